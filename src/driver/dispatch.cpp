@@ -1,0 +1,229 @@
+#include "driver/dispatch.h"
+
+#include <string>
+
+#include "clip/circle_clip.h"
+#include "clip/figure_output.h"
+#include "common/numbers.h"
+#include "driver/figure_handlers.h"
+#include "driver/record_grammar.h"
+
+namespace kageo {
+namespace {
+
+// "he  範囲エラー\n" (range error)
+constexpr std::string_view kRangeErrorRecord = "he  \x94\xcd\x88\xcd\x83\x47\x83\x89\x81\x5b\n";
+
+// Writes the record as read, after its z line when the z value is above 0.
+// Figures that cannot be handled (read before the region is known, or with
+// missing numbers) come back this way: nothing is fabricated or lost.
+void WriteBack(std::string_view record, const FigureOutput& out) {
+  std::string text;
+  AppendZLine(text, out.latchedZ);
+  text += record;
+  out.output.Write(text);
+}
+
+// "z%d\n%s": the erase-key pass-through states the z value even when it is 0.
+void PassThrough(std::string_view record, const FigureOutput& out) {
+  std::string text = "z";
+  AppendDecimal(text, out.latchedZ);
+  text += '\n';
+  text += record;
+  out.output.Write(text);
+}
+
+bool MatchesEraseKey(const AttributeState& attributes, const EraseKey& key) {
+  return key.colour == attributes.Current(Attribute::Lc) &&
+         key.lineType == attributes.Current(Attribute::Lt);
+}
+
+void ReadHexAttribute(std::string_view record, Attribute attribute, AttributeState& attributes) {
+  unsigned int value;
+  NumberScanner scanner(FromPosition(record, 3));
+  if (scanner.ReadHex(value)) attributes.Set(attribute, static_cast<std::int16_t>(value));
+  attributes.ApplyFirstValueRule(attribute);
+}
+
+void ReadDecimalAttribute(std::string_view record, Attribute attribute,
+                          AttributeState& attributes) {
+  int value;
+  NumberScanner scanner(FromPosition(record, 3));
+  if (scanner.ReadInt(value)) attributes.Set(attribute, static_cast<std::int16_t>(value));
+  attributes.ApplyFirstValueRule(attribute);
+}
+
+void HandleLine(std::string_view record, RunState& state, const RunOptions& options,
+                const FigureOutput& out) {
+  if (MatchesEraseKey(state.attributes, options.eraseKey)) return PassThrough(record, out);
+  if (state.regionPending) return WriteBack(record, out);
+  Segment segment;
+  NumberScanner scanner(FromPosition(record, 2));
+  if (!(scanner.ReadDouble(segment.x1) && scanner.ReadDouble(segment.y1) &&
+        scanner.ReadDouble(segment.x2) && scanner.ReadDouble(segment.y2))) {
+    return WriteBack(record, out);
+  }
+  // A line of zero length is dropped.
+  if (segment.x1 == segment.x2 && segment.y1 == segment.y2) return;
+  ClipLineRecord(segment, state.region, state.cutList, state.polyline, out);
+}
+
+void HandleCircle(std::string_view record, RunState& state, const RunOptions& options,
+                  const FigureOutput& out) {
+  if (MatchesEraseKey(state.attributes, options.eraseKey)) return PassThrough(record, out);
+  if (state.regionPending) return WriteBack(record, out);
+  CircleRecord circle;
+  NumberScanner scanner(FromPosition(record, 3));
+  for (double* target : {&circle.centreX, &circle.centreY, &circle.radius, &circle.startAngle,
+                         &circle.endAngle, &circle.ratio, &circle.tilt}) {
+    if (!scanner.ReadDouble(*target)) break;
+  }
+  // Centre and radius are needed; the rest keep their defaults.
+  if (scanner.converted() < 3) return WriteBack(record, out);
+  ClipCircleRecord(circle, state.region, state.cutList, out);
+}
+
+void HandleText(std::string_view record, RunState& state, const FigureOutput& out) {
+  if (state.regionPending) return WriteBack(record, out);
+  CutList& list = state.cutList;
+  NumberScanner scanner(FromPosition(record, 3));
+  if (!(scanner.ReadDouble(list.x[1]) && scanner.ReadDouble(list.y[1]) &&
+        scanner.ReadDouble(list.x[5]) && scanner.ReadDouble(list.y[5]))) {
+    return WriteBack(record, out);
+  }
+  if (HandleTextRecord(state.region, list) == 1) WriteBack(record, out);
+}
+
+void HandlePoint(std::string_view record, RunState& state, const FigureOutput& out) {
+  if (state.regionPending) return WriteBack(record, out);
+  CutList& list = state.cutList;
+  NumberScanner scanner(FromPosition(record, 3));
+  if (!(scanner.ReadDouble(list.x[1]) && scanner.ReadDouble(list.y[1]))) {
+    return WriteBack(record, out);
+  }
+  HandlePointRecord(state.region, list, out);
+}
+
+void ReadPickedPoint(std::string_view record, EraseRegion& region) {
+  int number;
+  if (!NumberScanner(FromPosition(record, 3)).ReadInt(number)) return;
+  region.vertexCount = number;
+  // The number is the one character before the flag, so it names slot 0 to 9.
+  if (number < 0 || number > kMaxVertices) return;
+  NumberScanner scanner(FromPosition(record, 5));
+  if (scanner.ReadDouble(region.points.x[number])) scanner.ReadDouble(region.points.y[number]);
+}
+
+void ReadPickedCount(std::string_view record, EraseRegion& region) {
+  // A polygon of ten or more corners: the count alone, so that the region
+  // check refuses it instead of cutting it down to its first nine corners.
+  int number;
+  if (NumberScanner(FromPosition(record, 3)).ReadInt(number)) region.vertexCount = number;
+}
+
+void ReadScales(std::string_view record, EraseRegion& region) {
+  NumberScanner scanner(FromPosition(record, 4));
+  for (float& scale : region.layerGroupScale) {
+    if (!scanner.ReadFloat(scale)) break;
+  }
+}
+
+DispatchResult HandleComment(std::string_view record, RunState& state, const RunOptions& options,
+                             const RecordStreams& streams) {
+  streams.output.Write(record);
+  DispatchResult result = DispatchResult::Continue;
+  if (state.regionPending) {
+    state.regionPending = false;
+    RegionSetUpOutput out{options.echoOutline, streams.output, streams.console};
+    if (SetUpEraseRegion(state.region, state.attributes.Current(Attribute::Lg), out) == -1) {
+      streams.output.Write(kRangeErrorRecord);
+      result = DispatchResult::Stop;
+    }
+  }
+  state.polyline.polylineMode = false;
+  state.polyline.polylineOpen = false;
+  return result;
+}
+
+}  // namespace
+
+DispatchResult DispatchRecord(std::string_view record, RunState& state, const RunOptions& options,
+                              const RecordStreams& streams) {
+  RecordKind kind = ClassifyRecord(record);
+  if (LatchesZ(kind)) state.attributes.LatchZ();
+  FigureOutput figure{streams.output, streams.console, state.attributes.latchedZ};
+  AttributeState& attributes = state.attributes;
+
+  switch (kind) {
+    case RecordKind::LayerGroup:
+      ReadHexAttribute(record, Attribute::Lg, attributes);
+      streams.output.Write(record);
+      break;
+    case RecordKind::Layer:
+      ReadHexAttribute(record, Attribute::Ly, attributes);
+      streams.output.Write(record);
+      break;
+    case RecordKind::LineType:
+      ReadDecimalAttribute(record, Attribute::Lt, attributes);
+      streams.output.Write(record);
+      break;
+    case RecordKind::LineColour:
+      ReadDecimalAttribute(record, Attribute::Lc, attributes);
+      streams.output.Write(record);
+      break;
+    case RecordKind::TextType:
+      ReadHexAttribute(record, Attribute::Cn, attributes);
+      streams.output.Write(record);
+      break;
+    case RecordKind::PenNumber:
+      ReadHexAttribute(record, Attribute::Pn, attributes);
+      streams.output.Write(record);
+      break;
+    case RecordKind::OtherL:
+      streams.output.Write(record);
+      break;
+    case RecordKind::Circle:
+      HandleCircle(record, state, options, figure);
+      break;
+    case RecordKind::Text:
+      HandleText(record, state, figure);
+      break;
+    case RecordKind::PointFigure:
+      HandlePoint(record, state, figure);
+      break;
+    case RecordKind::PolylineStart:
+      state.polyline.polylineMode = true;
+      break;
+    case RecordKind::Line:
+      HandleLine(record, state, options, figure);
+      break;
+    case RecordKind::ZValue: {
+      int value;
+      if (NumberScanner(FromPosition(record, 2)).ReadInt(value)) {
+        attributes.pendingZ = static_cast<std::int16_t>(value);
+      }
+      break;
+    }
+    case RecordKind::Comment:
+      return HandleComment(record, state, options, streams);
+    case RecordKind::HeaderQ:
+      streams.output.Write("hd\n");
+      break;
+    case RecordKind::PickedPoint:
+      // Corners read after the region was set up change nothing.
+      if (state.regionPending) ReadPickedPoint(record, state.region);
+      break;
+    case RecordKind::PickedCount:
+      if (state.regionPending) ReadPickedCount(record, state.region);
+      break;
+    case RecordKind::Scales:
+      if (state.regionPending) ReadScales(record, state.region);
+      break;
+    case RecordKind::OtherP:
+    case RecordKind::Dropped:
+      break;
+  }
+  return DispatchResult::Continue;
+}
+
+}  // namespace kageo

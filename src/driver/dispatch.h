@@ -1,0 +1,41 @@
+// The record dispatcher: one call per exchange record.
+#ifndef KAGEO_DRIVER_DISPATCH_H_
+#define KAGEO_DRIVER_DISPATCH_H_
+
+#include <string_view>
+
+#include "clip/line_clip.h"
+#include "common/text_sink.h"
+#include "driver/attributes.h"
+#include "driver/options.h"
+#include "region/erase_region.h"
+#include "region/kernel.h"
+
+namespace kageo {
+
+// Everything the record loop carries from one record to the next.
+struct RunState {
+  AttributeState attributes;
+  EraseRegion region;
+  CutList cutList;
+  PolylineState polyline;
+  bool regionPending = true;  // on until the first comment record
+};
+
+struct RecordStreams {
+  TextSink& output;   // the work file
+  TextSink& console;  // standard output
+};
+
+enum class DispatchResult { Continue, Stop };
+
+// Handles one record (ending in its line feed): parses it, tracks the
+// attributes, hands figures to their handlers and copies, rewrites or drops
+// it. Returns Stop only after the erase region failed to set up at the first
+// comment record, when the range-error record has been written.
+DispatchResult DispatchRecord(std::string_view record, RunState& state, const RunOptions& options,
+                              const RecordStreams& streams);
+
+}  // namespace kageo
+
+#endif  // KAGEO_DRIVER_DISPATCH_H_

@@ -1,0 +1,26 @@
+// The last pass over the work file: a polyline block that holds a single line
+// record loses its polyline header.
+#ifndef KAGEO_DRIVER_POST_PASS_H_
+#define KAGEO_DRIVER_POST_PASS_H_
+
+#include <string_view>
+
+#include "common/text_sink.h"
+#include "driver/file_system.h"
+
+namespace kageo {
+
+enum class PostPassClass { Header, Line, Separator, Other };
+
+// Header: a pl line; Line: a blank first (a line record); Separator: "#"
+// first; Other: everything else.
+PostPassClass ClassifyPostPassLine(std::string_view line);
+
+// Copies every line of in to out once and in order, through a window of
+// three lines; a pl line followed by exactly one line record and then a "#"
+// line is replaced by "#pl\n".
+void RunPolylinePostPass(DosLineReader& in, TextSink& out);
+
+}  // namespace kageo
+
+#endif  // KAGEO_DRIVER_POST_PASS_H_

@@ -1,0 +1,79 @@
+#include "driver/record_grammar.h"
+
+namespace kageo {
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsPickFlag(char c) { return c == '+' || c == '-'; }
+
+}  // namespace
+
+std::string_view FromPosition(std::string_view record, std::size_t position) {
+  if (position - 1 >= record.size()) return {};
+  return record.substr(position - 1);
+}
+
+RecordKind ClassifyRecord(std::string_view record) {
+  auto at = [&](std::size_t i) { return i < record.size() ? record[i] : '\0'; };
+  char second = at(1);
+  switch (at(0)) {
+    case 'l':
+      switch (second) {
+        case 'g':
+          return RecordKind::LayerGroup;
+        case 'y':
+          return RecordKind::Layer;
+        case 't':
+          return RecordKind::LineType;
+        case 'c':
+          return RecordKind::LineColour;
+        default:
+          return RecordKind::OtherL;
+      }
+    case 'c':
+      if (second == 'n') return RecordKind::TextType;
+      if (second == 'i') return RecordKind::Circle;
+      return RecordKind::Text;
+    case 'p':
+      if (second == 'n') return RecordKind::PenNumber;
+      if (second == 't') return RecordKind::PointFigure;
+      if (second == 'l') return RecordKind::PolylineStart;
+      return RecordKind::OtherP;
+    case ' ':
+      return RecordKind::Line;
+    case 'z':
+      return RecordKind::ZValue;
+    case '#':
+      return RecordKind::Comment;
+    case 'h':
+      if (second == 'q') return RecordKind::HeaderQ;
+      if (second == 's') return RecordKind::Scales;
+      if (second == 'p') {
+        // The host flags a picked point with "+", and one picked with a
+        // rubber line with "-"; a blank or any other flag is no corner.
+        if (IsPickFlag(at(3))) return RecordKind::PickedPoint;
+        if (IsDigit(at(2)) && IsDigit(at(3)) && IsPickFlag(at(4))) return RecordKind::PickedCount;
+      }
+      return RecordKind::Dropped;
+    default:
+      return RecordKind::Dropped;
+  }
+}
+
+bool LatchesZ(RecordKind kind) {
+  switch (kind) {
+    case RecordKind::TextType:
+    case RecordKind::Circle:
+    case RecordKind::Text:
+    case RecordKind::PenNumber:
+    case RecordKind::PointFigure:
+    case RecordKind::PolylineStart:
+    case RecordKind::OtherP:
+    case RecordKind::Line:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace kageo

@@ -1,0 +1,44 @@
+// The kinds of exchange records, decided by their first one or two characters.
+#ifndef KAGEO_DRIVER_RECORD_GRAMMAR_H_
+#define KAGEO_DRIVER_RECORD_GRAMMAR_H_
+
+#include <string_view>
+
+namespace kageo {
+
+enum class RecordKind {
+  LayerGroup,     // lg: copied, %x
+  Layer,          // ly: copied, %x
+  LineType,       // lt: copied, %d
+  LineColour,     // lc: copied, %d
+  OtherL,         // any other l record: copied
+  TextType,       // cn: copied, %x
+  Circle,         // ci
+  Text,           // any other c record
+  PenNumber,      // pn: copied, %x
+  PointFigure,    // pt
+  PolylineStart,  // pl: not copied
+  OtherP,         // any other p record: dropped
+  Line,           // a blank first
+  ZValue,         // z: not copied
+  Comment,        // "#" first: copied
+  HeaderQ,        // hq: written as hd
+  PickedPoint,    // hpN+ or hpN- (the flag as fourth character)
+  PickedCount,    // hpNN+ or hpNN-: a polygon of ten or more corners
+  Scales,         // hs
+  Dropped,        // other h records, other first characters, empty lines
+};
+
+// Classifies one record (ending in its line feed).
+RecordKind ClassifyRecord(std::string_view record);
+
+// True for the kinds whose first character is c, p or a blank: they take
+// the pending z value before anything else happens.
+bool LatchesZ(RecordKind kind);
+
+// The record from 1-based character position on; empty when it is shorter.
+std::string_view FromPosition(std::string_view record, std::size_t position);
+
+}  // namespace kageo
+
+#endif  // KAGEO_DRIVER_RECORD_GRAMMAR_H_

@@ -1,0 +1,50 @@
+// One whole run of kageo: options, banner, the passes over the exchange file
+// and the exit status.
+#ifndef KAGEO_DRIVER_RUN_H_
+#define KAGEO_DRIVER_RUN_H_
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "common/text_sink.h"
+#include "driver/file_system.h"
+
+namespace kageo {
+
+inline constexpr const char* kExchangeFileName = "jwc_temp.txt";
+inline constexpr const char* kWorkFileName = "jwc_temp.$$$";
+inline constexpr unsigned kRecordLimit = 50000;
+inline constexpr unsigned kProgressCadence = 32;
+
+// Exit statuses: 0 for a completed run (a bad erase region included), 1 for
+// a run that left the exchange file as the host wrote it, 255 (-1) when the
+// first pass could not open its files.
+inline constexpr int kStatusDone = 0;
+inline constexpr int kStatusFailed = 1;
+inline constexpr int kStatusCannotOpen = 255;
+
+// Runs kageo with the arguments after the program name, on the files of fs.
+// Writes the banner, progress and region messages to console and the option
+// and file messages to errors; returns the exit status. Prints nothing more
+// and never ends the process itself.
+int RunTool(std::span<const std::string_view> arguments, FileSystem& fs, TextSink& console,
+            TextSink& errors);
+
+// The banner, as code page 932 bytes.
+void PrintBanner(TextSink& console);
+
+struct LineCount {
+  unsigned count = 0;  // records copied, at most 50001
+  int status = 0;      // nonzero: the run ends with this status
+};
+
+// Copies source to target record by record and counts the records, stopping
+// at 50001. A file that cannot be opened gives "Cannot open file: %s" and
+// status 255; a failed write gives "Cannot write file: %s" and status 1.
+LineCount CopyAndCountLines(FileSystem& fs, const std::string& source, const std::string& target,
+                            TextSink& errors);
+
+}  // namespace kageo
+
+#endif  // KAGEO_DRIVER_RUN_H_
