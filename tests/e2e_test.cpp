@@ -1,0 +1,125 @@
+// Runs the real kageo binary on each case folder of tests/e2e.
+//
+// A case folder holds:
+//   input.txt        the exchange file the host wrote (absent: there is none)
+//   args             the arguments, one per line (absent: no arguments)
+//   expected.txt     the exchange file afterwards (absent: there must be none)
+//   expected.work    the work file afterwards (absent: it must be gone)
+//   expected.stdout  standard output (absent: not compared)
+//   expected.stderr  standard error (absent: it must be empty)
+//   expected.status  the exit status (absent: 0)
+// No other file may be left in the folder.
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "test_folder.h"
+
+namespace kageo::testing {
+namespace {
+
+std::vector<std::string> ListCases() {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(KAGEO_E2E_CASES)) {
+    if (entry.is_directory()) names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string Quote(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) {
+    if (c == '\'') {
+      quoted += "'\\''";
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "'";
+}
+
+std::vector<std::string> ReadArguments(const std::string& path) {
+  std::vector<std::string> arguments;
+  std::string text;
+  if (!ReadFileBytes(path, text)) return arguments;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    arguments.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return arguments;
+}
+
+class EndToEnd : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(EndToEnd, MatchesExpectedFiles) {
+  std::string caseDir = std::string(KAGEO_E2E_CASES) + "/" + GetParam();
+  auto casePath = [&](const char* name) { return caseDir + "/" + name; };
+  TestFolder captures;
+  TestFolder work;
+
+  std::string input;
+  if (ReadFileBytes(casePath("input.txt"), input)) {
+    WriteFileBytes(work.PathOf("jwc_temp.txt"), input);
+  }
+  std::string command = "cd " + Quote(work.path()) + " && " + Quote(KAGEO_BINARY);
+  for (const std::string& argument : ReadArguments(casePath("args"))) {
+    command += " " + Quote(argument);
+  }
+  command += " >" + Quote(captures.PathOf("stdout")) + " 2>" + Quote(captures.PathOf("stderr")) +
+             " </dev/null";
+  int raw = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(raw)) << command;
+
+  std::string expectedStatus = "0";
+  ReadFileBytes(casePath("expected.status"), expectedStatus);
+  EXPECT_EQ(std::atoi(expectedStatus.c_str()), WEXITSTATUS(raw)) << "exit status";
+
+  std::string actual;
+  std::string expected;
+  if (ReadFileBytes(casePath("expected.stdout"), expected)) {
+    ReadFileBytes(captures.PathOf("stdout"), actual);
+    EXPECT_EQ("", FirstDifference(expected, actual)) << "standard output";
+  }
+  expected.clear();
+  ReadFileBytes(casePath("expected.stderr"), expected);
+  actual.clear();
+  ReadFileBytes(captures.PathOf("stderr"), actual);
+  EXPECT_EQ("", FirstDifference(expected, actual)) << "standard error";
+
+  std::vector<std::string> expectedFiles;
+  const std::pair<const char*, const char*> kLeft[] = {{"expected.txt", "jwc_temp.txt"},
+                                                       {"expected.work", "jwc_temp.$$$"}};
+  for (const auto& [expectedName, leftName] : kLeft) {
+    if (!ReadFileBytes(casePath(expectedName), expected)) continue;
+    expectedFiles.push_back(leftName);
+    actual.clear();
+    EXPECT_TRUE(ReadFileBytes(work.PathOf(leftName), actual)) << leftName << " is missing";
+    EXPECT_EQ("", FirstDifference(expected, actual)) << leftName;
+  }
+  std::sort(expectedFiles.begin(), expectedFiles.end());
+  EXPECT_EQ(expectedFiles, work.Files()) << "files left in the folder";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EndToEnd, ::testing::ValuesIn(ListCases()),
+                         [](const ::testing::TestParamInfo<std::string>& param) {
+                           std::string name = param.param;
+                           std::replace_if(
+                               name.begin(), name.end(),
+                               [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); },
+                               '_');
+                           return name;
+                         });
+
+}  // namespace
+}  // namespace kageo::testing
