@@ -57,7 +57,8 @@ struct FloatToken {
 };
 
 // Matches the word (lower case) case-insensitively at index.
-bool MatchWord(std::string_view text, std::size_t index, std::string_view word) {
+bool MatchWord(std::string_view text, std::size_t index,
+               std::string_view word) {
   for (std::size_t k = 0; k < word.size(); ++k) {
     if (ToLower(At(text, index + k)) != word[k]) return false;
   }
@@ -70,7 +71,8 @@ bool MatchWord(std::string_view text, std::size_t index, std::string_view word) 
 // consume characters that strtod would leave ("1e+" takes all three) and may
 // fail where strtod would have accepted a prefix ("infin" fails outright).
 // On success pos moves past every consumed character.
-bool ScanFloatToken(std::string_view text, std::size_t& pos, FloatToken& token) {
+bool ScanFloatToken(std::string_view text, std::size_t& pos,
+                    FloatToken& token) {
   std::size_t i = pos;
   int c = At(text, i);
   if (c == '-' || c == '+') {

@@ -27,7 +27,8 @@ class NumberScanner {
   explicit NumberScanner(std::string_view text);
 
   // "%le" into a double: decimal and hexadecimal floating forms, inf,
-  // infinity and nan (with an optional parenthesised tail), correctly rounded.
+  // infinity and nan, correctly rounded. A "(...)" after nan is not taken:
+  // the next conversion starts at the parenthesis, as in glibc.
   bool ReadDouble(double& target);
   // "%g" into a float: the same forms, rounded once, directly to single precision.
   bool ReadFloat(float& target);
