@@ -1,0 +1,294 @@
+#include "clip/circle_clip.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <initializer_list>
+#include <vector>
+
+#include "common/text_sink.h"
+
+namespace kageo {
+namespace {
+
+// The square (0, 0), (10, 0), (10, 10), (0, 10) at scale 1: tolerance
+// 0.00032, reference points (-10, -8), (-10.5, -8), (-11, -8).
+EraseRegion MakeRegion(std::initializer_list<Point> vertices) {
+  EraseRegion region;
+  int slot = 0;
+  for (Point p : vertices) region.points.Set(++slot, p);
+  region.vertexCount = slot;
+  StringSink output;
+  StringSink console;
+  EXPECT_EQ(1, SetUpEraseRegion(region, 0, {false, output, console}));
+  return region;
+}
+
+EraseRegion MakeSquare() { return MakeRegion({{0, 0}, {10, 0}, {10, 10}, {0, 10}}); }
+
+// A list holding the given angles in slots 1 onward.
+CutList LoadAngles(std::initializer_list<double> angles) {
+  CutList list{};
+  list.nextSlot = 1;
+  for (double a : angles) list.x[list.nextSlot++] = a;
+  return list;
+}
+
+// Slots 1 to nextSlot - 1.
+std::vector<double> Angles(const CutList& list) {
+  return std::vector<double>(list.x + 1, list.x + list.nextSlot);
+}
+
+CircleRecord MakeCircle(double cx, double cy, double r) {
+  CircleRecord circle;
+  circle.centreX = cx;
+  circle.centreY = cy;
+  circle.radius = r;
+  return circle;
+}
+
+TEST(NormaliseArcTest, FoldsTiltAndTurns) {
+  struct Case {
+    const char* name;
+    double start, end, tilt;
+    double wantStart, wantEnd;
+  };
+  const Case cases[] = {
+      {"three numbers: the full circle", 0, 360, 0, 0, 360},
+      {"start and end 0 is the full circle", 0, 0, 0, 0, 360},
+      {"tilt folded in, then one turn off the start", 350, 30, 20, 10, 50},
+      {"an end of exactly 360 stays", 90, 360, 0, 90, 360},
+      {"a start of exactly 360 becomes 0", 360, 90, 0, 0, 90},
+      {"360 to 360 is the full circle", 360, 360, 0, 0, 360},
+      {"an end above 360 loses one turn", 10, 370, 0, 10, 10},
+      {"negative tilt: -10 to 30 is 350 to 30", 10, 50, -20, 350, 30},
+      {"a tilted full circle is a whole turn at the tilt", 0, 360, 45, 45, 45},
+      {"719 loses one turn only", 719, 0, 0, 359, 0},
+      {"720 and above folded by whole turns", 800, 1000, 0, 80, 280},
+      {"720 to 1080 folds to 0 to 0, the full circle", 720, 1080, 0, 0, 360},
+      {"negative angles folded by whole turns", -30, -400, 0, 330, 320},
+      {"-360 folds to 0, not -0", -360, 90, 0, 0, 90},
+      {"-720 and 0 is the full circle", -720, 0, 0, 0, 360},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ArcBounds arc = NormaliseArc(c.start, c.end, c.tilt);
+    EXPECT_EQ(c.wantStart, arc.arcStartAngle);
+    EXPECT_EQ(c.wantEnd, arc.arcEndAngle);
+    // A -0 would be written as "-0.000000e+00".
+    EXPECT_FALSE(std::signbit(arc.arcStartAngle));
+    EXPECT_FALSE(std::signbit(arc.arcEndAngle));
+  }
+}
+
+TEST(OrderCutAnglesTest, SortsAndClosesTheArc) {
+  struct Case {
+    const char* name;
+    ArcBounds arc;
+    std::vector<double> in;
+    std::vector<double> want;
+  };
+  const Case cases[] = {
+      {"arc 60 to 300 cut at 90 and 270: the smallest angle closes the list",
+       {60, 300},
+       {60, 300, 90, 270},
+       {60, 90, 270, 300, 60}},
+      {"arc through 0: start and end sorted with the cuts",
+       {300, 60},
+       {300, 60, 20, 340},
+       {20, 60, 300, 340, 20}},
+      {"the full circle gets no closing entry", {0, 360}, {0, 360, 270, 90}, {0, 90, 270, 360}},
+      {"0 to 359 is not the full circle", {0, 359}, {0, 359, 90}, {0, 90, 359, 0}},
+      {"a tangent's twin angle is kept once", {0, 360}, {0, 360, 270, 270}, {0, 270, 360}},
+      {"a whole turn split at its angle keeps it once", {45, 45}, {45, 45, 90, 270},
+       {45, 90, 270, 45}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CutList list{};
+    list.nextSlot = 1;
+    for (double a : c.in) list.x[list.nextSlot++] = a;
+    OrderCutAngles(MakeCircle(10, 5, 3), c.arc, 0.00032, list);
+    EXPECT_EQ(c.want, Angles(list));
+  }
+}
+
+// Equal angles keep their order: only a strictly larger value moves up. At
+// radius 0 nothing is merged, so +0 and -0 both stay and show the order.
+TEST(OrderCutAnglesTest, EqualAnglesKeepTheirOrder) {
+  CutList list = LoadAngles({0.0, -0.0, 5.0, 3.0});
+  OrderCutAngles(MakeCircle(5, 5, 0), {0, 360}, 0.00032, list);
+  ASSERT_EQ(5, list.nextSlot);
+  EXPECT_FALSE(std::signbit(list.x[1]));
+  EXPECT_TRUE(std::signbit(list.x[2]));
+  EXPECT_EQ(3.0, list.x[3]);
+  EXPECT_EQ(5.0, list.x[4]);
+}
+
+// Radius 0: the angular tolerance is 0 instead of a division by zero that
+// would merge every angle, the full circle's 0 and 360 included.
+TEST(OrderCutAnglesTest, RadiusZeroMergesNothing) {
+  CutList list = LoadAngles({0, 360, 90, 90, 90.0000001});
+  OrderCutAngles(MakeCircle(5, 5, 0), {0, 360}, 0.00032, list);
+  EXPECT_EQ((std::vector<double>{0, 90, 90, 90.0000001, 360}), Angles(list));
+}
+
+// At radius 5 and tolerance 0.00032 the angular tolerance is about 0.003667
+// degrees. Each angle is compared with the kept one, not with its
+// neighbour: 100.0044 stays although it is close to the removed 100.0022.
+TEST(OrderCutAnglesTest, NearDuplicatesAgainstTheKeptEntry) {
+  CutList list = LoadAngles({0, 360, 100.0066, 100.0044, 100.0022, 100});
+  OrderCutAngles(MakeCircle(13, 14, 5), {0, 360}, 0.00032, list);
+  EXPECT_EQ((std::vector<double>{0, 100, 100.0044, 360}), Angles(list));
+}
+
+// The squared angular tolerance is (32400 * (t * t)) / ((r * r) * (pi * pi)),
+// and an angle is removed only when the square of its distance is below it.
+// At radius 2.7 the first distance squares to the tolerance exactly (and
+// stays); the next double below it goes. Evaluating the tolerance as
+// (180 * t / (pi * r)) squared gives a slightly larger value and removes both.
+TEST(OrderCutAnglesTest, AngularToleranceIsStrict) {
+  struct Case {
+    const char* name;
+    double angle;
+    std::vector<double> want;
+  };
+  const Case cases[] = {
+      {"distance squared equal to the tolerance: kept", 0.006790610905254201,
+       {0, 0.006790610905254201, 360}},
+      {"one double closer: removed", 0.0067906109052542005, {0, 360}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CutList list = LoadAngles({0, 360, c.angle});
+    OrderCutAngles(MakeCircle(5, 5, 2.7), {0, 360}, 0.00032, list);
+    EXPECT_EQ(c.want, Angles(list));
+  }
+}
+
+// The tolerance passed in is the one used: ten times the tolerance merges
+// angles ten times as far apart.
+TEST(OrderCutAnglesTest, AngularToleranceScalesWithTheTolerance) {
+  CutList list = LoadAngles({0, 360, 100, 100.02});
+  OrderCutAngles(MakeCircle(13, 14, 5), {0, 360}, 0.0032, list);
+  EXPECT_EQ((std::vector<double>{0, 100, 360}), Angles(list));
+}
+
+// More than 20 entries are cut back to the first 20 before sorting; the
+// closing entry then takes slot 21.
+TEST(OrderCutAnglesTest, CapsAtTwentyEntries) {
+  CutList list{};
+  list.nextSlot = 1;
+  for (int i = 0; i < 20; ++i) list.x[list.nextSlot++] = 300 - 10 * i;  // 300 down to 110
+  list.x[list.nextSlot++] = 1;  // slot 21: dropped by the cap
+  OrderCutAngles(MakeCircle(0, 0, 9.5), {1, 359}, 0.00032, list);
+  ASSERT_EQ(22, list.nextSlot);
+  std::vector<double> want;
+  for (int i = 19; i >= 0; --i) want.push_back(300 - 10 * i);
+  want.push_back(110);
+  EXPECT_EQ(want, Angles(list));
+}
+
+TEST(ArcPieceStatusTest, OffArcInsideOrOutside) {
+  struct Case {
+    const char* name;
+    CircleRecord circle;
+    ArcBounds arc;
+    std::vector<double> list;
+    int k;
+    int want;
+  };
+  const Case cases[] = {
+      {"arc 60-300, piece 60-90 outside", MakeCircle(10, 5, 3), {60, 300},
+       {60, 90, 270, 300, 60}, 1, 0},
+      {"arc 60-300, piece 90-270 inside", MakeCircle(10, 5, 3), {60, 300},
+       {60, 90, 270, 300, 60}, 2, 1},
+      {"arc 60-300, piece 270-300 outside", MakeCircle(10, 5, 3), {60, 300},
+       {60, 90, 270, 300, 60}, 3, 0},
+      {"arc 60-300, the closing piece spans the gap", MakeCircle(10, 5, 3), {60, 300},
+       {60, 90, 270, 300, 60}, 4, 5},
+      {"arc 300-60, piece 60-300 is the gap", MakeCircle(10, 5, 3), {300, 60}, {60, 300, 60},
+       1, 5},
+      {"arc 300-60, piece 300-60 has its middle at 360", MakeCircle(10, 5, 3), {300, 60},
+       {60, 300, 60}, 2, 0},
+      {"piece 350-20 has its middle at 5, not 365", MakeCircle(10, 5, 3), {300, 60},
+       {20, 350, 20}, 2, 0},
+      {"a piece with equal angles has its middle half a turn on", MakeCircle(5, 13, 3),
+       {0, 360}, {270, 270}, 1, 0},
+      {"a piece with equal angles inside", MakeCircle(5, 3, 3), {0, 360}, {270, 270}, 1, 1},
+      {"full circle inside", MakeCircle(5, 5, 2), {0, 360}, {0, 360}, 1, 1},
+      {"arc 100-100 as given: every middle but 100 is on it", MakeCircle(20, 5, 3),
+       {100, 100}, {100, 100}, 1, 0},
+  };
+  EraseRegion square = MakeSquare();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CutList list{};
+    list.nextSlot = 1;
+    for (double a : c.list) list.x[list.nextSlot++] = a;
+    EXPECT_EQ(c.want, ArcPieceStatus(c.circle, c.arc, square, list, c.k));
+  }
+}
+
+TEST(CollectCircleCutsTest, AnglesOnTheEdgesAndTheArc) {
+  struct Case {
+    const char* name;
+    CircleRecord circle;
+    double start, end;
+    std::vector<double> want;  // the cut angles appended after start and end
+  };
+  const Case cases[] = {
+      {"right edge, upper root first", MakeCircle(10, 5, 3), 0, 360, {90, 270}},
+      {"a tangent point arrives twice", MakeCircle(5, 13, 3), 0, 360, {270, 270}},
+      {"through a corner: once from each edge", MakeCircle(13, 14, 5), 0, 360,
+       {233.13010235415598, 233.13010235415598}},
+      {"cuts strictly inside the arc: 60-300", MakeCircle(10, 5, 3), 60, 300, {90, 270}},
+      {"cuts outside the arc: 100-260", MakeCircle(10, 5, 3), 100, 260, {}},
+      {"arc 270-90 through 0: its own ends are not cuts", MakeCircle(10, 5, 3), 270, 90, {}},
+      {"arc 45-45: every angle but 45 is on it", MakeCircle(10, 5, 3), 45, 45, {90, 270}},
+      {"a candidate at the centre has no angle", MakeCircle(10, 5, 0), 0, 360, {}},
+      {"circle clear of every edge", MakeCircle(5, 5, 2), 0, 360, {}},
+  };
+  EraseRegion square = MakeSquare();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CutList list = LoadAngles({c.start, c.end});
+    CollectCircleCuts(c.circle, square, list);
+    std::vector<double> want = {c.start, c.end};
+    want.insert(want.end(), c.want.begin(), c.want.end());
+    EXPECT_EQ(want, Angles(list));
+  }
+}
+
+// A sloped edge: the triangle's long edge x + y = 10 through the centre of
+// the circle (5, 5) radius 1, the root with the larger x first.
+TEST(CollectCircleCutsTest, SlopedEdge) {
+  EraseRegion triangle = MakeRegion({{0, 0}, {10, 0}, {0, 10}});
+  CutList list = LoadAngles({0, 360});
+  CollectCircleCuts(MakeCircle(5, 5, 1), triangle, list);
+  EXPECT_EQ((std::vector<double>{0, 360, 315, 135}), Angles(list));
+}
+
+// The edge box is widened by the tolerance: a circle that misses the corner
+// (10, 10) by less than the tolerance still cuts both edges there.
+TEST(CollectCircleCutsTest, EdgeBoxWidenedByTheTolerance) {
+  EraseRegion square = MakeSquare();
+  struct Case {
+    const char* name;
+    double radius;
+    int cuts;
+  };
+  const Case cases[] = {
+      {"1.7e-5 beyond the corner's edges: both cut", 4.99999, 2},
+      {"1.7e-3 beyond: neither", 4.999, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CutList list = LoadAngles({0, 360});
+    CollectCircleCuts(MakeCircle(13, 14, c.radius), square, list);
+    EXPECT_EQ(3 + c.cuts, list.nextSlot);
+  }
+}
+
+}  // namespace
+}  // namespace kageo
