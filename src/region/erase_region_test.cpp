@@ -1,0 +1,267 @@
+#include "region/erase_region.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <iomanip>
+#include <limits>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace kageo {
+namespace {
+
+// "消去範囲の指定が変です pp= " in code page 932.
+const std::string kBadRegion =
+    "\x8f\xc1\x8b\x8e\x94\xcd\x88\xcd\x82\xcc\x8e\x77\x92\xe8\x82\xaa\x95\xcf\x82\xc5\x82\xb7"
+    " pp= ";
+
+// A reference slot value that set-up never writes, to show it was left alone.
+constexpr double kUntouched = 777.0;
+
+EraseRegion RegionOf(const std::vector<Point>& corners) {
+  EraseRegion region;
+  for (std::size_t i = 0; i < corners.size(); ++i) {
+    region.points.Set(static_cast<int>(i) + 1, corners[i]);
+  }
+  region.vertexCount = static_cast<int>(corners.size());
+  for (int slot : kReferenceSlots) region.points.Set(slot, {kUntouched, kUntouched});
+  return region;
+}
+
+// A point that gtest can compare and print.
+struct Xy {
+  double x;
+  double y;
+  Xy(double px, double py) : x(px), y(py) {}
+  Xy(Point p) : x(p.x), y(p.y) {}  // NOLINT: converts on purpose
+  friend bool operator==(const Xy& a, const Xy& b) { return a.x == b.x && a.y == b.y; }
+  friend void PrintTo(const Xy& p, std::ostream* os) {
+    *os << std::setprecision(17) << "(" << p.x << ", " << p.y << ")";
+  }
+};
+
+std::vector<Xy> VerticesOf(const EraseRegion& region) {
+  std::vector<Xy> vertices;
+  for (int i = 1; i <= region.vertexCount; ++i) vertices.push_back(region.points.At(i));
+  return vertices;
+}
+
+std::vector<Xy> AsXy(const std::vector<Point>& points) {
+  return std::vector<Xy>(points.begin(), points.end());
+}
+
+// Slots 17, 18 and 19.
+struct References {
+  Point at[3];
+};
+
+struct SetUpRun {
+  int status;
+  std::string output;
+  std::string console;
+};
+
+SetUpRun RunSetUp(EraseRegion& region, std::int16_t layerGroup = 0, bool echoOutline = false) {
+  StringSink output;
+  StringSink console;
+  int status = SetUpEraseRegion(region, layerGroup, {echoOutline, output, console});
+  return {status, output.text(), console.text()};
+}
+
+const std::vector<Point> kSquare = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+
+TEST(SetUpEraseRegion, RefusesACountOutsideThreeToNine) {
+  struct Case {
+    const char* name;
+    int count;  // vertexCount as the hp records left it
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"no picked point", 0, "0"}, {"one corner", 1, "1"},       {"two corners", 2, "2"},
+      {"ten corners", 10, "10"},   {"twelve corners", 12, "12"}, {"a negative count", -1, "-1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EraseRegion region = RegionOf(kSquare);
+    region.vertexCount = c.count;
+    // Asked to echo: a refused region echoes nothing.
+    SetUpRun run = RunSetUp(region, 0, true);
+    EXPECT_EQ(-1, run.status);
+    EXPECT_EQ(kBadRegion + c.shown + "\n", run.console);
+    EXPECT_EQ("", run.output);
+    EXPECT_EQ(kBaseTolerance, region.tolerance);
+    EXPECT_EQ(kUntouched, region.points.x[17]);
+    EXPECT_EQ(kUntouched, region.points.y[19]);
+  }
+}
+
+TEST(SetUpEraseRegion, RefusesCornersThatCollapseBelowThree) {
+  struct Case {
+    const char* name;
+    std::vector<Point> corners;
+    const char* shown;  // the count after the repeats are gone
+  };
+  const Case cases[] = {
+      {"third repeats the first", {{0, 0}, {10, 0}, {0, 0}}, "2"},
+      {"one point picked three times", {{3, 4}, {3, 4}, {3, 4}}, "1"},
+      {"two points alternating", {{0, 0}, {10, 0}, {0, 0}, {10, 0}, {0, 0}}, "2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EraseRegion region = RegionOf(c.corners);
+    SetUpRun run = RunSetUp(region, 0, true);
+    EXPECT_EQ(-1, run.status);
+    EXPECT_EQ(kBadRegion + c.shown + "\n", run.console);
+    EXPECT_EQ("", run.output);
+    EXPECT_EQ(kBaseTolerance, region.tolerance);
+    EXPECT_EQ(kUntouched, region.points.x[18]);
+  }
+}
+
+TEST(RemoveRepeatedVertices, KeepsTheFirstOccurrenceOfEachPoint) {
+  const Point a{0, 0};
+  const Point b{10, 0};
+  const Point c{10, 10};
+  const Point d{0, 10};
+  const double nextToOne = std::nextafter(1.0, 2.0);
+  struct Case {
+    const char* name;
+    std::vector<Point> corners;
+    std::vector<Point> expected;
+  };
+  const Case cases[] = {
+      {"no repeat", {a, b, c, d}, {a, b, c, d}},
+      {"a point visited twice loses its second visit", {a, b, c, a, d}, {a, b, c, d}},
+      {"A A A B C", {a, a, a, b, c}, {a, b, c}},
+      {"closing point repeating the first",
+       {{0, 0}, {4, -1}, {8, 0}, {9, 4}, {8, 8}, {4, 9}, {0, 8}, {-1, 4}, {0, 0}},
+       {{0, 0}, {4, -1}, {8, 0}, {9, 4}, {8, 8}, {4, 9}, {0, 8}, {-1, 4}}},
+      {"A B A B A", {a, b, a, b, a}, {a, b}},
+      {"repeats of two points interleaved", {a, b, b, c, a, c, d}, {a, b, c, d}},
+      {"x differing in the last bit", {{1, 5}, {nextToOne, 5}, c}, {{1, 5}, {nextToOne, 5}, c}},
+      {"y differing in the last bit", {{5, 1}, {5, nextToOne}, c}, {{5, 1}, {5, nextToOne}, c}},
+      {"same x, other y", {{2, 3}, {2, 4}, {5, 5}}, {{2, 3}, {2, 4}, {5, 5}}},
+      // Exact equality: minus zero compares equal to zero.
+      {"minus zero equals zero", {{0, 0}, {-0.0, 0}, b, c}, {{0, 0}, b, c}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    EraseRegion region = RegionOf(k.corners);
+    region.vertexCount = RemoveRepeatedVertices(region.points, region.vertexCount);
+    EXPECT_EQ(AsXy(k.expected), VerticesOf(region));
+  }
+}
+
+TEST(SetUpEraseRegion, SucceedsWithTheVerticesThatRemain) {
+  EraseRegion region = RegionOf({{1, 1}, {1, 1}, {1, 1}, {9, 1}, {5, 7}});
+  SetUpRun run = RunSetUp(region);
+  EXPECT_EQ(1, run.status);
+  EXPECT_EQ("", run.console);
+  EXPECT_EQ((std::vector<Xy>{{1, 1}, {9, 1}, {5, 7}}), VerticesOf(region));
+
+  EraseRegion nine =
+      RegionOf({{0, 0}, {4, -1}, {8, 0}, {9, 4}, {8, 8}, {4, 9}, {0, 8}, {-1, 4}, {0, 0}});
+  run = RunSetUp(nine);
+  EXPECT_EQ(1, run.status);
+  EXPECT_EQ("", run.console);
+  EXPECT_EQ(8, nine.vertexCount);
+}
+
+TEST(SetUpEraseRegion, ScalesToleranceAndPlacesReferencePoints) {
+  struct Case {
+    const char* name;
+    std::vector<Point> corners;
+    std::int16_t layerGroup;
+    std::vector<std::pair<int, float>> scales;  // layer group, scale
+    double tolerance;
+    References references;
+  };
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const std::vector<Point> offset = {{3, 7}, {9, 2}, {5, 12}};  // minX and minY of two vertices
+  // The square's reference points at scale 1 and at scale 10.
+  const References square1 = {{{-10, -8}, {-10.5, -8}, {-11, -8}}};
+  const References square10 = {{{-100, -80}, {-105, -80}, {-110, -80}}};
+  // clang-format off
+  const Case cases[] = {
+      {"scale 1", kSquare, 0, {{0, 1.0f}}, 0.00032, square1},
+      {"scale 10", kSquare, 0, {{0, 10.0f}}, 0.0032, square10},
+      {"scale of the current group", kSquare, 3, {{0, 2.0f}, {3, 10.0f}}, 0.0032, square10},
+      {"layer group 15 is a group", kSquare, 15, {{15, 10.0f}}, 0.0032, square10},
+      {"minX and minY from different vertices", offset, 0, {{0, 1.0f}}, 0.00032,
+       {{{-7, -6}, {-7.5, -6}, {-8, -6}}}},
+      {"minX and minY at scale 10", offset, 0, {{0, 10.0f}}, 0.0032,
+       {{{-97, -78}, {-102, -78}, {-107, -78}}}},
+      // The scale is single precision and widened before use: 0.1f is not 0.1.
+      {"single-precision scale widened", kSquare, 0, {{0, 0.1f}}, 3.200000047683716e-05,
+       {{{-1.0000000149011612, -0.800000011920929},
+         {-1.0500000156462193, -0.800000011920929},
+         {-1.1000000163912773, -0.800000011920929}}}},
+      // Scales that would put the reference points on or inside the region
+      // fall back to 1.
+      {"no hs record", kSquare, 0, {}, 0.00032, square1},
+      {"scale 0", kSquare, 2, {{0, 10.0f}, {2, 0.0f}}, 0.00032, square1},
+      {"negative scale", kSquare, 0, {{0, -10.0f}}, 0.00032, square1},
+      {"infinite scale", kSquare, 0, {{0, inf}}, 0.00032, square1},
+      {"scale not a number", kSquare, 0, {{0, nan}}, 0.00032, square1},
+      {"layer group 16", kSquare, 16, {{0, 10.0f}, {15, 10.0f}}, 0.00032, square1},
+      {"layer group -1", kSquare, -1, {{0, 10.0f}, {15, 10.0f}}, 0.00032, square1},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EraseRegion region = RegionOf(c.corners);
+    for (auto [group, scale] : c.scales) region.layerGroupScale[group] = scale;
+    SetUpRun run = RunSetUp(region, c.layerGroup);
+    ASSERT_EQ(1, run.status);
+    EXPECT_EQ(c.tolerance, region.tolerance);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(Xy(c.references.at[i]), Xy(region.points.At(kReferenceSlots[i])))
+          << "slot " << kReferenceSlots[i];
+    }
+    // The vertices are not scaled.
+    EXPECT_EQ(AsXy(c.corners), VerticesOf(region));
+  }
+}
+
+TEST(SetUpEraseRegion, EchoesTheOutlineOnlyWhenAsked) {
+  EraseRegion region = RegionOf({{0, 0}, {10, 0}, {5, 8.5}});
+  SetUpRun run = RunSetUp(region, 0, true);
+  EXPECT_EQ(1, run.status);
+  EXPECT_EQ(
+      " 0.000000e+00 0.000000e+00 1.000000e+01 0.000000e+00\n"
+      " 1.000000e+01 0.000000e+00 5.000000e+00 8.500000e+00\n"
+      " 5.000000e+00 8.500000e+00 0.000000e+00 0.000000e+00\n"
+      "##\n",
+      run.output);
+  EXPECT_EQ("", run.console);
+
+  EraseRegion quiet = RegionOf({{0, 0}, {10, 0}, {5, 8.5}});
+  run = RunSetUp(quiet, 0, false);
+  EXPECT_EQ(1, run.status);
+  EXPECT_EQ("", run.output);
+}
+
+TEST(SetUpEraseRegion, EchoShowsTheRegionAfterRepeatsAreRemovedAndUnscaled) {
+  // A A B C A: three edges; the scale of 10 changes the tolerance only.
+  EraseRegion region = RegionOf({{-1.25e-3, 123456789},
+                                 {-1.25e-3, 123456789},
+                                 {0.1, 5.5e-7},
+                                 {7, -3},
+                                 {-1.25e-3, 123456789}});
+  region.layerGroupScale[0] = 10.0f;
+  SetUpRun run = RunSetUp(region, 0, true);
+  EXPECT_EQ(1, run.status);
+  EXPECT_EQ(
+      " -1.250000e-03 1.234568e+08 1.000000e-01 5.500000e-07\n"
+      " 1.000000e-01 5.500000e-07 7.000000e+00 -3.000000e+00\n"
+      " 7.000000e+00 -3.000000e+00 -1.250000e-03 1.234568e+08\n"
+      "##\n",
+      run.output);
+}
+
+}  // namespace
+}  // namespace kageo
