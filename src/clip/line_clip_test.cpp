@@ -1,0 +1,372 @@
+#include "clip/line_clip.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <iomanip>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "common/text_sink.h"
+
+namespace kageo {
+namespace {
+
+// A point that gtest compares bit for bit (the sign of zero included) and prints.
+struct Xy {
+  double x;
+  double y;
+  friend bool operator==(const Xy& a, const Xy& b) {
+    return a.x == b.x && a.y == b.y && std::signbit(a.x) == std::signbit(b.x) &&
+           std::signbit(a.y) == std::signbit(b.y);
+  }
+  friend void PrintTo(const Xy& p, std::ostream* os) {
+    *os << std::setprecision(17) << "(" << p.x << ", " << p.y << ")";
+  }
+};
+
+CutList ListOf(const std::vector<Xy>& points) {
+  CutList list;
+  list.nextSlot = 1;
+  for (const Xy& p : points) list.Set(list.nextSlot++, {p.x, p.y});
+  return list;
+}
+
+std::vector<Xy> PointsOf(const CutList& list) {
+  std::vector<Xy> points;
+  for (int slot = 1; slot < list.nextSlot; ++slot) points.push_back({list.x[slot], list.y[slot]});
+  return points;
+}
+
+// Four numbers, start then end.
+struct Piece {
+  double startX, startY, endX, endY;
+  friend bool operator==(const Piece& a, const Piece& b) {
+    return Xy{a.startX, a.startY} == Xy{b.startX, b.startY} &&
+           Xy{a.endX, a.endY} == Xy{b.endX, b.endY};
+  }
+  friend void PrintTo(const Piece& p, std::ostream* os) {
+    *os << std::setprecision(17) << "(" << p.startX << ", " << p.startY << ")->(" << p.endX
+        << ", " << p.endY << ")";
+  }
+};
+
+LinePieceTable TableOf(const std::vector<Piece>& pieces) {
+  LinePieceTable table;
+  for (const Piece& p : pieces) table.pieces[table.count++] = {p.startX, p.startY, p.endX, p.endY};
+  return table;
+}
+
+std::vector<Piece> PiecesOf(const LinePieceTable& table) {
+  std::vector<Piece> pieces;
+  for (int p = 0; p < table.count; ++p) {
+    const LinePiece& piece = table.pieces[p];
+    pieces.push_back({piece.startX, piece.startY, piece.endX, piece.endY});
+  }
+  return pieces;
+}
+
+// The region as set-up leaves it: vertices in slots 1 to n, reference points
+// in slots 17 to 19.
+EraseRegion RegionOf(const std::vector<Point>& vertices, double tolerance,
+                     const Point (&references)[3]) {
+  EraseRegion region;
+  region.vertexCount = static_cast<int>(vertices.size());
+  for (int i = 0; i < region.vertexCount; ++i) region.points.Set(i + 1, vertices[i]);
+  for (int r = 0; r < 3; ++r) region.points.Set(kReferenceSlots[r], references[r]);
+  region.tolerance = tolerance;
+  return region;
+}
+
+// The square (0, 0), (10, 0), (10, 10), (0, 10) at scale 1.
+EraseRegion Square() {
+  return RegionOf({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, kBaseTolerance,
+                  {{-10, -8}, {-10.5, -8}, {-11, -8}});
+}
+
+// --- OrderCutPoints -------------------------------------------------------
+
+TEST(OrderCutPointsTest, RemovesNearDuplicatesThenSorts) {
+  struct OrderCase {
+    const char* name;
+    double tolerance;
+    std::vector<Xy> in;
+    std::vector<Xy> out;
+  };
+  const OrderCase kCases[] = {
+      // The earlier point wins even though the later one would sort first.
+      {"earlier point survives", 0.5, {{1, 1}, {0.9, 1}}, {{1, 1}}},
+      // The box is strict: a point exactly tolerance away is a point of its own.
+      {"box edge in x is outside", 0.5, {{0, 0}, {0.5, 0}}, {{0, 0}, {0.5, 0}}},
+      {"box edge in y is outside", 0.5, {{0, 0}, {0, -0.5}}, {{0, -0.5}, {0, 0}}},
+      // Both coordinates have to be near.
+      {"near in x only", 0.5, {{0, 0}, {0.1, 0.7}}, {{0, 0}, {0.1, 0.7}}},
+      {"near in y only", 0.5, {{0, 0}, {0.7, 0.1}}, {{0, 0}, {0.7, 0.1}}},
+      // (0.8, 0) is near the removed (0.4, 0) but outside the survivor's box.
+      {"not transitive", 0.5, {{0, 0}, {0.4, 0}, {0.8, 0}}, {{0, 0}, {0.8, 0}}},
+      // After a removal the point that moved into the slot is compared next.
+      {"a run of neighbours all go", 0.5, {{0, 0}, {0.1, 0}, {0.2, 0}, {0.3, 0}}, {{0, 0}}},
+      // A later survivor removes the points near it in turn.
+      {"survivor removes its own neighbours",
+       0.5,
+       {{0, 0}, {0.8, 0}, {1.2, 0}, {0.3, 0.3}},
+       {{0, 0}, {0.8, 0}}},
+      // The segment's end in slot 2 wins over a crossing just beyond it.
+      {"crossing merged into the end",
+       kBaseTolerance,
+       {{-5, 5}, {-0.0002, 5}, {0, 5}},
+       {{-5, 5}, {-0.0002, 5}}},
+      {"ascending x, then ascending y",
+       0.5,
+       {{3, 1}, {1, 2}, {2, 0}, {1, -1}, {-4, 9}},
+       {{-4, 9}, {1, -1}, {1, 2}, {2, 0}, {3, 1}}},
+      {"vertical: by y", kBaseTolerance, {{5, 15}, {5, -5}, {5, 0}, {5, 10}},
+       {{5, -5}, {5, 0}, {5, 10}, {5, 15}}},
+      // -0 and 0 compare equal: the sort keeps them in the order they came in.
+      {"equal points keep their order", 0.0, {{0.0, 1}, {-0.0, 1}, {-1, 0}},
+       {{-1, 0}, {0.0, 1}, {-0.0, 1}}},
+      {"equal points keep their order, other way", 0.0, {{-0.0, 1}, {0.0, 1}, {-1, 0}},
+       {{-1, 0}, {-0.0, 1}, {0.0, 1}}},
+      {"one point", 0.5, {{3, 3}}, {{3, 3}}},
+  };
+  for (const OrderCase& c : kCases) {
+    SCOPED_TRACE(c.name);
+    CutList list = ListOf(c.in);
+    OrderCutPoints(list, c.tolerance);
+    EXPECT_EQ(c.out, PointsOf(list));
+  }
+}
+
+TEST(OrderCutPointsTest, CapsAtTwentyBeforeRemovingNearDuplicates) {
+  // Twenty points, of which the second is a near-duplicate of the first, and
+  // a 21st that would sort first. The cap comes first, so the 21st is gone
+  // even though the removal leaves room for it.
+  std::vector<Xy> points;
+  for (int i = 0; i < 20; ++i) points.push_back({i == 1 ? 0.1 : static_cast<double>(i), 0});
+  points.push_back({-5, 0});
+  CutList list = ListOf(points);
+  ASSERT_EQ(22, list.nextSlot);
+  OrderCutPoints(list, 0.5);
+
+  std::vector<Xy> expected{{0, 0}};
+  for (int i = 2; i < 20; ++i) expected.push_back({static_cast<double>(i), 0});
+  EXPECT_EQ(expected, PointsOf(list));
+}
+
+TEST(OrderCutPointsTest, KeepsTwentyPoints) {
+  std::vector<Xy> points;
+  for (int i = 19; i >= 0; --i) points.push_back({static_cast<double>(i), 0});
+  CutList list = ListOf(points);
+  OrderCutPoints(list, 0.5);
+  ASSERT_EQ(21, list.nextSlot);
+  EXPECT_EQ((Xy{0, 0}), PointsOf(list).front());
+  EXPECT_EQ((Xy{19, 0}), PointsOf(list).back());
+}
+
+// --- DirectionClass -------------------------------------------------------
+
+TEST(DirectionClassTest, QuadrantsAndTheirBoundaries) {
+  struct ClassCase {
+    const char* name;
+    double xa, ya, xb, yb;  // the vector runs from (xb, yb) to (xa, ya)
+    int expected;
+  };
+  const ClassCase kCases[] = {
+      {"zero vector", 3, 4, 3, 4, 0},
+      {"zero vector from signed zeros", -0.0, 0.0, 0.0, -0.0, 0},
+      {"angle 0", 1, 0, 0, 0, 1},
+      {"angle -0 counts as 0", 1, -0.0, 0, 0.0, 1},
+      {"first quadrant", 1, 1, 0, 0, 1},
+      {"angle pi/2", 0, 1, 0, 0, 2},
+      {"second quadrant", -1, 1, 0, 0, 2},
+      {"angle pi", -1, 0, 0, 0, 2},
+      {"angle -pi from a negative zero y", -1, -0.0, 0, 0.0, 3},
+      {"third quadrant", -1, -1, 0, 0, 3},
+      {"angle -pi/2", 0, -1, 0, 0, 3},
+      {"fourth quadrant", 1, -1, 0, 0, 4},
+      {"just below angle 0", 1, -1e-300, 0, 0, 4},
+      // From the second point to the first: (0, 0) to (5, 5) read backwards.
+      {"argument order", 0, 0, 5, 5, 3},
+      {"leftward segment", 0, 5, 20, 5, 2},
+  };
+  for (const ClassCase& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.expected, DirectionClass(c.xa, c.ya, c.xb, c.yb));
+  }
+}
+
+// --- OrientPieces ---------------------------------------------------------
+
+TEST(OrientPiecesTest, TurnsAndOrdersFromTheSegmentsStart) {
+  struct OrientCase {
+    const char* name;
+    Segment segment;
+    std::vector<Piece> in;
+    std::vector<Piece> out;
+  };
+  const OrientCase kCases[] = {
+      {"rightward segment unchanged",
+       {-5, 5, 15, 5},
+       {{-5, 5, 0, 5}, {10, 5, 15, 5}},
+       {{-5, 5, 0, 5}, {10, 5, 15, 5}}},
+      {"leftward segment: turned and listed from its start",
+       {20, 5, 0, 5},
+       {{0, 5, 5, 5}, {15, 5, 20, 5}},
+       {{20, 5, 15, 5}, {5, 5, 0, 5}}},
+      {"downward vertical segment",
+       {5, 15, 5, -5},
+       {{5, -5, 5, 0}, {5, 10, 5, 15}},
+       {{5, 15, 5, 10}, {5, 0, 5, -5}}},
+      // Keys 1 and 1: equal keys keep their order, in both arrangements.
+      {"equal keys keep their order",
+       {0, 0, 10, 10},
+       {{1, 0, 3, 2}, {0, 1, 2, 3}},
+       {{1, 0, 3, 2}, {0, 1, 2, 3}}},
+      {"equal keys keep their order, other way",
+       {0, 0, 10, 10},
+       {{0, 1, 2, 3}, {1, 0, 3, 2}},
+       {{0, 1, 2, 3}, {1, 0, 3, 2}}},
+      // The key is the distance of the start after turning: 1 for the first
+      // piece (81 before turning), 4 for the second.
+      {"key taken after turning",
+       {0, 0, 10, 0},
+       {{9, 0, 1, 0}, {2, 0, 3, 0}},
+       {{1, 0, 9, 0}, {2, 0, 3, 0}}},
+      {"no pieces", {0, 0, 10, 0}, {}, {}},
+  };
+  for (const OrientCase& c : kCases) {
+    SCOPED_TRACE(c.name);
+    LinePieceTable table = TableOf(c.in);
+    OrientPieces(c.segment, table);
+    EXPECT_EQ(c.out, PiecesOf(table));
+  }
+}
+
+// --- ClipLineRecord -------------------------------------------------------
+
+struct Clipped {
+  std::string output;
+  std::string console;
+  bool polylineOpen;
+};
+
+Clipped Clip(const EraseRegion& region, const Segment& segment, PolylineState polyline,
+             std::int16_t latchedZ = 0) {
+  StringSink output;
+  StringSink console;
+  CutList list;
+  ClipLineRecord(segment, region, list, polyline, {output, console, latchedZ});
+  return {output.text(), console.text(), polyline.polylineOpen};
+}
+
+TEST(ClipLineRecordTest, PolylineHeadersAndContinuity) {
+  struct PolylineCase {
+    const char* name;
+    bool polylineMode;
+    bool openBefore;
+    Segment segment;
+    std::int16_t latchedZ;
+    const char* output;
+    bool openAfter;
+  };
+  const PolylineCase kCases[] = {
+      {"outside opens a polyline and leaves it open", true, false, {12, 2, 18, 6}, 0,
+       "#\npl\n 1.200000e+01 2.000000e+00 1.800000e+01 6.000000e+00\n", true},
+      {"outside continues the open polyline", true, true, {12, 2, 18, 6}, 0,
+       " 1.200000e+01 2.000000e+00 1.800000e+01 6.000000e+00\n", true},
+      {"inside writes nothing and closes it", true, true, {2, 2, 8, 8}, 0, "", false},
+      {"entering ends it at the crossing", true, true, {-5, 5, 5, 5}, 0,
+       " -5.000000e+00 5.000000e+00 0.000000e+00 5.000000e+00\n", false},
+      {"passing through starts a new polyline for its second piece", true, true, {-5, 5, 15, 5},
+       0,
+       " -5.000000e+00 5.000000e+00 0.000000e+00 5.000000e+00\n"
+       "#\npl\n 1.000000e+01 5.000000e+00 1.500000e+01 5.000000e+00\n",
+       true},
+      {"reversed, pieces listed from its start", true, false, {15, 5, -5, 5}, 0,
+       "#\npl\n 1.500000e+01 5.000000e+00 1.000000e+01 5.000000e+00\n"
+       "#\npl\n 0.000000e+00 5.000000e+00 -5.000000e+00 5.000000e+00\n",
+       true},
+      // No test of where the first piece begins: it is attached as it is.
+      {"starting on the boundary and running inside first", true, true, {0, 5, 15, 5}, 0,
+       " 1.000000e+01 5.000000e+00 1.500000e+01 5.000000e+00\n", true},
+      {"shorter than the tolerance closes it", true, true, {20, 20, 20.0001, 20.0001}, 0, "",
+       false},
+      {"z line after the polyline header", true, false, {-5, 5, 15, 5}, 3,
+       "#\npl\nz3\n -5.000000e+00 5.000000e+00 0.000000e+00 5.000000e+00\n"
+       "#\npl\nz3\n 1.000000e+01 5.000000e+00 1.500000e+01 5.000000e+00\n",
+       true},
+      {"negative z writes no z line", false, false, {12, 2, 18, 6}, -3,
+       " 1.200000e+01 2.000000e+00 1.800000e+01 6.000000e+00\n", false},
+      // Outside a polyline the flag is left as it was.
+      {"plain line leaves the flag set", false, true, {2, 2, 8, 8}, 0, "", true},
+      {"plain line leaves the flag clear", false, false, {12, 2, 18, 6}, 0,
+       " 1.200000e+01 2.000000e+00 1.800000e+01 6.000000e+00\n", false},
+  };
+  EraseRegion square = Square();
+  for (const PolylineCase& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Clipped clipped = Clip(square, c.segment, {c.polylineMode, c.openBefore}, c.latchedZ);
+    EXPECT_EQ(c.output, clipped.output);
+    EXPECT_EQ("", clipped.console);
+    EXPECT_EQ(c.openAfter, clipped.polylineOpen);
+  }
+}
+
+// A nine-corner region cannot cut a line into more than ten pieces, so the
+// piece table's limit is reached only with a made-up region: a zigzag of 16
+// corners whose tips stop 0.5 above the line y = 0, closed by three corners
+// below it that are also the reference points. With a tolerance of 0.75 each
+// zigzag edge cuts the line (its crossing lies within the widened box) although
+// no ray of the inside test reaches it, and every ray ends in a corner, where it
+// counts two crossings: all 18 pieces test outside.
+EraseRegion ZigzagRegion() {
+  std::vector<Point> vertices;
+  for (int i = 0; i < 16; ++i) vertices.push_back({static_cast<double>(i), i % 2 == 0 ? 0.5 : 1.5});
+  const Point references[3] = {{16, -1}, {7, -50}, {-4, -1}};
+  for (const Point& r : references) vertices.push_back(r);
+  return RegionOf(vertices, 0.75, references);
+}
+
+std::vector<std::string> LinesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+TEST(ClipLineRecordTest, EighteenthPieceIsDroppedWithAMessage) {
+  EraseRegion region = ZigzagRegion();
+  // Cut at -1.333333, -0.5, 1.5, 2.5, ..., 14.5 and 15.6: 18 pieces, all kept.
+  Clipped forward = Clip(region, {-8, 0, 20, 0}, {false, false});
+  EXPECT_EQ("error oline=19\n", forward.console);
+  std::vector<std::string> lines = LinesOf(forward.output);
+  ASSERT_EQ(17u, lines.size());
+  EXPECT_EQ(" -8.000000e+00 0.000000e+00 -1.333333e+00 0.000000e+00", lines.front());
+  EXPECT_EQ(" -1.333333e+00 0.000000e+00 -5.000000e-01 0.000000e+00", lines[1]);
+  EXPECT_EQ(" 1.450000e+01 0.000000e+00 1.560000e+01 0.000000e+00", lines.back());
+}
+
+TEST(ClipLineRecordTest, PieceLimitCountsInTheOrderOfTheSortedPoints) {
+  // Drawn from right to left: the dropped piece is still the one at the right
+  // (the last of the sorted points), which is the first along the segment, so
+  // the output begins at the crossing 15.6 and ends at the segment's end.
+  EraseRegion region = ZigzagRegion();
+  Clipped reversed = Clip(region, {20, 0, -8, 0}, {true, false});
+  EXPECT_EQ("error oline=19\n", reversed.console);
+  std::vector<std::string> lines = LinesOf(reversed.output);
+  ASSERT_EQ(17u * 3u, lines.size());
+  EXPECT_EQ("#", lines[0]);
+  EXPECT_EQ("pl", lines[1]);
+  EXPECT_EQ(" 1.560000e+01 0.000000e+00 1.450000e+01 0.000000e+00", lines[2]);
+  EXPECT_EQ(" -1.333333e+00 0.000000e+00 -8.000000e+00 0.000000e+00", lines.back());
+  EXPECT_TRUE(reversed.polylineOpen);
+}
+
+}  // namespace
+}  // namespace kageo
