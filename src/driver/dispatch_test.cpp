@@ -1,0 +1,541 @@
+#include "driver/dispatch.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "common/text_sink.h"
+#include "driver/attributes.h"
+#include "driver/options.h"
+
+namespace kageo {
+namespace {
+
+// "he  範囲エラー\n" in code page 932 (iconv -f UTF-8 -t CP932).
+constexpr std::string_view kRangeErrorRecord = "he  \x94\xcd\x88\xcd\x83\x47\x83\x89\x81\x5b\n";
+// "消去範囲の指定が変です pp= " in code page 932.
+constexpr std::string_view kBadRegionMessage =
+    "\x8f\xc1\x8b\x8e\x94\xcd\x88\xcd\x82\xcc\x8e\x77\x92\xe8\x82\xaa\x95\xcf\x82\xc5"
+    "\x82\xb7 pp= ";
+
+// The closing attribute block when no attribute record was read: the first
+// values 20 restated as cn%x pn%x lg%x ly%x lt%d lc%d.
+constexpr std::string_view kDefaultClosing = "cn14\npn14\nlg14\nly14\nlt20\nlc20\n";
+
+// The square (0, 0), (10, 0), (10, 10), (0, 10) as the host writes it.
+constexpr std::string_view kSquareCorners = "hp1+ 0 0\nhp2+ 10 0\nhp3+ 10 10\nhp4+ 0 10\n";
+
+class DispatchTest : public ::testing::Test {
+ protected:
+  // Hands each record of records (each ending in "\n") to DispatchRecord and
+  // returns what the output received meanwhile.
+  std::string Feed(std::string_view records) {
+    std::size_t before = output_.text().size();
+    RecordStreams streams{output_, console_};
+    std::size_t start = 0;
+    while (start < records.size()) {
+      std::size_t end = records.find('\n', start);
+      end = end == std::string_view::npos ? records.size() : end + 1;
+      results_.push_back(
+          DispatchRecord(records.substr(start, end - start), state_, options_, streams));
+      start = end;
+    }
+    return output_.text().substr(before);
+  }
+
+  // Sets up the square region with lc1 and lt1, so that figures do not match
+  // the default erase key; forgets what that wrote.
+  void SetUpSquare() {
+    Feed(std::string(kSquareCorners) + "lc1\nlt1\n#\n");
+    ASSERT_EQ(DispatchResult::Continue, results_.back());
+    ASSERT_FALSE(state_.regionPending);
+    ASSERT_EQ("", console_.text());
+    results_.clear();
+  }
+
+  std::string Closing() const { return ClosingAttributes(state_.attributes); }
+  bool AllContinued() const {
+    for (DispatchResult r : results_) {
+      if (r != DispatchResult::Continue) return false;
+    }
+    return true;
+  }
+
+  RunState state_;
+  RunOptions options_;
+  StringSink output_;
+  StringSink console_;
+  std::vector<DispatchResult> results_;
+};
+
+// ---------------------------------------------------------------------------
+// Attribute tracking and the closing attribute block.
+
+TEST_F(DispatchTest, DefaultClosingBlockWithoutAttributeRecords) {
+  EXPECT_EQ(kDefaultClosing, Closing());
+  Feed("hq\n#\n");
+  EXPECT_EQ(kDefaultClosing, Closing());
+}
+
+TEST_F(DispatchTest, AttributeRecordsAreCopiedUnchanged) {
+  std::string records = "lg1f\nly3\nlt1\nlc2\ncn1\npn2\nlx anything\nl\nlg\nlc junk\n";
+  EXPECT_EQ(records, Feed(records));
+  EXPECT_TRUE(AllContinued());
+}
+
+TEST_F(DispatchTest, CurrentValuesAreTheLastRead) {
+  Feed("lg1f\nly3\nlt1\nlc2\ncn1\npn2\nlg3\nly4\nlt5\nlc6\ncna\npn7\n");
+  const AttributeState& a = state_.attributes;
+  EXPECT_EQ(0x3, a.Current(Attribute::Lg));
+  EXPECT_EQ(0x4, a.Current(Attribute::Ly));
+  EXPECT_EQ(5, a.Current(Attribute::Lt));
+  EXPECT_EQ(6, a.Current(Attribute::Lc));
+  EXPECT_EQ(0xa, a.Current(Attribute::Cn));
+  EXPECT_EQ(0x7, a.Current(Attribute::Pn));
+}
+
+struct ClosingCase {
+  const char* name;
+  std::string_view records;
+  std::string_view closing;
+};
+
+// The first value of each attribute, restated at the end: cn, pn, lg and ly
+// are read and restated in hexadecimal, lt and lc in decimal; all are 16 bits.
+const ClosingCase kClosingCases[] = {
+    {"first values win over later ones",
+     "cn5\npn2\nlg1f\nly3\nlt1\nlc4\ncn6\npn3\nlg3\nly4\nlt2\nlc5\n",
+     "cn5\npn2\nlg1f\nly3\nlt1\nlc4\n"},
+    {"lg1f then lg3 gives lg1f", "lg1f\nlg3\n", "cn14\npn14\nlg1f\nly14\nlt20\nlc20\n"},
+    {"cn10 is restated as cn10 (hexadecimal in and out)", "cn10\n",
+     "cn10\npn14\nlg14\nly14\nlt20\nlc20\n"},
+    {"cna is restated as cna", "cna\n", "cna\npn14\nlg14\nly14\nlt20\nlc20\n"},
+    {"pn1f is restated as pn1f", "pn1f\n", "cn14\npn1f\nlg14\nly14\nlt20\nlc20\n"},
+    {"lt and lc are decimal: lt10 and lc15", "lt10\nlc15\n",
+     "cn14\npn14\nlg14\nly14\nlt10\nlc15\n"},
+    {"a first value of 20 looks unseen: lt20 then lt5 gives lt5", "lt20\nlt5\n",
+     "cn14\npn14\nlg14\nly14\nlt5\nlc20\n"},
+    {"lc20, lc20, lc7 gives lc7", "lc20\nlc20\nlc7\n", "cn14\npn14\nlg14\nly14\nlt20\nlc7\n"},
+    {"lg14 is 20: lg14 then lg3 gives lg3", "lg14\nlg3\n", "cn14\npn14\nlg3\nly14\nlt20\nlc20\n"},
+    {"cn14 then cn2 gives cn2", "cn14\ncn2\n", "cn2\npn14\nlg14\nly14\nlt20\nlc20\n"},
+    {"lc70000 wraps to 16 bits: 4464", "lc70000\n", "cn14\npn14\nlg14\nly14\nlt20\nlc4464\n"},
+    {"lc-1 stays -1 in decimal", "lc-1\n", "cn14\npn14\nlg14\nly14\nlt20\nlc-1\n"},
+    {"lt-32769 wraps to 32767", "lt-32769\n", "cn14\npn14\nlg14\nly14\nlt32767\nlc20\n"},
+    {"lg-1 is restated as lgffff", "lg-1\n", "cn14\npn14\nlgffff\nly14\nlt20\nlc20\n"},
+    {"lgffff stays lgffff", "lgffff\n", "cn14\npn14\nlgffff\nly14\nlt20\nlc20\n"},
+    {"ly10000 wraps to 0", "ly10000\n", "cn14\npn14\nlg14\nly0\nlt20\nlc20\n"},
+    {"cn12345 keeps its low 16 bits", "cn12345\n", "cn2345\npn14\nlg14\nly14\nlt20\nlc20\n"},
+    {"a blank before the value is skipped", "lg 1f\nlt 3\n", "cn14\npn14\nlg1f\nly14\nlt3\nlc20\n"},
+    {"lg0x1f: %x takes the 0x prefix", "lg0x1f\n", "cn14\npn14\nlg1f\nly14\nlt20\nlc20\n"},
+    {"an unparsable first value takes the current value 0", "lg\nltx\n",
+     "cn14\npn14\nlg0\nly14\nlt0\nlc20\n"},
+    {"an unparsable record keeps the current value", "lc20\nlcx\n",
+     "cn14\npn14\nlg14\nly14\nlt20\nlc20\n"},
+    {"other records leave the attributes alone", "hq\nlx5\nz3\npt 1 2\n#\n",
+     "cn14\npn14\nlg14\nly14\nlt20\nlc20\n"},
+};
+
+TEST(ClosingAttributesTest, Table) {
+  for (const ClosingCase& c : kClosingCases) {
+    SCOPED_TRACE(c.name);
+    RunState state;
+    RunOptions options;
+    StringSink output;
+    StringSink console;
+    RecordStreams streams{output, console};
+    std::string_view records = c.records;
+    std::size_t start = 0;
+    while (start < records.size()) {
+      std::size_t end = records.find('\n', start) + 1;
+      DispatchRecord(records.substr(start, end - start), state, options, streams);
+      start = end;
+    }
+    EXPECT_EQ(c.closing, ClosingAttributes(state.attributes));
+  }
+}
+
+TEST_F(DispatchTest, AnUnparsableValueKeepsTheCurrentValue) {
+  Feed("lc5\nlcx\nlt7\nlt\n");
+  EXPECT_EQ(5, state_.attributes.Current(Attribute::Lc));
+  EXPECT_EQ(7, state_.attributes.Current(Attribute::Lt));
+}
+
+// ---------------------------------------------------------------------------
+// The z value.
+
+TEST_F(DispatchTest, ZRecordIsNotCopied) {
+  EXPECT_EQ("", Feed("z3\n"));
+  EXPECT_EQ(3, state_.attributes.pendingZ);
+  EXPECT_EQ(0, state_.attributes.latchedZ);
+}
+
+TEST_F(DispatchTest, ErasePassThroughWritesZ0WithoutZRecord) {
+  // The current lc and lt are 0, as is the default erase key.
+  EXPECT_EQ("z0\n 0 5 20 5\n", Feed(" 0 5 20 5\n"));
+  EXPECT_EQ("z0\nci 1 2 3\n", Feed("ci 1 2 3\n"));
+}
+
+TEST_F(DispatchTest, ZValueGoesToTheNextFigureOnly) {
+  EXPECT_EQ("z3\n 0 5 20 5\nz0\n 1 5 20 5\n", Feed("z3\n 0 5 20 5\n 1 5 20 5\n"));
+  EXPECT_EQ(0, state_.attributes.pendingZ);
+}
+
+TEST_F(DispatchTest, TheLastZRecordWins) {
+  EXPECT_EQ("z7\n 0 5 20 5\n", Feed("z5\nz7\n 0 5 20 5\n"));
+}
+
+TEST_F(DispatchTest, AZRecordWithoutNumberKeepsThePendingValue) {
+  EXPECT_EQ("z5\n 0 5 20 5\n", Feed("z5\nz\n 0 5 20 5\n"));
+}
+
+TEST_F(DispatchTest, ZValueWrapsTo16Bits) {
+  EXPECT_EQ("z4464\n 0 5 20 5\n", Feed("z70000\n 0 5 20 5\n"));
+}
+
+TEST_F(DispatchTest, PnTakesTheLatch) {
+  // z, then pn, then a line: the line is handled with latchedZ 0.
+  EXPECT_EQ("pn1\nz0\n 0 5 20 5\n", Feed("z5\npn1\n 0 5 20 5\n"));
+}
+
+TEST_F(DispatchTest, EveryCPOrBlankRecordTakesTheLatch) {
+  struct LatchCase {
+    const char* name;
+    std::string_view between;
+    std::string_view written;
+  };
+  const LatchCase kCases[] = {
+      {"cn", "cn1\n", "cn1\n"},
+      {"pn", "pn1\n", "pn1\n"},
+      {"pl", "pl\n", ""},
+      {"a dropped p record", "px\n", ""},
+      {"a text record (written back before the region)", "ch 1 2 3 0 \"a\n",
+       "z5\nch 1 2 3 0 \"a\n"},
+      {"a pt record (written back before the region)", "pt 1 2\n", "z5\npt 1 2\n"},
+  };
+  for (const LatchCase& c : kCases) {
+    SCOPED_TRACE(c.name);
+    RunState fresh;
+    state_ = fresh;
+    output_.Clear();
+    EXPECT_EQ(std::string(c.written) + "z0\n 0 5 20 5\n",
+              Feed("z5\n" + std::string(c.between) + " 0 5 20 5\n"));
+  }
+}
+
+TEST_F(DispatchTest, OtherRecordsLeaveTheZValuePending) {
+  const std::string_view kBetween[] = {"lg1\n",  "ly1\n",      "lx\n", "hq\n", "hk 0\n",
+                                       "hs 1\n", "hp1+ 1 1\n", "\n",   "xyz\n"};
+  for (std::string_view between : kBetween) {
+    SCOPED_TRACE("record " + std::string(between));
+    RunState fresh;
+    state_ = fresh;
+    Feed("z5\n" + std::string(between));
+    EXPECT_EQ(5, state_.attributes.pendingZ);
+    output_.Clear();
+    EXPECT_EQ("z5\n 0 5 20 5\n", Feed(" 0 5 20 5\n"));
+  }
+}
+
+TEST_F(DispatchTest, CommentRecordLeavesTheZValuePending) {
+  Feed(kSquareCorners);
+  Feed("lc1\nlt1\nz4\n#\n");
+  EXPECT_EQ(4, state_.attributes.pendingZ);
+  output_.Clear();
+  // A line crossing the left edge: its outside piece carries the z value.
+  EXPECT_EQ("z4\n -5.000000e+00 5.000000e+00 0.000000e+00 5.000000e+00\n", Feed(" -5 5 5 5\n"));
+}
+
+TEST_F(DispatchTest, ZLineBeforeEveryPieceOfACutLine) {
+  SetUpSquare();
+  EXPECT_EQ(
+      "z3\n -5.000000e+00 5.000000e+00 0.000000e+00 5.000000e+00\n"
+      "z3\n 1.000000e+01 5.000000e+00 1.500000e+01 5.000000e+00\n",
+      Feed("z3\n -5 5 15 5\n"));
+}
+
+TEST_F(DispatchTest, NegativeZIsWrittenOnlyByThePassThrough) {
+  EXPECT_EQ("pt 1 2\n", Feed("z-2\npt 1 2\n"));
+  EXPECT_EQ("z-2\n 0 5 20 5\n", Feed("z-2\n 0 5 20 5\n"));
+}
+
+// ---------------------------------------------------------------------------
+// The erase key.
+
+TEST_F(DispatchTest, EraseKeyComparesColourWithLcAndLineTypeWithLt) {
+  options_.eraseKey = {2, 3};  // -e23
+  SetUpSquare();
+  // lc1 lt1: no match, the line inside the square is erased.
+  EXPECT_EQ("", Feed(" 2 5 8 5\n"));
+  // lc3 lt2: colour and line type swapped, still no match.
+  EXPECT_EQ("lc3\nlt2\n", Feed("lc3\nlt2\n 2 5 8 5\n"));
+  // lc2 lt3: the line and the circle pass through untouched, inside or not.
+  EXPECT_EQ("lc2\nlt3\nz0\n 2 5 8 5\nz0\nci 5 5 1\n", Feed("lc2\nlt3\n 2 5 8 5\nci 5 5 1\n"));
+  EXPECT_EQ("z6\n 2  5  8  5 tail\n", Feed("z6\n 2  5  8  5 tail\n"));
+}
+
+TEST_F(DispatchTest, EraseKeyIsForLineAndCircleRecordsOnly) {
+  SetUpSquare();
+  Feed("lc0\nlt0\n");  // matches the default key 0 / 0
+  output_.Clear();
+  EXPECT_EQ("z0\n 2 5 8 5\n", Feed(" 2 5 8 5\n"));
+  EXPECT_EQ("z0\nci 5 5 1 0 90 1 0\n", Feed("ci 5 5 1 0 90 1 0\n"));
+  // A point and a text inside the region are erased all the same.
+  EXPECT_EQ("", Feed("pt 5 5\n"));
+  EXPECT_EQ("", Feed("ch 4 5 1 0 \"abc\n"));
+}
+
+TEST_F(DispatchTest, EraseKeyPassesAZeroLengthLine) {
+  EXPECT_EQ("z0\n 3 3 3 3\n", Feed(" 3 3 3 3\n"));
+}
+
+// ---------------------------------------------------------------------------
+// Header records.
+
+TEST_F(DispatchTest, HqIsWrittenAsHd) {
+  EXPECT_EQ("hd\n", Feed("hq\n"));
+  EXPECT_EQ("hd\n", Feed("hq with text\n"));
+}
+
+TEST_F(DispatchTest, PickedPointsAreStored) {
+  EXPECT_EQ("", Feed("hp5+ 10 20\n"));
+  EXPECT_EQ(5, state_.region.vertexCount);
+  EXPECT_EQ(10.0, state_.region.points.x[5]);
+  EXPECT_EQ(20.0, state_.region.points.y[5]);
+
+  // The rubber-line form hpN- is a corner too.
+  EXPECT_EQ("", Feed("hp2-  15.5 -3\n"));
+  EXPECT_EQ(2, state_.region.vertexCount);
+  EXPECT_EQ(15.5, state_.region.points.x[2]);
+  EXPECT_EQ(-3.0, state_.region.points.y[2]);
+  // The count is the number of the last hp record read, whatever the order.
+  EXPECT_EQ(10.0, state_.region.points.x[5]);
+}
+
+TEST_F(DispatchTest, PickedPointWithBlankFlagIsDropped) {
+  EXPECT_EQ("", Feed("hp1+ 1 2\nhp2   15 0\nhp3 7 8\n"));
+  EXPECT_EQ(1, state_.region.vertexCount);
+  EXPECT_EQ(0.0, state_.region.points.x[2]);
+  EXPECT_EQ(0.0, state_.region.points.x[3]);
+}
+
+TEST_F(DispatchTest, TenOrMoreCornersAreCountedAndRefused) {
+  Feed(
+      "hp1+ 0 0\nhp2+ 10 0\nhp3+ 10 10\nhp4+ 0 10\nhp5+ -1 5\nhp6+ -2 5\nhp7+ -3 5\n"
+      "hp8+ -4 5\nhp9+ -5 5\n");
+  EXPECT_EQ(9, state_.region.vertexCount);
+  EXPECT_EQ("", Feed("hp10+ -6 5\n"));
+  EXPECT_EQ(10, state_.region.vertexCount);
+  // Slot 1 is not overwritten with the tenth corner.
+  EXPECT_EQ(0.0, state_.region.points.x[1]);
+  EXPECT_EQ(0.0, state_.region.points.y[1]);
+  EXPECT_EQ("#\n" + std::string(kRangeErrorRecord), Feed("#\n"));
+  EXPECT_EQ(DispatchResult::Stop, results_.back());
+  EXPECT_EQ(std::string(kBadRegionMessage) + "10\n", console_.text());
+}
+
+TEST_F(DispatchTest, TwoDigitCountInRubberLineForm) {
+  EXPECT_EQ("", Feed("hp12- 1 2\n"));
+  EXPECT_EQ(12, state_.region.vertexCount);
+}
+
+TEST_F(DispatchTest, ScalesAreStored) {
+  EXPECT_EQ("", Feed("hs 100 200 0.5 1 1 1 1 1 1 1 1 1 1 1 1 50\n"));
+  EXPECT_EQ(100.0f, state_.region.layerGroupScale[0]);
+  EXPECT_EQ(200.0f, state_.region.layerGroupScale[1]);
+  EXPECT_EQ(0.5f, state_.region.layerGroupScale[2]);
+  EXPECT_EQ(50.0f, state_.region.layerGroupScale[15]);
+}
+
+TEST_F(DispatchTest, ShortScalesRecordSetsWhatItGives) {
+  EXPECT_EQ("", Feed("hs 0.1 30\n"));
+  EXPECT_EQ(0.1f, state_.region.layerGroupScale[0]);
+  EXPECT_EQ(30.0f, state_.region.layerGroupScale[1]);
+  EXPECT_EQ(0.0f, state_.region.layerGroupScale[2]);
+}
+
+TEST_F(DispatchTest, HeaderRecordsAfterTheRegionSetUpAreIgnored) {
+  Feed("hs 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16\n");
+  SetUpSquare();
+  EXPECT_EQ(4, state_.region.vertexCount);
+  EXPECT_EQ("", Feed("hp5+ 20 30\nhp2+ 40 50\nhp12+ 1 1\nhs 7 7 7 7 7 7 7 7 7 7 7 7 7 7 7 7\n"));
+  EXPECT_EQ(4, state_.region.vertexCount);
+  EXPECT_EQ(0.0, state_.region.points.x[5]);
+  EXPECT_EQ(10.0, state_.region.points.x[2]);
+  EXPECT_EQ(0.0, state_.region.points.y[2]);
+  EXPECT_EQ(1.0f, state_.region.layerGroupScale[0]);
+  EXPECT_EQ(16.0f, state_.region.layerGroupScale[15]);
+  // The region still cuts as the square.
+  EXPECT_EQ(" -5.000000e+00 5.000000e+00 0.000000e+00 5.000000e+00\n", Feed(" -5 5 5 5\n"));
+}
+
+// ---------------------------------------------------------------------------
+// Figures.
+
+TEST_F(DispatchTest, FiguresBeforeTheFirstCommentAreWrittenBackAsRead) {
+  Feed(kSquareCorners);
+  Feed("lc1\nlt1\n");
+  output_.Clear();
+  std::string figures =
+      " 2 5 8 5\n"
+      "ci 5 5 1\n"
+      "ci 5 5 1 0 90 1 0 tail\n"
+      "pt 5 5 extra\n"
+      "ch 4 5 1 0 \"abc\n"
+      " 3 3 3 3\n";
+  EXPECT_EQ(figures, Feed(figures));
+  EXPECT_EQ("z2\n 2 5 8 5\nz3\npt 5 5\nz4\nch 1 2 3 4 \"x\n",
+            Feed("z2\n 2 5 8 5\nz3\npt 5 5\nz4\nch 1 2 3 4 \"x\n"));
+  EXPECT_TRUE(AllContinued());
+  EXPECT_EQ("", console_.text());
+}
+
+TEST_F(DispatchTest, FiguresWithMissingNumbersAreWrittenBackAsRead) {
+  SetUpSquare();
+  struct MissingCase {
+    const char* name;
+    std::string_view record;
+  };
+  const MissingCase kCases[] = {
+      {"line record with three numbers", " 2 5 8\n"},
+      {"line record with none", " \n"},
+      {"line record with text", " a b c d\n"},
+      {"line record with a bad fourth number", " 2 5 8 x\n"},
+      {"ci with two numbers", "ci 5 5\n"},
+      {"ci with none", "ci\n"},
+      {"pt with one number", "pt 5\n"},
+      {"pt with none", "pt\n"},
+      {"text with three numbers", "ch 4 5 1 \"abc\n"},
+      {"text with none", "cv\n"},
+  };
+  for (const MissingCase& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.record, Feed(c.record));
+    EXPECT_EQ("z9\n" + std::string(c.record), Feed("z9\n" + std::string(c.record)));
+  }
+}
+
+TEST_F(DispatchTest, ZeroLengthLineIsDropped) {
+  SetUpSquare();
+  EXPECT_EQ("", Feed(" 3 3 3 3\n"));
+  EXPECT_EQ("", Feed("z4\n 20 20 20 20\n"));
+}
+
+TEST_F(DispatchTest, ZeroLengthLineLeavesAnOpenPolylineOpen) {
+  SetUpSquare();
+  // The zero-length segment never reaches the clipper, so the segment after
+  // it continues the same output polyline.
+  EXPECT_EQ(
+      "#\npl\n 2.000000e+01 0.000000e+00 2.000000e+01 5.000000e+00\n"
+      " 2.000000e+01 5.000000e+00 3.000000e+01 5.000000e+00\n",
+      Feed("pl\n 20 0 20 5\n 20 5 20 5\n 20 5 30 5\n"));
+}
+
+TEST_F(DispatchTest, LineReachesTheClipper) {
+  // The road of the Overview: the square (5, 0), (15, 0), (15, 10), (5, 10).
+  Feed("hp1+ 5 0\nhp2+ 15 0\nhp3+ 15 10\nhp4+ 5 10\nlc1\nlt1\n#\n");
+  output_.Clear();
+  EXPECT_EQ(
+      " 0.000000e+00 5.000000e+00 5.000000e+00 5.000000e+00\n"
+      " 1.500000e+01 5.000000e+00 2.000000e+01 5.000000e+00\n",
+      Feed(" 0 5 20 5\n"));
+}
+
+TEST_F(DispatchTest, FiguresAfterTheRegionReachTheirHandlers) {
+  SetUpSquare();
+  EXPECT_EQ("", Feed(" 2 5 8 5\n"));          // line inside
+  EXPECT_EQ("", Feed("ci 5 5 1\n"));          // circle inside
+  EXPECT_EQ("", Feed("pt 5 5\n"));            // point inside
+  EXPECT_EQ("", Feed("ch 4 5 1 0 \"abc\n"));  // text inside
+  EXPECT_EQ(" 2.000000e+00 1.500000e+01 8.000000e+00 1.500000e+01\n", Feed(" 2 15 8 15\n"));
+  EXPECT_EQ("pt 2.000000e+01 2.000000e+01\n", Feed("pt 20 20 extra\n"));
+  EXPECT_EQ("z3\nch 20 20 1 0 \"abc\n", Feed("z3\nch 20 20 1 0 \"abc\n"));
+  EXPECT_EQ("ci 2.000000e+01 5.000000e+00 3.000000e+00\n", Feed("ci 20 5 3\n"));
+}
+
+TEST_F(DispatchTest, DroppedKinds) {
+  const std::string_view kDropped[] = {
+      "px\n",      "p\n",     "pl\n",      "z3\n",       "hk 0\n",      "hn 0 0 1 1\n",
+      "hcw 1 2\n", "hd\n",    "he text\n", "hp1+ 0 0\n", "hp2   1 1\n", "hs 1\n",
+      "\n",        "\tabc\n", "xyz\n",     "1 2 3 4\n",  "BL 1\n",      "Z3\n",
+  };
+  for (std::string_view record : kDropped) {
+    SCOPED_TRACE("record " + std::string(record));
+    EXPECT_EQ("", Feed(record));
+  }
+  EXPECT_TRUE(AllContinued());
+}
+
+// ---------------------------------------------------------------------------
+// Comment records and the region.
+
+TEST_F(DispatchTest, FirstCommentSetsUpTheRegion) {
+  Feed(kSquareCorners);
+  EXPECT_TRUE(state_.regionPending);
+  EXPECT_EQ("#\n", Feed("#\n"));
+  EXPECT_EQ(DispatchResult::Continue, results_.back());
+  EXPECT_FALSE(state_.regionPending);
+  EXPECT_EQ("", console_.text());
+}
+
+TEST_F(DispatchTest, OutlineFollowsTheFirstCommentOnly) {
+  options_.echoOutline = true;
+  Feed(kSquareCorners);
+  EXPECT_EQ(
+      "# first\n"
+      " 0.000000e+00 0.000000e+00 1.000000e+01 0.000000e+00\n"
+      " 1.000000e+01 0.000000e+00 1.000000e+01 1.000000e+01\n"
+      " 1.000000e+01 1.000000e+01 0.000000e+00 1.000000e+01\n"
+      " 0.000000e+00 1.000000e+01 0.000000e+00 0.000000e+00\n"
+      "##\n",
+      Feed("# first\n"));
+  // The second comment record is copied and sets nothing up again.
+  EXPECT_EQ("# second\n", Feed("# second\n"));
+  EXPECT_TRUE(AllContinued());
+}
+
+TEST_F(DispatchTest, RegionErrorWritesTheRangeErrorRecordAndStops) {
+  // Three corners of which two are equal leave two.
+  Feed("hp1+ 0 0\nhp2+ 10 0\nhp3+ 10 0\nlc1\n");
+  EXPECT_EQ("#\n" + std::string(kRangeErrorRecord), Feed("#\n"));
+  EXPECT_EQ(DispatchResult::Stop, results_.back());
+  EXPECT_EQ(std::string(kBadRegionMessage) + "2\n", console_.text());
+  EXPECT_FALSE(state_.regionPending);
+}
+
+TEST_F(DispatchTest, NoCornersIsARegionError) {
+  EXPECT_EQ("# x\n" + std::string(kRangeErrorRecord), Feed("# x\n"));
+  EXPECT_EQ(DispatchResult::Stop, results_.back());
+  EXPECT_EQ(std::string(kBadRegionMessage) + "0\n", console_.text());
+}
+
+TEST_F(DispatchTest, EveryCommentClearsThePolylineFlags) {
+  SetUpSquare();
+  EXPECT_EQ("", Feed("pl\n"));
+  EXPECT_TRUE(state_.polyline.polylineMode);
+  state_.polyline.polylineOpen = true;
+  EXPECT_EQ("#\n", Feed("#\n"));
+  EXPECT_FALSE(state_.polyline.polylineMode);
+  EXPECT_FALSE(state_.polyline.polylineOpen);
+  // And the first one too.
+  RunState fresh;
+  state_ = fresh;
+  Feed(kSquareCorners);
+  Feed("pl\n");
+  state_.polyline.polylineOpen = true;
+  Feed("#\n");
+  EXPECT_FALSE(state_.polyline.polylineMode);
+  EXPECT_FALSE(state_.polyline.polylineOpen);
+}
+
+TEST_F(DispatchTest, PolylineSegmentsOpenABlock) {
+  SetUpSquare();
+  EXPECT_EQ(
+      "#\npl\n 2.000000e+01 0.000000e+00 2.000000e+01 5.000000e+00\n"
+      " 2.000000e+01 5.000000e+00 3.000000e+01 5.000000e+00\n#\n",
+      Feed("pl\n 20 0 20 5\n 20 5 30 5\n#\n"));
+}
+
+}  // namespace
+}  // namespace kageo

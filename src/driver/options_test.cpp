@@ -1,0 +1,131 @@
+#include "driver/options.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "common/text_sink.h"
+
+namespace kageo {
+namespace {
+
+constexpr std::string_view kIllegalOption = "\nIllegal Option.\n";
+
+struct OptionCase {
+  const char* name;
+  std::vector<std::string_view> arguments;  // handed to ParseOption in order
+  bool showBanner;
+  bool showProgress;
+  bool echoOutline;
+  int colour;
+  int lineType;
+  int illegalMessages;  // how many "\nIllegal Option.\n" are written
+};
+
+// Defaults: banner on, progress on, outline echo off, erase key 0 / 0.
+const OptionCase kOptionCases[] = {
+    {"no option: all defaults", {}, true, true, false, 0, 0, 0},
+    {"-u hides the banner", {"-u"}, false, true, false, 0, 0, 0},
+    {"-U: the letter is folded to lower case", {"-U"}, false, true, false, 0, 0, 0},
+    {"/U: a slash works as a dash", {"/U"}, false, true, false, 0, 0, 0},
+    {"/u", {"/u"}, false, true, false, 0, 0, 0},
+    {"-uxyz: characters after the letter are ignored", {"-uxyz"}, false, true, false, 0, 0, 0},
+    {"-c hides the progress line", {"-c"}, true, false, false, 0, 0, 0},
+    {"/C", {"/C"}, true, false, false, 0, 0, 0},
+    {"-c5: characters after the letter are ignored", {"-c5"}, true, false, false, 0, 0, 0},
+    {"-e23: colour 2, line type 3", {"-e23"}, true, true, false, 2, 3, 0},
+    {"-E23", {"-E23"}, true, true, false, 2, 3, 0},
+    {"/e23: how the host passes a value", {"/e23"}, true, true, false, 2, 3, 0},
+    {"-e7: colour 0, line type 7", {"-e7"}, true, true, false, 0, 7, 0},
+    {"-e123: colour 12, line type 3", {"-e123"}, true, true, false, 12, 3, 0},
+    {"-e alone: colour 0, line type 0", {"-e"}, true, true, false, 0, 0, 0},
+    {"-e-5: toward zero, remainder keeps the sign", {"-e-5"}, true, true, false, 0, -5, 0},
+    {"-e-23: colour -2, line type -3", {"-e-23"}, true, true, false, -2, -3, 0},
+    {"-e+7: one plus sign allowed", {"-e+7"}, true, true, false, 0, 7, 0},
+    {"-e 23: leading white space skipped", {"-e 23"}, true, true, false, 2, 3, 0},
+    {"-e23x: the number stops at the first non-digit", {"-e23x"}, true, true, false, 2, 3, 0},
+    {"-ex: no digits gives 0", {"-ex"}, true, true, false, 0, 0, 0},
+    {"-e655363: a 16-bit colour, 65536 wraps to 0", {"-e655363"}, true, true, false, 0, 3, 0},
+    {"-b turns the outline echo on", {"-b"}, true, true, true, 0, 0, 0},
+    {"-B", {"-B"}, true, true, true, 0, 0, 0},
+    {"-b1 leaves it off", {"-b1"}, true, true, false, 0, 0, 0},
+    {"-b2 turns it on", {"-b2"}, true, true, true, 0, 0, 0},
+    {"-b3: any other third character turns it on", {"-b3"}, true, true, true, 0, 0, 0},
+    {"-b12: only the third character counts", {"-b12"}, true, true, false, 0, 0, 0},
+    {"-b21", {"-b21"}, true, true, true, 0, 0, 0},
+    {"-b2 then -b1: off", {"-b2", "-b1"}, true, true, false, 0, 0, 0},
+    {"-b1 then -b: on", {"-b1", "-b"}, true, true, true, 0, 0, 0},
+    {"-e23 then -e45: the later option wins", {"-e23", "-e45"}, true, true, false, 4, 5, 0},
+    {"-e23 then -e: the bare -e resets the key", {"-e23", "-e"}, true, true, false, 0, 0, 0},
+    {"-x is illegal and changes nothing", {"-x"}, true, true, false, 0, 0, 1},
+    {"- alone is illegal", {"-"}, true, true, false, 0, 0, 1},
+    {"/ alone is illegal", {"/"}, true, true, false, 0, 0, 1},
+    {"-1 is illegal", {"-1"}, true, true, false, 0, 0, 1},
+    {"-- is illegal", {"--"}, true, true, false, 0, 0, 1},
+    {"an illegal option keeps what came before and the scan goes on",
+     {"-u", "-e23", "-b", "-x", "-c"},
+     false,
+     false,
+     true,
+     2,
+     3,
+     1},
+    {"each illegal option writes its message", {"-x", "/y", "-"}, true, true, false, 0, 0, 3},
+    {"all options together", {"/U", "-C", "-e45", "/B2"}, false, false, true, 4, 5, 0},
+};
+
+TEST(ParseOptionTest, Table) {
+  for (const OptionCase& c : kOptionCases) {
+    SCOPED_TRACE(c.name);
+    RunOptions options;
+    StringSink errors;
+    for (std::string_view argument : c.arguments) ParseOption(argument, options, errors);
+
+    EXPECT_EQ(c.showBanner, options.showBanner);
+    EXPECT_EQ(c.showProgress, options.showProgress);
+    EXPECT_EQ(c.echoOutline, options.echoOutline);
+    EXPECT_EQ(c.colour, options.eraseKey.colour);
+    EXPECT_EQ(c.lineType, options.eraseKey.lineType);
+    std::string expectedErrors;
+    for (int i = 0; i < c.illegalMessages; ++i) expectedErrors += kIllegalOption;
+    EXPECT_EQ(expectedErrors, errors.text());
+  }
+}
+
+TEST(ParseOptionTest, IllegalOptionMessageIsExact) {
+  RunOptions options;
+  StringSink errors;
+  ParseOption("-q", options, errors);
+  EXPECT_EQ("\nIllegal Option.\n", errors.text());
+}
+
+TEST(ParseOptionTest, LegalOptionsWriteNothing) {
+  RunOptions options;
+  StringSink errors;
+  for (std::string_view argument : {"-u", "-c", "-e23", "-e", "-b", "-b1", "-b2", "/U"}) {
+    ParseOption(argument, options, errors);
+  }
+  EXPECT_EQ("", errors.text());
+}
+
+struct IsOptionCase {
+  std::string_view argument;
+  bool isOption;
+};
+
+TEST(IsOptionTest, FirstCharacterIsDashOrSlash) {
+  const IsOptionCase kCases[] = {
+      {"-u", true},   {"/u", true},   {"-", true},   {"/", true},
+      {"-x", true},   {"", false},    {"u", false},  {" -u", false},
+      {"x-u", false}, {"\\u", false}, {"+u", false}, {"jwc_temp.txt", false},
+  };
+  for (const IsOptionCase& c : kCases) {
+    SCOPED_TRACE(std::string("argument \"") + std::string(c.argument) + "\"");
+    EXPECT_EQ(c.isOption, IsOption(c.argument));
+  }
+}
+
+}  // namespace
+}  // namespace kageo

@@ -1,0 +1,161 @@
+#include "driver/post_pass.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include <gtest/gtest.h>
+
+#include "common/text_sink.h"
+#include "driver/file_system.h"
+
+namespace kageo {
+namespace {
+
+// An input file held in memory, handed out in pieces of at most chunk bytes.
+class StringInputFile final : public InputFile {
+ public:
+  explicit StringInputFile(std::string bytes, std::size_t chunk = 1 << 20)
+      : bytes_(std::move(bytes)), chunk_(chunk) {}
+  std::size_t Read(char* buffer, std::size_t size) override {
+    std::size_t n = std::min({size, chunk_, bytes_.size() - pos_});
+    std::memcpy(buffer, bytes_.data() + pos_, n);
+    pos_ += n;
+    return n;
+  }
+
+ private:
+  std::string bytes_;
+  std::size_t chunk_;
+  std::size_t pos_ = 0;
+};
+
+std::string PostPass(const std::string& work) {
+  StringInputFile file(work);
+  DosLineReader reader(file);
+  StringSink out;
+  RunPolylinePostPass(reader, out);
+  return out.text();
+}
+
+TEST(ClassifyPostPassLineTest, Table) {
+  struct ClassCase {
+    const char* name;
+    std::string_view line;
+    PostPassClass cls;
+  };
+  const ClassCase kCases[] = {
+      {"pl line", "pl\n", PostPassClass::Header},
+      {"pl with text after it", "pl 12\n", PostPassClass::Header},
+      {"pl without a line feed", "pl", PostPassClass::Header},
+      {"p alone", "p\n", PostPassClass::Other},
+      {"pt", "pt 1 2\n", PostPassClass::Other},
+      {"pn", "pn1\n", PostPassClass::Other},
+      {"upper-case PL", "PL\n", PostPassClass::Other},
+      {"line record", " 1 2 3 4\n", PostPassClass::Line},
+      {"blank alone", " \n", PostPassClass::Line},
+      {"tab first", "\t1 2 3 4\n", PostPassClass::Other},
+      {"#", "#\n", PostPassClass::Separator},
+      {"##", "##\n", PostPassClass::Separator},
+      {"#pl", "#pl\n", PostPassClass::Separator},
+      {"z line", "z3\n", PostPassClass::Other},
+      {"attribute", "lg1\n", PostPassClass::Other},
+      {"empty line", "\n", PostPassClass::Other},
+      {"empty text", "", PostPassClass::Other},
+  };
+  for (const ClassCase& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(static_cast<int>(c.cls), static_cast<int>(ClassifyPostPassLine(c.line)));
+  }
+}
+
+struct PostPassCase {
+  const char* name;
+  std::string work;      // the work file, as the record loop wrote it
+  std::string expected;  // the exchange file, with line feeds for CR LF
+};
+
+const PostPassCase kPostPassCases[] = {
+    {"#, pl, one line record, #: pl becomes #pl", "#\npl\n 1 2 3 4\n#\n", "#\n#pl\n 1 2 3 4\n#\n"},
+    {"two line records in the block: unchanged", "#\npl\n 1 2 3 4\n 3 4 5 6\n#\n",
+     "#\npl\n 1 2 3 4\n 3 4 5 6\n#\n"},
+    {"a z line between pl and the line record: unchanged", "#\npl\nz3\n 1 2 3 4\n#\n",
+     "#\npl\nz3\n 1 2 3 4\n#\n"},
+    {"pl and one line record at the end of the file: unchanged", "#\npl\n 1 2 3 4\n",
+     "#\npl\n 1 2 3 4\n"},
+    {"pl with trailing text is replaced whole", "#\npl 1 2 trailing\n 1 2 3 4\n#\n",
+     "#\n#pl\n 1 2 3 4\n#\n"},
+    {"pt between pl and the line record: unchanged", "#\npl\npt 1 2\n 1 2 3 4\n#\n",
+     "#\npl\npt 1 2\n 1 2 3 4\n#\n"},
+    {"pn between pl and the line record: unchanged", "#\npl\npn1\n 1 2 3 4\n#\n",
+     "#\npl\npn1\n 1 2 3 4\n#\n"},
+    {"a pt line in the middle slot is no line record", "pl\npt 1 2\n#\n", "pl\npt 1 2\n#\n"},
+    {"a tab-first line is no line record", "pl\n\t1 2 3 4\n#\n", "pl\n\t1 2 3 4\n#\n"},
+    {"empty input gives empty output", "", ""},
+    {"the first line of the file is rewritten too", "pl\n 1 2 3 4\n#\n", "#pl\n 1 2 3 4\n#\n"},
+    {"## ends the block as well", "pl\n 1 2 3 4\n##\n", "#pl\n 1 2 3 4\n##\n"},
+    {"a comment record with text ends the block", "pl\n 1 2 3 4\n#x\n", "#pl\n 1 2 3 4\n#x\n"},
+    {"the closing # may open the next block, which is rewritten as well",
+     "#\npl\n 1 2 3 4\n#\npl\n 5 6 7 8\n#\n", "#\n#pl\n 1 2 3 4\n#\n#pl\n 5 6 7 8\n#\n"},
+    {"a block broken by clipping: only the one-record block is rewritten",
+     "#\npl\n 0 5 5 5\n#\npl\n 15 5 20 5\n 20 5 20 9\n#\n",
+     "#\n#pl\n 0 5 5 5\n#\npl\n 15 5 20 5\n 20 5 20 9\n#\n"},
+    {"no pl before the line record: unchanged", "#\nlg1\n 1 2 3 4\n#\n", "#\nlg1\n 1 2 3 4\n#\n"},
+    {"one line", "lg1\n", "lg1\n"},
+    {"two lines", "lg1\nly2\n", "lg1\nly2\n"},
+    {"three lines", "lg1\nly2\nlc3\n", "lg1\nly2\nlc3\n"},
+    {"empty lines are copied", "\n\n\n\n", "\n\n\n\n"},
+    {"the pattern followed by the closing attribute block",
+     "#\npl\n 1 2 3 4\n#\ncn14\npn14\nlg14\nly14\nlt20\nlc20\n",
+     "#\n#pl\n 1 2 3 4\n#\ncn14\npn14\nlg14\nly14\nlt20\nlc20\n"},
+    {"carriage returns are dropped on reading", "#\r\npl\r\n 1 2 3 4\r\n#\r\n",
+     "#\n#pl\n 1 2 3 4\n#\n"},
+    {"a last line without a line feed gets one", "#\npl\n 1 2 3 4\n#", "#\n#pl\n 1 2 3 4\n#\n"},
+};
+
+TEST(RunPolylinePostPassTest, Table) {
+  for (const PostPassCase& c : kPostPassCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.expected, PostPass(c.work));
+  }
+}
+
+// A line has no length limit, so a long line is one line of the
+// window and arrives whole, without being cut into pieces of 254 characters.
+TEST(RunPolylinePostPassTest, LongLinesPassWhole) {
+  for (std::size_t length : {254u, 255u, 300u, 70000u}) {
+    SCOPED_TRACE("line of " + std::to_string(length) + " characters");
+    std::string longLine = " 1 2 3 4" + std::string(length - 9, ' ') + "\n";
+    ASSERT_EQ(length, longLine.size());
+    EXPECT_EQ("#\n" + longLine + "#\n", PostPass("#\n" + longLine + "#\n"));
+    // Whole, the long line record is the one line record of the block.
+    EXPECT_EQ("#\n#pl\n" + longLine + "#\n", PostPass("#\npl\n" + longLine + "#\n"));
+  }
+}
+
+TEST(RunPolylinePostPassTest, LongPlLineIsReplacedWhole) {
+  std::string longPl = "pl" + std::string(400, 'x') + "\n";
+  EXPECT_EQ("#\n#pl\n 1 2 3 4\n#\n", PostPass("#\n" + longPl + " 1 2 3 4\n#\n"));
+}
+
+TEST(RunPolylinePostPassTest, InputReadInSmallPiecesGivesTheSameResult) {
+  std::string work = "#\npl\n 1 2 3 4\n#\npl\n 1 2 3 4\n 5 6 7 8\n#\n";
+  StringInputFile file(work, 3);
+  DosLineReader reader(file);
+  StringSink out;
+  RunPolylinePostPass(reader, out);
+  EXPECT_EQ("#\n#pl\n 1 2 3 4\n#\npl\n 1 2 3 4\n 5 6 7 8\n#\n", out.text());
+}
+
+// Every line is written once and in order: a work file of many lines
+// arrives whole when nothing matches the pattern.
+TEST(RunPolylinePostPassTest, CopiesManyLinesInOrder) {
+  std::string work;
+  for (int i = 0; i < 1000; ++i) work += (i % 3 == 0 ? "pl" : " ") + std::to_string(i) + "\n";
+  EXPECT_EQ(work, PostPass(work));
+}
+
+}  // namespace
+}  // namespace kageo

@@ -1,0 +1,606 @@
+#include "driver/run.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "common/text_sink.h"
+#include "driver/file_system.h"
+#include "test_folder.h"
+
+namespace kageo {
+namespace {
+
+using testing::FirstDifference;
+using testing::ReadFileBytes;
+using testing::TestFolder;
+using testing::WriteFileBytes;
+using Files = std::vector<std::string>;
+
+// The banner, converted from its text with
+// `iconv -f UTF-8 -t CP932`, each line followed by a line feed.
+constexpr std::string_view kBanner =
+    // ■□■□■□■□■□■□■□■□■□■□■□■□■□■□■
+    "\x81\xa1\x81\xa0\x81\xa1\x81\xa0\x81\xa1\x81\xa0\x81\xa1\x81\xa0\x81\xa1\x81\xa0"
+    "\x81\xa1\x81\xa0\x81\xa1\x81\xa0\x81\xa1\x81\xa0\x81\xa1\x81\xa0\x81\xa1\x81\xa0"
+    "\x81\xa1\x81\xa0\x81\xa1\x81\xa0\x81\xa1\x81\xa0\x81\xa1\x81\xa0\x81\xa1\n"
+    // □                                                      □
+    "\x81\xa0                                                      \x81\xa0\n"
+    // ■      アサギリカザミドリ   外部変形 for JW_CAD        ■
+    "\x81\xa1      \x83\x41\x83\x54\x83\x4d\x83\x8a\x83\x4a\x83\x55\x83\x7e\x83\x68\x83\x8a"
+    "   \x8a\x4f\x95\x94\x95\xcf\x8c\x60 for JW_CAD        \x81\xa1\n"
+    // □      KAGEO.exe (多角形内  図形消去プログラム)        □
+    "\x81\xa0      KAGEO.exe (\x91\xbd\x8a\x70\x8c\x60\x93\xe0  \x90\x7d\x8c\x60\x8f\xc1"
+    "\x8b\x8e\x83\x76\x83\x8d\x83\x4f\x83\x89\x83\x80)        \x81\xa0\n"
+    // ■                                                      ■
+    "\x81\xa1                                                      \x81\xa1\n"
+    // □                    Last Modified: 24Mar1998          □
+    "\x81\xa0                    Last Modified: 24Mar1998          \x81\xa0\n"
+    // ■                                   Version 1.2        ■
+    "\x81\xa1                                   Version 1.2        \x81\xa1\n"
+    // □                                                      □
+    "\x81\xa0                                                      \x81\xa0\n"
+    // ■□■□■□■□■□■□■□■□■□■□■□■□■□■□■
+    "\x81\xa1\x81\xa0\x81\xa1\x81\xa0\x81\xa1\x81\xa0\x81\xa1\x81\xa0\x81\xa1\x81\xa0"
+    "\x81\xa1\x81\xa0\x81\xa1\x81\xa0\x81\xa1\x81\xa0\x81\xa1\x81\xa0\x81\xa1\x81\xa0"
+    "\x81\xa1\x81\xa0\x81\xa1\x81\xa0\x81\xa1\x81\xa0\x81\xa1\x81\xa0\x81\xa1\n"
+    // (empty line)
+    "\n"
+    //   外部処理実行中 (時間がかかります)     AUTO.JWCに図面を待避しました。
+    "  \x8a\x4f\x95\x94\x8f\x88\x97\x9d\x8e\xc0\x8d\x73\x92\x86 (\x8e\x9e\x8a\xd4\x82\xaa"
+    "\x82\xa9\x82\xa9\x82\xe8\x82\xdc\x82\xb7)     AUTO.JWC\x82\xc9\x90\x7d\x96\xca\x82\xf0"
+    "\x91\xd2\x94\xf0\x82\xb5\x82\xdc\x82\xb5\x82\xbd\x81\x42\n"
+    // (empty line)
+    "\n";
+
+// "he  要素数オーバー    MAX=50000" and CR LF, as the work file holds it.
+constexpr std::string_view kTooManyRecords =
+    "he  \x97\x76\x91\x66\x90\x94\x83\x49\x81\x5b\x83\x6f\x81\x5b    MAX=50000\r\n";
+// "he  範囲エラー" and CR LF.
+constexpr std::string_view kRangeErrorRecord = "he  \x94\xcd\x88\xcd\x83\x47\x83\x89\x81\x5b\r\n";
+// "消去範囲の指定が変です pp= ".
+constexpr std::string_view kBadRegionMessage =
+    "\x8f\xc1\x8b\x8e\x94\xcd\x88\xcd\x82\xcc\x8e\x77\x92\xe8\x82\xaa\x95\xcf\x82\xc5"
+    "\x82\xb7 pp= ";
+
+constexpr std::string_view kDefaultClosing = "cn14\r\npn14\r\nlg14\r\nly14\r\nlt20\r\nlc20\r\n";
+
+// The road of one line record (Overview): the line 0 5 20 5 through the
+// square (5, 0), (15, 0), (15, 10), (5, 10), as the host writes it.
+constexpr std::string_view kSquareInput =
+    "hq\r\nhp1+ 5 0\r\nhp2+ 15 0\r\nhp3+ 15 10\r\nhp4+ 5 10\r\nlc1\r\nlt1\r\n#\r\n 0 5 20 5\r\n";
+constexpr std::string_view kSquareOutput =
+    "hd\r\nlc1\r\nlt1\r\n#\r\n"
+    " 0.000000e+00 5.000000e+00 5.000000e+00 5.000000e+00\r\n"
+    " 1.500000e+01 5.000000e+00 2.000000e+01 5.000000e+00\r\n"
+    "cn14\r\npn14\r\nlg14\r\nly14\r\nlt1\r\nlc1\r\n";
+
+std::string Progress(unsigned record, unsigned count) {
+  return "  Now, processing......" + std::to_string(record) + "/" + std::to_string(count) + "\r";
+}
+
+// count records, each "lx<n>\r\n" (an l record, copied unchanged).
+std::string CopiedRecords(unsigned count) {
+  std::string text;
+  for (unsigned i = 0; i < count; ++i) text += "lx" + std::to_string(i) + "\r\n";
+  return text;
+}
+
+class RunTest : public ::testing::Test {
+ protected:
+  int Run(std::vector<std::string_view> arguments, FileSystem& fs) {
+    return RunTool(arguments, fs, console_, errors_);
+  }
+  int Run(std::vector<std::string_view> arguments = {}) { return Run(std::move(arguments), disk_); }
+
+  void WriteExchange(std::string_view bytes) {
+    WriteFileBytes(folder_.PathOf(kExchangeFileName), std::string(bytes));
+  }
+  std::string Exchange() const { return Bytes(kExchangeFileName); }
+  std::string Bytes(const std::string& name) const {
+    std::string bytes;
+    EXPECT_TRUE(ReadFileBytes(folder_.PathOf(name), bytes)) << name << " is missing";
+    return bytes;
+  }
+
+  TestFolder folder_;
+  DiskFileSystem disk_{folder_.path()};
+  StringSink console_;
+  StringSink errors_;
+};
+
+// ---------------------------------------------------------------------------
+// The console.
+
+TEST_F(RunTest, BannerIsTheSpecificationsTextInCodePage932) {
+  WriteExchange("");
+  EXPECT_EQ(0, Run());
+  EXPECT_EQ(kBanner, console_.text());
+  EXPECT_EQ("", errors_.text());
+}
+
+TEST(PrintBannerTest, WritesTheBannerInOnePiece) {
+  StringSink console;
+  PrintBanner(console);
+  EXPECT_EQ(kBanner, console.text());
+}
+
+TEST_F(RunTest, MinusUHidesTheBanner) {
+  WriteExchange("lx\r\n");
+  EXPECT_EQ(0, Run({"-u"}));
+  EXPECT_EQ(Progress(1, 1), console_.text());
+}
+
+TEST_F(RunTest, MinusCHidesTheProgressLine) {
+  WriteExchange("lx\r\n");
+  EXPECT_EQ(0, Run({"-c"}));
+  EXPECT_EQ(kBanner, console_.text());
+}
+
+TEST_F(RunTest, IllegalOptionComesBeforeTheBannerAndTheRunGoesOn) {
+  WriteExchange(kSquareInput);
+  StringSink both;  // standard output and standard error in one, to see the order
+  EXPECT_EQ(0, RunTool(std::vector<std::string_view>{"-x", "-", "/"}, disk_, both, both));
+  EXPECT_EQ("\nIllegal Option.\n\nIllegal Option.\n\nIllegal Option.\n" + std::string(kBanner) +
+                Progress(1, 9),
+            both.text());
+  EXPECT_EQ(kSquareOutput, Exchange());
+}
+
+TEST_F(RunTest, ArgumentsThatAreNoOptionsAreIgnored) {
+  WriteExchange("lx\r\n");
+  EXPECT_EQ(0, Run({"u", "c", "jwc_temp.txt"}));
+  EXPECT_EQ(std::string(kBanner) + Progress(1, 1), console_.text());
+  EXPECT_EQ("", errors_.text());
+}
+
+TEST_F(RunTest, ProgressEvery32Records) {
+  struct ProgressCase {
+    unsigned records;
+    std::vector<unsigned> shown;
+  };
+  const ProgressCase kCases[] = {
+      {0, {}},       {1, {1}},      {32, {1}},         {33, {1, 33}},
+      {40, {1, 33}}, {64, {1, 33}}, {65, {1, 33, 65}}, {100, {1, 33, 65, 97}},
+  };
+  for (const ProgressCase& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.records) + " records");
+    WriteExchange(CopiedRecords(c.records));
+    console_.Clear();
+    EXPECT_EQ(0, Run({"-u"}));
+    std::string expected;
+    for (unsigned shown : c.shown) expected += Progress(shown, c.records);
+    EXPECT_EQ(expected, console_.text());
+  }
+}
+
+TEST_F(RunTest, FortyRecordsShowOneAndThirtyThree) {
+  WriteExchange(CopiedRecords(40));
+  EXPECT_EQ(0, Run());
+  EXPECT_EQ(std::string(kBanner) + "  Now, processing......1/40\r  Now, processing......33/40\r",
+            console_.text());
+}
+
+// A line is one record whatever its length, in the count and the progress.
+TEST_F(RunTest, A300CharacterLineIsOneRecord) {
+  std::string longRecord = "lx" + std::string(296, 'y') + "\r\n";
+  ASSERT_EQ(300u, longRecord.size());
+  std::string input = CopiedRecords(10) + longRecord + CopiedRecords(29);
+  WriteExchange(input);
+  EXPECT_EQ(0, Run({"-u"}));
+  EXPECT_EQ(Progress(1, 40) + Progress(33, 40), console_.text());
+  EXPECT_EQ(input + "cn14\r\npn14\r\nlg14\r\nly14\r\nlt20\r\nlc20\r\n", Exchange());
+}
+
+TEST_F(RunTest, A300CharacterLineRecordIsClippedWhole) {
+  // The numbers stand at the end of the long line; pieces of 254 characters
+  // would lose them.
+  std::string input(kSquareInput.substr(0, kSquareInput.size() - 11));  // without " 0 5 20 5"
+  input += std::string(290, ' ') + "0 5 20 5\r\n";
+  WriteExchange(input);
+  EXPECT_EQ(0, Run({"-u", "-c"}));
+  EXPECT_EQ(kSquareOutput, Exchange());
+}
+
+// ---------------------------------------------------------------------------
+// The exchange file and the work file.
+
+TEST_F(RunTest, TheOverviewsLine) {
+  WriteExchange(kSquareInput);
+  EXPECT_EQ(0, Run({"-u", "-c"}));
+  EXPECT_EQ("", FirstDifference(std::string(kSquareOutput), Exchange()));
+  EXPECT_EQ(Files{"jwc_temp.txt"}, folder_.Files()) << "the work file is deleted";
+  EXPECT_EQ("", console_.text());
+  EXPECT_EQ("", errors_.text());
+}
+
+TEST_F(RunTest, EmptyExchangeFileGivesTheClosingBlockOnly) {
+  WriteExchange("");
+  EXPECT_EQ(0, Run());
+  EXPECT_EQ(kDefaultClosing, Exchange());
+  EXPECT_EQ(kBanner, console_.text()) << "no progress line";
+  EXPECT_EQ(Files{"jwc_temp.txt"}, folder_.Files());
+}
+
+TEST_F(RunTest, CarriageReturnsAreDroppedEverywhere) {
+  WriteExchange("\rlx a\rb\r\r\nlc\r7\r\n\r\r\n");
+  EXPECT_EQ(0, Run({"-u", "-c"}));
+  EXPECT_EQ("lx ab\r\nlc7\r\ncn14\r\npn14\r\nlg14\r\nly14\r\nlt20\r\nlc7\r\n", Exchange());
+}
+
+TEST_F(RunTest, LineFeedsWithoutCarriageReturnAreRead) {
+  WriteExchange("lx\nlc7\n");
+  EXPECT_EQ(0, Run({"-u", "-c"}));
+  EXPECT_EQ("lx\r\nlc7\r\ncn14\r\npn14\r\nlg14\r\nly14\r\nlt20\r\nlc7\r\n", Exchange());
+}
+
+TEST_F(RunTest, CtrlZEndsTheFile) {
+  WriteExchange("lc1\r\nlx\x1a\r\nlc2\r\n");
+  EXPECT_EQ(0, Run({"-u"}));
+  EXPECT_EQ("lc1\r\nlx\r\ncn14\r\npn14\r\nlg14\r\nly14\r\nlt20\r\nlc1\r\n", Exchange());
+  EXPECT_EQ(Progress(1, 2), console_.text()) << "the count stops at Ctrl-Z too";
+}
+
+TEST_F(RunTest, LastLineWithoutLineFeedGetsOne) {
+  WriteExchange("lc1\r\nlx");
+  EXPECT_EQ(0, Run({"-u", "-c"}));
+  EXPECT_EQ("lc1\r\nlx\r\ncn14\r\npn14\r\nlg14\r\nly14\r\nlt20\r\nlc1\r\n", Exchange());
+}
+
+TEST_F(RunTest, EraseKeyFromTheCommandLine) {
+  WriteExchange(
+      "hp1+ 0 0\r\nhp2+ 10 0\r\nhp3+ 10 10\r\nhp4+ 0 10\r\nlc2\r\nlt3\r\n#\r\n 2 5 8 5\r\n");
+  EXPECT_EQ(0, Run({"-u", "-c", "/e23"}));
+  EXPECT_EQ("lc2\r\nlt3\r\n#\r\nz0\r\n 2 5 8 5\r\ncn14\r\npn14\r\nlg14\r\nly14\r\nlt3\r\nlc2\r\n",
+            Exchange());
+}
+
+TEST_F(RunTest, RegionErrorEndsTheLoopAndTheRunCompletes) {
+  // Three corners of which two are equal.
+  WriteExchange("hq\r\nhp1+ 0 0\r\nhp2+ 10 0\r\nhp3+ 10 0\r\nlc1\r\n#\r\nlc2\r\n 0 5 20 5\r\n");
+  EXPECT_EQ(0, Run({"-u"}));
+  EXPECT_EQ("hd\r\nlc1\r\n#\r\n" + std::string(kRangeErrorRecord) +
+                "cn14\r\npn14\r\nlg14\r\nly14\r\nlt20\r\nlc1\r\n",
+            Exchange());
+  EXPECT_EQ(Progress(1, 8) + std::string(kBadRegionMessage) + "2\n", console_.text());
+  EXPECT_EQ("", errors_.text());
+  EXPECT_EQ(Files{"jwc_temp.txt"}, folder_.Files());
+}
+
+TEST_F(RunTest, MissingExchangeFile) {
+  EXPECT_EQ(255, Run());
+  EXPECT_EQ("Cannot open file: jwc_temp.txt", errors_.text()) << "no line feed";
+  EXPECT_EQ(kBanner, console_.text());
+  EXPECT_TRUE(folder_.Files().empty());
+}
+
+TEST_F(RunTest, StaleWorkFileIsOverwrittenAndDeleted) {
+  WriteFileBytes(folder_.PathOf(kWorkFileName), "old work file\r\n");
+  WriteExchange(kSquareInput);
+  EXPECT_EQ(0, Run({"-u", "-c"}));
+  EXPECT_EQ(kSquareOutput, Exchange());
+  EXPECT_EQ(Files{"jwc_temp.txt"}, folder_.Files());
+}
+
+TEST_F(RunTest, FileOfTheReplacementsNameIsLeftAlone) {
+  // The new exchange file is written under a name not yet taken.
+  WriteFileBytes(folder_.PathOf("jwc_temp.$00"), "the user's file");
+  WriteExchange(kSquareInput);
+  EXPECT_EQ(0, Run({"-u", "-c"}));
+  EXPECT_EQ(kSquareOutput, Exchange());
+  EXPECT_EQ((Files{"jwc_temp.$00", "jwc_temp.txt"}), folder_.Files());
+  EXPECT_EQ("the user's file", Bytes("jwc_temp.$00"));
+}
+
+TEST_F(RunTest, ManyRunsInOneProcessAreAlike) {
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE("run " + std::to_string(i + 1));
+    WriteExchange(kSquareInput);
+    EXPECT_EQ(0, Run({"-u", "-c"}));
+    EXPECT_EQ(kSquareOutput, Exchange());
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The record limit.
+
+TEST_F(RunTest, FiftyThousandRecordsAreProcessed) {
+  // 49999 dropped records, then an lc record as the 50000th.
+  std::string input;
+  for (int i = 0; i < 49999; ++i) input += "x\r\n";
+  input += "lc5\r\n";
+  WriteExchange(input);
+  EXPECT_EQ(0, Run({"-u"}));
+  EXPECT_EQ("lc5\r\ncn14\r\npn14\r\nlg14\r\nly14\r\nlt20\r\nlc5\r\n", Exchange());
+  std::string expected;
+  for (unsigned i = 1; i <= 50000; i += 32) expected += Progress(i, 50000);
+  EXPECT_EQ(expected, console_.text());
+  EXPECT_EQ(Files{"jwc_temp.txt"}, folder_.Files());
+}
+
+TEST_F(RunTest, FiftyThousandAndOneRecordsAreRefused) {
+  std::string input;
+  for (int i = 0; i < 50000; ++i) input += "x\r\n";
+  input += "lc5\r\n";
+  WriteExchange(input);
+  EXPECT_EQ(1, Run());
+  EXPECT_EQ(input, Exchange()) << "the exchange file stays as the host wrote it";
+  EXPECT_EQ(kTooManyRecords, Bytes(kWorkFileName)) << "the work file holds only the he record";
+  EXPECT_EQ((Files{"jwc_temp.$$$", "jwc_temp.txt"}), folder_.Files());
+  EXPECT_EQ(kBanner, console_.text()) << "no progress line";
+  EXPECT_EQ("", errors_.text());
+}
+
+// ---------------------------------------------------------------------------
+// CopyAndCountLines.
+
+TEST_F(RunTest, CopyAndCountLinesCountsAndCopies) {
+  WriteExchange("a\r\nb\rc\n" + std::string(300, 'd') + "\r\ne");
+  LineCount result = CopyAndCountLines(disk_, kExchangeFileName, kWorkFileName, errors_);
+  EXPECT_EQ(0, result.status);
+  EXPECT_EQ(4u, result.count);
+  EXPECT_EQ("a\r\nbc\r\n" + std::string(300, 'd') + "\r\ne\r\n", Bytes(kWorkFileName));
+}
+
+TEST_F(RunTest, CopyAndCountLinesStopsAt50001) {
+  WriteExchange(CopiedRecords(50005));
+  LineCount result = CopyAndCountLines(disk_, kExchangeFileName, kWorkFileName, errors_);
+  EXPECT_EQ(0, result.status);
+  EXPECT_EQ(50001u, result.count);
+  EXPECT_EQ(CopiedRecords(50001), Bytes(kWorkFileName));
+}
+
+TEST_F(RunTest, CopyAndCountLinesOfAMissingFile) {
+  LineCount result = CopyAndCountLines(disk_, "missing.txt", kWorkFileName, errors_);
+  EXPECT_EQ(255, result.status);
+  EXPECT_EQ("Cannot open file: missing.txt", errors_.text());
+  EXPECT_TRUE(folder_.Files().empty());
+}
+
+// ---------------------------------------------------------------------------
+// Nothing lost when something fails: a FileSystem that makes one chosen
+// operation fail, on the real disk otherwise.
+
+enum class Operation { OpenForReading, OpenForWriting, CreateNew, Write, Close, Replace, Remove };
+
+// The temporary name under which the new exchange file is written:
+// "jwc_temp.$" and two digits.
+bool IsReplacementName(const std::string& name) {
+  return name.size() == 12 && name.compare(0, 10, "jwc_temp.$") == 0 && name[10] >= '0' &&
+         name[10] <= '9' && name[11] >= '0' && name[11] <= '9';
+}
+
+constexpr const char* kReplacement = "<replacement>";
+
+struct Fault {
+  Operation operation;
+  std::string name;    // the file, or kReplacement for the new exchange file
+  int occurrence = 1;  // which call on that file fails; for Write and Close,
+                       // which opening of it gives the failing file
+};
+
+// Writes only part of what it is given once it has failed, as a full disk does.
+class FaultyOutputFile final : public OutputFile {
+ public:
+  FaultyOutputFile(std::unique_ptr<OutputFile> file, Operation fault)
+      : file_(std::move(file)), fault_(fault) {}
+  bool Write(std::string_view bytes) override {
+    if (fault_ != Operation::Write) return file_->Write(bytes);
+    if (!failed_) file_->Write(bytes.substr(0, bytes.size() / 2));
+    failed_ = true;
+    return false;
+  }
+  bool Close() override {
+    bool closed = file_->Close();
+    return fault_ == Operation::Close ? false : closed;
+  }
+
+ private:
+  std::unique_ptr<OutputFile> file_;
+  Operation fault_;
+  bool failed_ = false;
+};
+
+class FaultyFileSystem final : public FileSystem {
+ public:
+  FaultyFileSystem(FileSystem& disk, Fault fault) : disk_(disk), fault_(std::move(fault)) {}
+
+  std::unique_ptr<InputFile> OpenForReading(const std::string& name) override {
+    log_.push_back("read " + name);
+    if (Hits(Operation::OpenForReading, name)) return nullptr;
+    return disk_.OpenForReading(name);
+  }
+  std::unique_ptr<OutputFile> OpenForWriting(const std::string& name) override {
+    log_.push_back("write " + name);
+    if (Hits(Operation::OpenForWriting, name)) return nullptr;
+    return Wrap(disk_.OpenForWriting(name), name);
+  }
+  std::unique_ptr<OutputFile> CreateNew(const std::string& name) override {
+    log_.push_back("create " + name);
+    if (Hits(Operation::CreateNew, name)) return nullptr;
+    return Wrap(disk_.CreateNew(name), name);
+  }
+  bool Exists(const std::string& name) override { return disk_.Exists(name); }
+  bool Remove(const std::string& name) override {
+    log_.push_back("remove " + name);
+    if (Hits(Operation::Remove, name)) return false;
+    return disk_.Remove(name);
+  }
+  bool Replace(const std::string& from, const std::string& to) override {
+    log_.push_back("replace " + from + " " + to);
+    if (Hits(Operation::Replace, from)) return false;
+    return disk_.Replace(from, to);
+  }
+
+  bool hit() const { return hit_; }
+  const std::vector<std::string>& log() const { return log_; }
+
+ private:
+  bool Matches(const std::string& name) const {
+    return fault_.name == kReplacement ? IsReplacementName(name) : name == fault_.name;
+  }
+  // Counts the call; true when it is the one that fails.
+  bool Hits(Operation operation, const std::string& name) {
+    if (operation != fault_.operation || !Matches(name)) return false;
+    if (++calls_ != fault_.occurrence) return false;
+    hit_ = true;
+    return true;
+  }
+  std::unique_ptr<OutputFile> Wrap(std::unique_ptr<OutputFile> file, const std::string& name) {
+    bool faulty = (fault_.operation == Operation::Write || fault_.operation == Operation::Close) &&
+                  Matches(name) && ++calls_ == fault_.occurrence;
+    if (file == nullptr || !faulty) return file;
+    hit_ = true;
+    return std::make_unique<FaultyOutputFile>(std::move(file), fault_.operation);
+  }
+
+  FileSystem& disk_;
+  Fault fault_;
+  int calls_ = 0;
+  bool hit_ = false;
+  std::vector<std::string> log_;
+};
+
+struct FailureCase {
+  const char* name;
+  Fault fault;
+  const char* errors;  // standard error, without line feed
+  int status;
+};
+
+// Each failure leaves the exchange file byte for byte as the host wrote it and
+// no file of kageo's behind.
+const FailureCase kFailureCases[] = {
+    {"exchange file cannot be opened in the first pass",
+     {Operation::OpenForReading, kExchangeFileName, 1},
+     "Cannot open file: jwc_temp.txt",
+     255},
+    {"work file cannot be created in the first pass",
+     {Operation::OpenForWriting, kWorkFileName, 1},
+     "Cannot open file: jwc_temp.$$$",
+     255},
+    {"writing the first pass's copy fails",
+     {Operation::Write, kWorkFileName, 1},
+     "Cannot write file: jwc_temp.$$$",
+     1},
+    {"closing the first pass's copy fails",
+     {Operation::Close, kWorkFileName, 1},
+     "Cannot write file: jwc_temp.$$$",
+     1},
+    {"writing the record loop's output fails",
+     {Operation::Write, kWorkFileName, 2},
+     "Cannot write file: jwc_temp.$$$",
+     1},
+    {"closing the record loop's output fails",
+     {Operation::Close, kWorkFileName, 2},
+     "Cannot write file: jwc_temp.$$$",
+     1},
+    {"the work file cannot be read back for the post-pass",
+     {Operation::OpenForReading, kWorkFileName, 1},
+     "Cannot open file: jwc_temp.$$$",
+     1},
+    {"the replacement file cannot be created",
+     {Operation::CreateNew, kReplacement, 1},
+     "Cannot open file: jwc_temp.txt",
+     1},
+    {"writing the replacement file fails",
+     {Operation::Write, kReplacement, 1},
+     "Cannot write file: jwc_temp.txt",
+     1},
+    {"closing the replacement file fails",
+     {Operation::Close, kReplacement, 1},
+     "Cannot write file: jwc_temp.txt",
+     1},
+    {"renaming the replacement over the exchange file fails",
+     {Operation::Replace, kReplacement, 1},
+     "Cannot write file: jwc_temp.txt",
+     1},
+};
+
+TEST_F(RunTest, NothingLostWhenSomethingFails) {
+  // A small input, buffered until the close, and one whose output is written
+  // on the way.
+  const std::string kInputs[] = {std::string(kSquareInput),
+                                 std::string(kSquareInput) + CopiedRecords(20000)};
+  for (const std::string& input : kInputs) {
+    for (const FailureCase& c : kFailureCases) {
+      SCOPED_TRACE(std::string(c.name) + ", input of " + std::to_string(input.size()) + " bytes");
+      TestFolder folder;
+      WriteFileBytes(folder.PathOf(kExchangeFileName), input);
+      DiskFileSystem disk(folder.path());
+      FaultyFileSystem fs(disk, c.fault);
+      StringSink console;
+      StringSink errors;
+      EXPECT_EQ(c.status, RunTool(std::vector<std::string_view>{"-u", "-c"}, fs, console, errors));
+      EXPECT_TRUE(fs.hit()) << "the fault was not reached";
+      EXPECT_EQ(c.errors, errors.text());
+      std::string exchange;
+      EXPECT_TRUE(ReadFileBytes(folder.PathOf(kExchangeFileName), exchange));
+      EXPECT_TRUE(exchange == input)
+          << "the exchange file changed: " << FirstDifference(input, exchange);
+      EXPECT_EQ(Files{"jwc_temp.txt"}, folder.Files()) << "files left behind";
+      EXPECT_EQ("", console.text());
+    }
+  }
+}
+
+// Opening failures of the record loop leave the work file as it stands.
+TEST_F(RunTest, WorkFileCannotBeOpenedForTheRecordLoop) {
+  WriteExchange(kSquareInput);
+  FaultyFileSystem fs(disk_, {Operation::OpenForWriting, kWorkFileName, 2});
+  EXPECT_EQ(1, Run({"-u", "-c"}, fs));
+  EXPECT_TRUE(fs.hit());
+  EXPECT_EQ("Cannot open file: jwc_temp.$$$", errors_.text());
+  EXPECT_EQ(kSquareInput, Exchange());
+  EXPECT_EQ(kSquareInput, Bytes(kWorkFileName)) << "the work file keeps the first pass's copy";
+}
+
+TEST_F(RunTest, ExchangeFileCannotBeOpenedForTheRecordLoop) {
+  WriteExchange(kSquareInput);
+  FaultyFileSystem fs(disk_, {Operation::OpenForReading, kExchangeFileName, 2});
+  EXPECT_EQ(1, Run({"-u", "-c"}, fs));
+  EXPECT_TRUE(fs.hit());
+  EXPECT_EQ("Cannot open file: jwc_temp.txt", errors_.text());
+  EXPECT_EQ(kSquareInput, Exchange());
+  EXPECT_EQ("", Bytes(kWorkFileName)) << "the work file is left empty";
+}
+
+TEST_F(RunTest, WorkFileThatCannotBeDeletedStaysWithoutMessage) {
+  WriteExchange(kSquareInput);
+  FaultyFileSystem fs(disk_, {Operation::Remove, kWorkFileName, 1});
+  EXPECT_EQ(0, Run({"-u", "-c"}, fs));
+  EXPECT_TRUE(fs.hit());
+  EXPECT_EQ("", errors_.text());
+  EXPECT_EQ(kSquareOutput, Exchange());
+  EXPECT_EQ((Files{"jwc_temp.$$$", "jwc_temp.txt"}), folder_.Files());
+}
+
+TEST_F(RunTest, ExchangeFileIsReplacedNotRewrittenInPlace) {
+  WriteExchange(kSquareInput);
+  FaultyFileSystem fs(disk_, {Operation::Remove, "no such file", 1});
+  EXPECT_EQ(0, Run({"-u", "-c"}, fs));
+  for (const std::string& entry : fs.log()) {
+    EXPECT_NE("write jwc_temp.txt", entry);
+  }
+  EXPECT_EQ(kSquareOutput, Exchange());
+}
+
+TEST_F(RunTest, FiftyThousandAndOneRecordsWhenTheWorkFileCannotBeWritten) {
+  std::string input;
+  for (int i = 0; i < 50001; ++i) input += "x\r\n";
+  WriteExchange(input);
+  FaultyFileSystem fs(disk_, {Operation::Close, kWorkFileName, 2});
+  EXPECT_EQ(1, Run({"-u", "-c"}, fs));
+  EXPECT_TRUE(fs.hit());
+  EXPECT_EQ("Cannot write file: jwc_temp.$$$", errors_.text());
+  EXPECT_EQ(input, Exchange());
+  EXPECT_EQ(Files{"jwc_temp.txt"}, folder_.Files());
+}
+
+}  // namespace
+}  // namespace kageo
