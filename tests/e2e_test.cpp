@@ -9,6 +9,7 @@
 //   expected.stderr  standard error (absent: it must be empty)
 //   expected.status  the exit status (absent: 0)
 // No other file may be left in the folder.
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -18,8 +19,6 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "test_folder.h"
 
 namespace kageo::testing {
@@ -28,7 +27,8 @@ namespace {
 std::vector<std::string> ListCases() {
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(KAGEO_E2E_CASES)) {
-    if (entry.is_directory()) names.push_back(entry.path().filename().string());
+    if (entry.is_directory())
+      names.push_back(entry.path().filename().string());
   }
   std::sort(names.begin(), names.end());
   return names;
@@ -49,11 +49,13 @@ std::string Quote(const std::string& text) {
 std::vector<std::string> ReadArguments(const std::string& path) {
   std::vector<std::string> arguments;
   std::string text;
-  if (!ReadFileBytes(path, text)) return arguments;
+  if (!ReadFileBytes(path, text))
+    return arguments;
   std::size_t start = 0;
   while (start < text.size()) {
     std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
+    if (end == std::string::npos)
+      end = text.size();
     arguments.push_back(text.substr(start, end - start));
     start = end + 1;
   }
@@ -101,7 +103,8 @@ TEST_P(EndToEnd, MatchesExpectedFiles) {
   const std::pair<const char*, const char*> kLeft[] = {{"expected.txt", "jwc_temp.txt"},
                                                        {"expected.work", "jwc_temp.$$$"}};
   for (const auto& [expectedName, leftName] : kLeft) {
-    if (!ReadFileBytes(casePath(expectedName), expected)) continue;
+    if (!ReadFileBytes(casePath(expectedName), expected))
+      continue;
     expectedFiles.push_back(leftName);
     actual.clear();
     EXPECT_TRUE(ReadFileBytes(work.PathOf(leftName), actual)) << leftName << " is missing";
@@ -111,7 +114,9 @@ TEST_P(EndToEnd, MatchesExpectedFiles) {
   EXPECT_EQ(expectedFiles, work.Files()) << "files left in the folder";
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, EndToEnd, ::testing::ValuesIn(ListCases()),
+INSTANTIATE_TEST_SUITE_P(Cases,
+                         EndToEnd,
+                         ::testing::ValuesIn(ListCases()),
                          [](const ::testing::TestParamInfo<std::string>& param) {
                            std::string name = param.param;
                            std::replace_if(

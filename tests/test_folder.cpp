@@ -39,7 +39,8 @@ std::vector<std::string> TestFolder::Files() const {
 
 bool ReadFileBytes(const std::string& path, std::string& bytes) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
+  if (!in)
+    return false;
   std::ostringstream content;
   content << in.rdbuf();
   bytes = content.str();
@@ -54,7 +55,8 @@ void WriteFileBytes(const std::string& path, const std::string& bytes) {
 bool FileExists(const std::string& path) { return std::filesystem::exists(path); }
 
 std::string FirstDifference(const std::string& expected, const std::string& actual) {
-  if (expected == actual) return "";
+  if (expected == actual)
+    return "";
   std::size_t line = 1;
   std::size_t start = 0;
   std::size_t i = 0;
@@ -66,13 +68,14 @@ std::string FirstDifference(const std::string& expected, const std::string& actu
     ++i;
   }
   auto lineAt = [&](const std::string& text) {
-    if (start >= text.size()) return std::string("<end of file>");
+    if (start >= text.size())
+      return std::string("<end of file>");
     std::size_t end = text.find('\n', start);
     return text.substr(start, end == std::string::npos ? std::string::npos : end - start + 1);
   };
   std::ostringstream message;
-  message << "first difference in line " << line << " (byte " << i << ")\n  expected: "
-          << lineAt(expected) << "\n  actual:   " << lineAt(actual);
+  message << "first difference in line " << line << " (byte " << i
+          << ")\n  expected: " << lineAt(expected) << "\n  actual:   " << lineAt(actual);
   return message.str();
 }
 

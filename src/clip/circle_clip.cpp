@@ -14,21 +14,30 @@ double Pi() { return std::atan2(0.0, -1.0); }
 // or, for an arc through 0° or one whose ends coincide, from 0 (included) up
 // to the end or from beyond the start up to 360 (included).
 bool IsOnArc(double angle, double start, double end) {
-  if (start < end) return start < angle && angle < end;
+  if (start < end)
+    return start < angle && angle < end;
   return (0.0 <= angle && angle < end) || (start < angle && angle <= 360.0);
 }
 
 // A start or end angle below 0 or at 720 or above, brought into [0, 360).
 double FoldWholeTurns(double angle) {
-  if (!(angle < 0.0 || angle >= 720.0)) return angle;
+  if (!(angle < 0.0 || angle >= 720.0))
+    return angle;
   double folded = std::fmod(angle, 360.0);
-  if (folded < 0.0) folded += 360.0;
-  if (folded == 0.0) folded = 0.0;  // no -0
+  if (folded < 0.0)
+    folded += 360.0;
+  if (folded == 0.0)
+    folded = 0.0;  // no -0
   return folded;
 }
 
-void RecordCutAngle(const CircleRecord& circle, Point vi, Point vj, double x, double y,
-                    double tolerance, CutList& list) {
+void RecordCutAngle(const CircleRecord& circle,
+                    Point vi,
+                    Point vj,
+                    double x,
+                    double y,
+                    double tolerance,
+                    CutList& list) {
   // Strictly within the edge's box widened by the tolerance.
   if (!IsWithinWidened(x, vi.x, vj.x, tolerance) || !IsWithinWidened(y, vi.y, vj.y, tolerance)) {
     return;
@@ -36,17 +45,20 @@ void RecordCutAngle(const CircleRecord& circle, Point vi, Point vj, double x, do
   double dx = x - circle.centreX;
   double dy = y - circle.centreY;
   // The centre has no angle.
-  if (dx == 0.0 && dy == 0.0) return;
+  if (dx == 0.0 && dy == 0.0)
+    return;
   double a = (std::atan2(dy, dx) * 180.0) / Pi();
-  if (a < 0.0) a = a + 360.0;
+  if (a < 0.0)
+    a = a + 360.0;
   // Against the arc as given (slots 1 and 2), before the list is sorted.
-  if (!IsOnArc(a, list.x[1], list.x[2])) return;
+  if (!IsOnArc(a, list.x[1], list.x[2]))
+    return;
   list.x[list.nextSlot] = a;
   ++list.nextSlot;
 }
 
-void IntersectCircleWithEdge(const CircleRecord& circle, Point vi, Point vj, double tolerance,
-                             CutList& list) {
+void IntersectCircleWithEdge(
+    const CircleRecord& circle, Point vi, Point vj, double tolerance, CutList& list) {
   double cx = circle.centreX;
   double cy = circle.centreY;
   double r = circle.radius;
@@ -103,9 +115,12 @@ struct ArcPiece {
 ArcBounds NormaliseArc(double startAngle, double endAngle, double tilt) {
   double start = FoldWholeTurns(startAngle + tilt);
   double end = FoldWholeTurns(endAngle + tilt);
-  if (start >= 360.0) start = start - 360.0;
-  if (end > 360.0) end = end - 360.0;
-  if (start == 0.0 && end == 0.0) end = 360.0;
+  if (start >= 360.0)
+    start = start - 360.0;
+  if (end > 360.0)
+    end = end - 360.0;
+  if (start == 0.0 && end == 0.0)
+    end = 360.0;
   return {start, end};
 }
 
@@ -118,9 +133,12 @@ void CollectCircleCuts(const CircleRecord& circle, const EraseRegion& region, Cu
   IntersectCircleWithEdge(circle, p.At(n), p.At(1), region.tolerance, list);
 }
 
-void OrderCutAngles(const CircleRecord& circle, const ArcBounds& arc, double tolerance,
+void OrderCutAngles(const CircleRecord& circle,
+                    const ArcBounds& arc,
+                    double tolerance,
                     CutList& list) {
-  if (list.nextSlot >= kMaxCutAngles + 1) list.nextSlot = kMaxCutAngles + 1;
+  if (list.nextSlot >= kMaxCutAngles + 1)
+    list.nextSlot = kMaxCutAngles + 1;
 
   // Insertion sort: an entry moves down only past strictly larger values.
   for (int i = 2; i < list.nextSlot; ++i) {
@@ -161,8 +179,11 @@ void OrderCutAngles(const CircleRecord& circle, const ArcBounds& arc, double tol
   }
 }
 
-int ArcPieceStatus(const CircleRecord& circle, const ArcBounds& arc, const EraseRegion& region,
-                   const CutList& list, int k) {
+int ArcPieceStatus(const CircleRecord& circle,
+                   const ArcBounds& arc,
+                   const EraseRegion& region,
+                   const CutList& list,
+                   int k) {
   double a = list.x[k];
   double b = list.x[k + 1];
   double m;
@@ -170,16 +191,20 @@ int ArcPieceStatus(const CircleRecord& circle, const ArcBounds& arc, const Erase
     m = (a + b) / 2.0;
   } else {
     m = (a + b + 360.0) / 2.0;
-    if (m > 360.0) m = m - 360.0;
+    if (m > 360.0)
+      m = m - 360.0;
   }
-  if (!IsOnArc(m, arc.arcStartAngle, arc.arcEndAngle)) return 5;
+  if (!IsOnArc(m, arc.arcStartAngle, arc.arcEndAngle))
+    return 5;
   double pi = Pi();
   Point query{circle.centreX + circle.radius * std::cos((pi * m) / 180.0),
               circle.centreY + circle.radius * std::sin((pi * m) / 180.0)};
   return IsPointInside(region, query);
 }
 
-void ClipCircleRecord(const CircleRecord& circle, const EraseRegion& region, CutList& list,
+void ClipCircleRecord(const CircleRecord& circle,
+                      const EraseRegion& region,
+                      CutList& list,
                       const FigureOutput& out) {
   ArcPiece pieces[kArcPieceSlots];
   int pieceCount = 0;
@@ -209,8 +234,10 @@ void ClipCircleRecord(const CircleRecord& circle, const EraseRegion& region, Cut
     OrderCutAngles(circle, arc, region.tolerance, list);
     int candidates = list.nextSlot - 2;
     for (int k = 1; k <= candidates; ++k) {
-      if (ArcPieceStatus(circle, arc, region, list, k) != 0) continue;
-      if (list.x[k] == list.x[k + 1]) continue;
+      if (ArcPieceStatus(circle, arc, region, list, k) != 0)
+        continue;
+      if (list.x[k] == list.x[k + 1])
+        continue;
       if (pieceCount == kArcPieceSlots - 1) {
         out.console.Write("error oline=28\n");
         continue;

@@ -34,7 +34,9 @@ struct ArcBounds {
 // across 0°, as ci records; an ellipse is written back once as read. A kept
 // piece beyond the 26th prints "error oline=28\n" on the console and is
 // dropped. The angle list lives in the x values of list.
-void ClipCircleRecord(const CircleRecord& circle, const EraseRegion& region, CutList& list,
+void ClipCircleRecord(const CircleRecord& circle,
+                      const EraseRegion& region,
+                      CutList& list,
                       const FigureOutput& out);
 
 // Brings start and end into the arc's normal form with the tilt folded in:
@@ -50,13 +52,18 @@ void CollectCircleCuts(const CircleRecord& circle, const EraseRegion& region, Cu
 // Sorts entries 1 to nextSlot - 1 (capped at 20), removes angles within the
 // angular tolerance of a kept earlier one, and appends the smallest angle
 // again unless the arc is the full circle.
-void OrderCutAngles(const CircleRecord& circle, const ArcBounds& arc, double tolerance,
+void OrderCutAngles(const CircleRecord& circle,
+                    const ArcBounds& arc,
+                    double tolerance,
                     CutList& list);
 
 // Of the piece from entry k to entry k + 1: 5 when its middle angle is off the
 // arc, else 1 when the circle's point there lies inside the region, else 0.
-int ArcPieceStatus(const CircleRecord& circle, const ArcBounds& arc, const EraseRegion& region,
-                   const CutList& list, int k);
+int ArcPieceStatus(const CircleRecord& circle,
+                   const ArcBounds& arc,
+                   const EraseRegion& region,
+                   const CutList& list,
+                   int k);
 
 }  // namespace kageo
 

@@ -11,14 +11,15 @@
 namespace kageo {
 
 struct FigureOutput {
-  TextSink& output;      // the records
-  TextSink& console;     // overflow messages
+  TextSink& output;       // the records
+  TextSink& console;      // overflow messages
   std::int16_t latchedZ;  // the figure's z value; written before each record when above 0
 };
 
 // Appends "z%d\n" when the figure's z value is above 0.
 inline void AppendZLine(std::string& text, std::int16_t latchedZ) {
-  if (latchedZ <= 0) return;
+  if (latchedZ <= 0)
+    return;
   text += 'z';
   AppendDecimal(text, latchedZ);
   text += '\n';

@@ -33,17 +33,22 @@ bool IsNear(double v, double target, double t) { return target - t < v && v < ta
 int DirectionClass(double xa, double ya, double xb, double yb) {
   double vx = xa - xb;
   double vy = ya - yb;
-  if (vx == 0.0 && vy == 0.0) return 0;
+  if (vx == 0.0 && vy == 0.0)
+    return 0;
   const double pi = std::atan2(0.0, -1.0);
   double theta = std::atan2(vy, vx);
-  if (0.0 <= theta && theta < pi / 2.0) return 1;
-  if (pi / 2.0 <= theta && theta <= pi) return 2;
-  if (-pi <= theta && theta <= -pi / 2.0) return 3;
+  if (0.0 <= theta && theta < pi / 2.0)
+    return 1;
+  if (pi / 2.0 <= theta && theta <= pi)
+    return 2;
+  if (-pi <= theta && theta <= -pi / 2.0)
+    return 3;
   return 4;
 }
 
 void OrderCutPoints(CutList& list, double tolerance) {
-  if (list.nextSlot > kMaxCutPoints + 1) list.nextSlot = kMaxCutPoints + 1;
+  if (list.nextSlot > kMaxCutPoints + 1)
+    list.nextSlot = kMaxCutPoints + 1;
 
   double squaredTolerance = tolerance * tolerance;
   for (int i = 1; i < list.nextSlot - 1; ++i) {
@@ -100,8 +105,11 @@ void OrientPieces(const Segment& segment, LinePieceTable& table) {
   }
 }
 
-void ClipLineRecord(const Segment& segment, const EraseRegion& region, CutList& list,
-                    PolylineState& polyline, const FigureOutput& out) {
+void ClipLineRecord(const Segment& segment,
+                    const EraseRegion& region,
+                    CutList& list,
+                    PolylineState& polyline,
+                    const FigureOutput& out) {
   LinePieceTable table;
   list.Set(1, {segment.x1, segment.y1});
   list.Set(2, {segment.x2, segment.y2});
@@ -111,8 +119,10 @@ void ClipLineRecord(const Segment& segment, const EraseRegion& region, CutList& 
   int pointCount = list.nextSlot - 1;
 
   for (int k = 1; k < pointCount; ++k) {
-    if (IsPieceInside(region, list, k) == 1) continue;
-    if (PrintsAlike(list.x[k], list.x[k + 1]) && PrintsAlike(list.y[k], list.y[k + 1])) continue;
+    if (IsPieceInside(region, list, k) == 1)
+      continue;
+    if (PrintsAlike(list.x[k], list.x[k + 1]) && PrintsAlike(list.y[k], list.y[k + 1]))
+      continue;
     if (table.count == kMaxLinePieces) {
       out.console.Write("error oline=19\n");
       continue;
@@ -124,7 +134,8 @@ void ClipLineRecord(const Segment& segment, const EraseRegion& region, CutList& 
 
   std::string text;
   for (int p = 0; p < table.count; ++p) {
-    if (polyline.polylineMode && (!polyline.polylineOpen || p > 0)) text += "#\npl\n";
+    if (polyline.polylineMode && (!polyline.polylineOpen || p > 0))
+      text += "#\npl\n";
     AppendZLine(text, out.latchedZ);
     text += FormatLineRecord(table.pieces[p]);
   }

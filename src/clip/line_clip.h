@@ -39,8 +39,11 @@ struct LinePieceTable {
 // inside a polyline it closes and reopens the output polyline with "#\n" and
 // "pl\n" where the segment enters the region. A kept piece beyond the 17th
 // prints "error oline=19\n" on the console and is dropped.
-void ClipLineRecord(const Segment& segment, const EraseRegion& region, CutList& list,
-                    PolylineState& polyline, const FigureOutput& out);
+void ClipLineRecord(const Segment& segment,
+                    const EraseRegion& region,
+                    CutList& list,
+                    PolylineState& polyline,
+                    const FigureOutput& out);
 
 // Caps the list at 20 points, removes points within the strict tolerance box
 // of an earlier point (the earlier one survives; not transitive), then sorts

@@ -48,8 +48,8 @@ struct Piece {
            Xy{a.endX, a.endY} == Xy{b.endX, b.endY};
   }
   friend void PrintTo(const Piece& p, std::ostream* os) {
-    *os << std::setprecision(17) << "(" << p.startX << ", " << p.startY << ")->(" << p.endX
-        << ", " << p.endY << ")";
+    *os << std::setprecision(17) << "(" << p.startX << ", " << p.startY << ")->(" << p.endX << ", "
+        << p.endY << ")";
   }
 };
 
@@ -70,7 +70,8 @@ std::vector<Piece> PiecesOf(const LinePieceTable& table) {
 
 // The region as set-up leaves it: vertices in slots 1 to n, reference points
 // in slots 17 to 19.
-EraseRegion RegionOf(const std::vector<Point>& vertices, double tolerance,
+EraseRegion RegionOf(const std::vector<Point>& vertices,
+                     double tolerance,
                      const Point (&references)[3]) {
   EraseRegion region;
   region.vertexCount = static_cast<int>(vertices.size());
@@ -122,12 +123,18 @@ TEST(OrderCutPointsTest, RemovesNearDuplicatesThenSorts) {
        0.5,
        {{3, 1}, {1, 2}, {2, 0}, {1, -1}, {-4, 9}},
        {{-4, 9}, {1, -1}, {1, 2}, {2, 0}, {3, 1}}},
-      {"vertical: by y", kBaseTolerance, {{5, 15}, {5, -5}, {5, 0}, {5, 10}},
+      {"vertical: by y",
+       kBaseTolerance,
+       {{5, 15}, {5, -5}, {5, 0}, {5, 10}},
        {{5, -5}, {5, 0}, {5, 10}, {5, 15}}},
       // -0 and 0 compare equal: the sort keeps them in the order they came in.
-      {"equal points keep their order", 0.0, {{0.0, 1}, {-0.0, 1}, {-1, 0}},
+      {"equal points keep their order",
+       0.0,
+       {{0.0, 1}, {-0.0, 1}, {-1, 0}},
        {{-1, 0}, {0.0, 1}, {-0.0, 1}}},
-      {"equal points keep their order, other way", 0.0, {{-0.0, 1}, {0.0, 1}, {-1, 0}},
+      {"equal points keep their order, other way",
+       0.0,
+       {{-0.0, 1}, {0.0, 1}, {-1, 0}},
        {{-1, 0}, {-0.0, 1}, {0.0, 1}}},
       {"one point", 0.5, {{3, 3}}, {{3, 3}}},
   };
@@ -252,7 +259,9 @@ struct Clipped {
   bool polylineOpen;
 };
 
-Clipped Clip(const EraseRegion& region, const Segment& segment, PolylineState polyline,
+Clipped Clip(const EraseRegion& region,
+             const Segment& segment,
+             PolylineState polyline,
              std::int16_t latchedZ = 0) {
   StringSink output;
   StringSink console;
@@ -272,37 +281,83 @@ TEST(ClipLineRecordTest, PolylineHeadersAndContinuity) {
     bool openAfter;
   };
   const PolylineCase kCases[] = {
-      {"outside opens a polyline and leaves it open", true, false, {12, 2, 18, 6}, 0,
-       "#\npl\n 1.200000e+01 2.000000e+00 1.800000e+01 6.000000e+00\n", true},
-      {"outside continues the open polyline", true, true, {12, 2, 18, 6}, 0,
-       " 1.200000e+01 2.000000e+00 1.800000e+01 6.000000e+00\n", true},
+      {"outside opens a polyline and leaves it open",
+       true,
+       false,
+       {12, 2, 18, 6},
+       0,
+       "#\npl\n 1.200000e+01 2.000000e+00 1.800000e+01 6.000000e+00\n",
+       true},
+      {"outside continues the open polyline",
+       true,
+       true,
+       {12, 2, 18, 6},
+       0,
+       " 1.200000e+01 2.000000e+00 1.800000e+01 6.000000e+00\n",
+       true},
       {"inside writes nothing and closes it", true, true, {2, 2, 8, 8}, 0, "", false},
-      {"entering ends it at the crossing", true, true, {-5, 5, 5, 5}, 0,
-       " -5.000000e+00 5.000000e+00 0.000000e+00 5.000000e+00\n", false},
-      {"passing through starts a new polyline for its second piece", true, true, {-5, 5, 15, 5},
+      {"entering ends it at the crossing",
+       true,
+       true,
+       {-5, 5, 5, 5},
+       0,
+       " -5.000000e+00 5.000000e+00 0.000000e+00 5.000000e+00\n",
+       false},
+      {"passing through starts a new polyline for its second piece",
+       true,
+       true,
+       {-5, 5, 15, 5},
        0,
        " -5.000000e+00 5.000000e+00 0.000000e+00 5.000000e+00\n"
        "#\npl\n 1.000000e+01 5.000000e+00 1.500000e+01 5.000000e+00\n",
        true},
-      {"reversed, pieces listed from its start", true, false, {15, 5, -5, 5}, 0,
+      {"reversed, pieces listed from its start",
+       true,
+       false,
+       {15, 5, -5, 5},
+       0,
        "#\npl\n 1.500000e+01 5.000000e+00 1.000000e+01 5.000000e+00\n"
        "#\npl\n 0.000000e+00 5.000000e+00 -5.000000e+00 5.000000e+00\n",
        true},
       // No test of where the first piece begins: it is attached as it is.
-      {"starting on the boundary and running inside first", true, true, {0, 5, 15, 5}, 0,
-       " 1.000000e+01 5.000000e+00 1.500000e+01 5.000000e+00\n", true},
-      {"shorter than the tolerance closes it", true, true, {20, 20, 20.0001, 20.0001}, 0, "",
+      {"starting on the boundary and running inside first",
+       true,
+       true,
+       {0, 5, 15, 5},
+       0,
+       " 1.000000e+01 5.000000e+00 1.500000e+01 5.000000e+00\n",
+       true},
+      {"shorter than the tolerance closes it",
+       true,
+       true,
+       {20, 20, 20.0001, 20.0001},
+       0,
+       "",
        false},
-      {"z line after the polyline header", true, false, {-5, 5, 15, 5}, 3,
+      {"z line after the polyline header",
+       true,
+       false,
+       {-5, 5, 15, 5},
+       3,
        "#\npl\nz3\n -5.000000e+00 5.000000e+00 0.000000e+00 5.000000e+00\n"
        "#\npl\nz3\n 1.000000e+01 5.000000e+00 1.500000e+01 5.000000e+00\n",
        true},
-      {"negative z writes no z line", false, false, {12, 2, 18, 6}, -3,
-       " 1.200000e+01 2.000000e+00 1.800000e+01 6.000000e+00\n", false},
+      {"negative z writes no z line",
+       false,
+       false,
+       {12, 2, 18, 6},
+       -3,
+       " 1.200000e+01 2.000000e+00 1.800000e+01 6.000000e+00\n",
+       false},
       // Outside a polyline the flag is left as it was.
       {"plain line leaves the flag set", false, true, {2, 2, 8, 8}, 0, "", true},
-      {"plain line leaves the flag clear", false, false, {12, 2, 18, 6}, 0,
-       " 1.200000e+01 2.000000e+00 1.800000e+01 6.000000e+00\n", false},
+      {"plain line leaves the flag clear",
+       false,
+       false,
+       {12, 2, 18, 6},
+       0,
+       " 1.200000e+01 2.000000e+00 1.800000e+01 6.000000e+00\n",
+       false},
   };
   EraseRegion square = Square();
   for (const PolylineCase& c : kCases) {

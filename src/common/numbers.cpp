@@ -20,20 +20,18 @@ constexpr int kEnd = -1;
 
 // isspace in the C locale; bytes from 0x80 up are never space there.
 bool IsCSpace(int c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' ||
-         c == '\r';
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
 bool IsDigit(int c) { return c >= '0' && c <= '9'; }
 
-bool IsHexDigit(int c) {
-  return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
+bool IsHexDigit(int c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 int ToLower(int c) { return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c; }
 
 int DigitValue(int c) {
-  if (IsDigit(c)) return c - '0';
+  if (IsDigit(c))
+    return c - '0';
   return ToLower(c) - 'a' + 10;
 }
 
@@ -57,10 +55,10 @@ struct FloatToken {
 };
 
 // Matches the word (lower case) case-insensitively at index.
-bool MatchWord(std::string_view text, std::size_t index,
-               std::string_view word) {
+bool MatchWord(std::string_view text, std::size_t index, std::string_view word) {
   for (std::size_t k = 0; k < word.size(); ++k) {
-    if (ToLower(At(text, index + k)) != word[k]) return false;
+    if (ToLower(At(text, index + k)) != word[k])
+      return false;
   }
   return true;
 }
@@ -71,20 +69,21 @@ bool MatchWord(std::string_view text, std::size_t index,
 // consume characters that strtod would leave ("1e+" takes all three) and may
 // fail where strtod would have accepted a prefix ("infin" fails outright).
 // On success pos moves past every consumed character.
-bool ScanFloatToken(std::string_view text, std::size_t& pos,
-                    FloatToken& token) {
+bool ScanFloatToken(std::string_view text, std::size_t& pos, FloatToken& token) {
   std::size_t i = pos;
   int c = At(text, i);
   if (c == '-' || c == '+') {
     token.negative = c == '-';
     c = At(text, ++i);
-    if (c == kEnd) return false;
+    if (c == kEnd)
+      return false;
   }
 
   // "nan" is taken alone: a parenthesised tail is left for the next
   // conversion.
   if (ToLower(c) == 'n') {
-    if (!MatchWord(text, i, "nan")) return false;
+    if (!MatchWord(text, i, "nan"))
+      return false;
     token.kind = FloatToken::Kind::kNan;
     pos = i + 3;
     return true;
@@ -92,10 +91,12 @@ bool ScanFloatToken(std::string_view text, std::size_t& pos,
   // After "inf" one more character is looked at; an 'i' commits to the whole
   // of "infinity", so "infin" fails rather than giving inf.
   if (ToLower(c) == 'i') {
-    if (!MatchWord(text, i, "inf")) return false;
+    if (!MatchWord(text, i, "inf"))
+      return false;
     i += 3;
     if (ToLower(At(text, i)) == 'i') {
-      if (!MatchWord(text, i, "inity")) return false;
+      if (!MatchWord(text, i, "inity"))
+        return false;
       i += 5;
     }
     token.kind = FloatToken::Kind::kInfinity;
@@ -140,11 +141,13 @@ bool ScanFloatToken(std::string_view text, std::size_t& pos,
 
   // Nothing after the sign, or nothing after "0x", fails the conversion even
   // though "0" was there.
-  if (i == signEnd || (hex && i == mantissaStart)) return false;
+  if (i == signEnd || (hex && i == mantissaStart))
+    return false;
   // A lone point (with or without a sign) is all the loop can take without a
   // digit, and strtod rejects it. After "0x" strtod reads the "0" instead, so
   // "0x." is zero.
-  if (!hex && !gotDigit) return false;
+  if (!hex && !gotDigit)
+    return false;
 
   token.kind = hex ? FloatToken::Kind::kHex : FloatToken::Kind::kDecimal;
   const std::size_t mantissaEnd = gotExponent ? exponentAt : i;
@@ -165,8 +168,7 @@ template <typename T>
 T QuietNan(bool negative) {
   // glibc's strtod gives the default quiet NaN, its sign taken from the text.
   if constexpr (std::is_same_v<T, double>) {
-    return std::bit_cast<double>(negative ? 0xfff8000000000000ULL
-                                          : 0x7ff8000000000000ULL);
+    return std::bit_cast<double>(negative ? 0xfff8000000000000ULL : 0x7ff8000000000000ULL);
   } else {
     return std::bit_cast<float>(negative ? 0xffc00000U : 0x7fc00000U);
   }
@@ -205,20 +207,22 @@ T ConvertNumber(const FloatToken& token) {
     }
     ++digitCount;
     if (digits.empty()) {
-      if (ch == '0') continue;
+      if (ch == '0')
+        continue;
       firstSignificant = digitCount - 1;
     }
     digits.push_back(ch);
   }
   const T signedZero = token.negative ? -T{0} : T{0};
-  if (digits.empty()) return signedZero;
-  if (pointAt < 0) pointAt = digitCount;
+  if (digits.empty())
+    return signedZero;
+  if (pointAt < 0)
+    pointAt = digitCount;
 
   // Place of the first significant digit: 0 for the units digit, negative
   // after the point.
   const std::int64_t place = pointAt - 1 - firstSignificant;
-  std::int64_t exponent =
-      SaturatingExponent(token.exponentDigits, token.exponentNegative);
+  std::int64_t exponent = SaturatingExponent(token.exponentDigits, token.exponentNegative);
   std::int64_t leadExponent = (hex ? 4 * place : place) + exponent;
   leadExponent = std::clamp(leadExponent, -kExponentBound, kExponentBound);
 
@@ -231,14 +235,12 @@ T ConvertNumber(const FloatToken& token) {
   }
   normalized.push_back(hex ? 'p' : 'e');
   char exponentText[24];
-  auto written = std::to_chars(exponentText, exponentText + sizeof exponentText,
-                               leadExponent);
+  auto written = std::to_chars(exponentText, exponentText + sizeof exponentText, leadExponent);
   normalized.append(exponentText, written.ptr);
 
   T value{};
-  auto result = std::from_chars(
-      normalized.data(), normalized.data() + normalized.size(), value,
-      hex ? std::chars_format::hex : std::chars_format::scientific);
+  auto result = std::from_chars(normalized.data(), normalized.data() + normalized.size(), value,
+                                hex ? std::chars_format::hex : std::chars_format::scientific);
   if (result.ec == std::errc::result_out_of_range) {
     // Out of range is only reported far from 1 (beyond the largest finite
     // value or below half the smallest subnormal), so the side of the first
@@ -277,8 +279,7 @@ struct IntegerToken {
 // Scans one "%x" (base 16) or "%d" (base 10) conversion starting at pos. Only
 // "%x" skips a "0x" prefix, and it counts as consumed even without a digit
 // after it ("0x" alone is 0), because the leading '0' is itself a digit.
-bool ScanIntegerToken(std::string_view text, std::size_t& pos, int base,
-                      IntegerToken& token) {
+bool ScanIntegerToken(std::string_view text, std::size_t& pos, int base, IntegerToken& token) {
   std::size_t i = pos;
   int c = At(text, i);
   bool gotDigit = false;
@@ -289,7 +290,8 @@ bool ScanIntegerToken(std::string_view text, std::size_t& pos, int base,
   if (c == '0') {
     gotDigit = true;
     c = At(text, ++i);
-    if (base == 16 && ToLower(c) == 'x') c = At(text, ++i);
+    if (base == 16 && ToLower(c) == 'x')
+      c = At(text, ++i);
   }
   const std::uint64_t limit = std::numeric_limits<std::uint64_t>::max();
   for (; base == 16 ? IsHexDigit(c) : IsDigit(c); c = At(text, ++i)) {
@@ -302,7 +304,8 @@ bool ScanIntegerToken(std::string_view text, std::size_t& pos, int base,
       token.magnitude = token.magnitude * radix + digit;
     }
   }
-  if (!gotDigit) return false;
+  if (!gotDigit)
+    return false;
   pos = i;
   return true;
 }
@@ -310,7 +313,8 @@ bool ScanIntegerToken(std::string_view text, std::size_t& pos, int base,
 // strtoul with a 64-bit unsigned long: saturates at the maximum on overflow,
 // otherwise negates modulo 2^64 for '-'.
 std::uint64_t StrtoulValue(const IntegerToken& token) {
-  if (token.overflow) return std::numeric_limits<std::uint64_t>::max();
+  if (token.overflow)
+    return std::numeric_limits<std::uint64_t>::max();
   return token.negative ? 0 - token.magnitude : token.magnitude;
 }
 
@@ -332,14 +336,11 @@ std::int64_t StrtolValue(const IntegerToken& token) {
 }
 
 // The C library stores a long into an int by keeping the low 32 bits.
-int LowInt(std::int64_t value) {
-  return static_cast<int>(static_cast<std::uint32_t>(value));
-}
+int LowInt(std::int64_t value) { return static_cast<int>(static_cast<std::uint32_t>(value)); }
 
 }  // namespace
 
-NumberScanner::NumberScanner(std::string_view text)
-    : text_(text.substr(0, text.find('\0'))) {}
+NumberScanner::NumberScanner(std::string_view text) : text_(text.substr(0, text.find('\0'))) {}
 
 namespace {
 
@@ -354,8 +355,7 @@ bool SkipSpace(std::string_view text, std::size_t& pos) {
 
 bool NumberScanner::ReadDouble(double& target) {
   FloatToken token;
-  if (failed_ || !SkipSpace(text_, pos_) ||
-      !ScanFloatToken(text_, pos_, token)) {
+  if (failed_ || !SkipSpace(text_, pos_) || !ScanFloatToken(text_, pos_, token)) {
     failed_ = true;
     return false;
   }
@@ -366,8 +366,7 @@ bool NumberScanner::ReadDouble(double& target) {
 
 bool NumberScanner::ReadFloat(float& target) {
   FloatToken token;
-  if (failed_ || !SkipSpace(text_, pos_) ||
-      !ScanFloatToken(text_, pos_, token)) {
+  if (failed_ || !SkipSpace(text_, pos_) || !ScanFloatToken(text_, pos_, token)) {
     failed_ = true;
     return false;
   }
@@ -378,8 +377,7 @@ bool NumberScanner::ReadFloat(float& target) {
 
 bool NumberScanner::ReadHex(unsigned int& target) {
   IntegerToken token;
-  if (failed_ || !SkipSpace(text_, pos_) ||
-      !ScanIntegerToken(text_, pos_, 16, token)) {
+  if (failed_ || !SkipSpace(text_, pos_) || !ScanIntegerToken(text_, pos_, 16, token)) {
     failed_ = true;
     return false;
   }
@@ -390,8 +388,7 @@ bool NumberScanner::ReadHex(unsigned int& target) {
 
 bool NumberScanner::ReadInt(int& target) {
   IntegerToken token;
-  if (failed_ || !SkipSpace(text_, pos_) ||
-      !ScanIntegerToken(text_, pos_, 10, token)) {
+  if (failed_ || !SkipSpace(text_, pos_) || !ScanIntegerToken(text_, pos_, 10, token)) {
     failed_ = true;
     return false;
   }
@@ -406,7 +403,8 @@ int ParseLeadingInt(std::string_view text) {
   while (IsCSpace(At(text, pos))) ++pos;
   IntegerToken token;
   // The same digits as "%d"; strtol in base 10 takes no prefix either.
-  if (!ScanIntegerToken(text, pos, 10, token)) return 0;
+  if (!ScanIntegerToken(text, pos, 10, token))
+    return 0;
   return LowInt(StrtolValue(token));
 }
 
@@ -422,8 +420,8 @@ void AppendE(std::string& out, double value) {
   }
   // "-1.797693e+308" is the longest.
   char buffer[32];
-  auto result = std::to_chars(buffer, buffer + sizeof buffer, value,
-                              std::chars_format::scientific, 6);
+  auto result =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 6);
   out.append(buffer, result.ptr);
 }
 

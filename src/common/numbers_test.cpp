@@ -50,17 +50,14 @@ void CheckDoubles(const DoubleRow& row) {
   SCOPED_TRACE(testing::Message() << "text \"" << row.text << "\"");
   NumberScanner scanner(row.text);
   double targets[3];
-  std::fill(std::begin(targets), std::end(targets),
-            std::bit_cast<double>(kUntouched));
+  std::fill(std::begin(targets), std::end(targets), std::bit_cast<double>(kUntouched));
   int succeeded = 0;
   for (double& target : targets) succeeded += scanner.ReadDouble(target);
   ASSERT_EQ(succeeded, static_cast<int>(row.values.size()));
   EXPECT_EQ(scanner.converted(), succeeded);
   for (std::size_t k = 0; k < 3; ++k) {
-    const std::uint64_t expected =
-        k < row.values.size() ? Bits(row.values[k]) : kUntouched;
-    EXPECT_EQ(Bits(targets[k]), expected)
-        << "target " << k << " is " << targets[k];
+    const std::uint64_t expected = k < row.values.size() ? Bits(row.values[k]) : kUntouched;
+    EXPECT_EQ(Bits(targets[k]), expected) << "target " << k << " is " << targets[k];
   }
 }
 
@@ -201,7 +198,8 @@ std::string ExactPowerOfHalf(int n) {
       digit = product % 10;
       carry = product / 10;
     }
-    if (carry > 0) digits.push_back(carry);
+    if (carry > 0)
+      digits.push_back(carry);
   }
   std::string text = "0.";
   text.append(static_cast<std::size_t>(n) - digits.size(), '0');
@@ -312,8 +310,7 @@ TEST(NumberScannerTest, HexWrapsThroughUnsignedLong) {
     for (unsigned int& target : targets) succeeded += scanner.ReadHex(target);
     ASSERT_EQ(succeeded, static_cast<int>(row.values.size()));
     for (std::size_t k = 0; k < 2; ++k) {
-      EXPECT_EQ(targets[k],
-                k < row.values.size() ? row.values[k] : kUntouchedHex)
+      EXPECT_EQ(targets[k], k < row.values.size() ? row.values[k] : kUntouchedHex)
           << "target " << k;
     }
   }
@@ -356,8 +353,7 @@ TEST(NumberScannerTest, IntWrapsThroughLong) {
     for (int& target : targets) succeeded += scanner.ReadInt(target);
     ASSERT_EQ(succeeded, static_cast<int>(row.values.size()));
     for (std::size_t k = 0; k < 2; ++k) {
-      EXPECT_EQ(targets[k],
-                k < row.values.size() ? row.values[k] : kUntouchedInt)
+      EXPECT_EQ(targets[k], k < row.values.size() ? row.values[k] : kUntouchedInt)
           << "target " << k;
     }
   }
@@ -496,7 +492,8 @@ class Mismatches {
     }
   }
   void Add(const std::string& text) {
-    if (count_++ < 10) examples_.push_back(text);
+    if (count_++ < 10)
+      examples_.push_back(text);
   }
 
  private:
@@ -507,8 +504,7 @@ class Mismatches {
 
 constexpr int kRandomTexts = 200000;
 
-std::string RandomFromAlphabet(std::mt19937_64& rng, std::string_view alphabet,
-                               int maxLength) {
+std::string RandomFromAlphabet(std::mt19937_64& rng, std::string_view alphabet, int maxLength) {
   std::uniform_int_distribution<int> length(0, maxLength);
   std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
   std::string text;
@@ -522,50 +518,53 @@ std::string RandomNumberText(std::mt19937_64& rng) {
   auto chance = [&rng](int percent) {
     return std::uniform_int_distribution<int>(0, 99)(rng) < percent;
   };
-  auto upTo = [&rng](int n) {
-    return std::uniform_int_distribution<int>(0, n)(rng);
-  };
+  auto upTo = [&rng](int n) { return std::uniform_int_distribution<int>(0, n)(rng); };
   auto pickFrom = [&upTo](std::string_view set) {
-    return set[static_cast<std::size_t>(
-        upTo(static_cast<int>(set.size()) - 1))];
+    return set[static_cast<std::size_t>(upTo(static_cast<int>(set.size()) - 1))];
   };
   auto digits = [&](std::string& out, std::string_view set, int maxCount) {
     const int count = chance(10) ? upTo(60) : upTo(maxCount);
     for (int k = 0; k < count; ++k) out.push_back(pickFrom(set));
   };
-  static constexpr std::string_view kWords[] = {
-      "inf", "INF",  "infinity", "Infinity", "infin", "infinit", "nan",
-      "NaN", "nan(", "nan(12)",  "nanq",     "in",    "na",      "i"};
-  static constexpr std::string_view kSpaces[] = {"",   " ",  "\t",
-                                                 "\n", "  ", "\v\f\r"};
+  static constexpr std::string_view kWords[] = {"inf",     "INF", "infinity", "Infinity", "infin",
+                                                "infinit", "nan", "NaN",      "nan(",     "nan(12)",
+                                                "nanq",    "in",  "na",       "i"};
+  static constexpr std::string_view kSpaces[] = {"", " ", "\t", "\n", "  ", "\v\f\r"};
   static constexpr std::string_view kJunk = "xXpPeE.+-,;abgz()";
   std::string text;
   for (int tokens = 1 + upTo(3); tokens > 0; --tokens) {
     text += kSpaces[upTo(5)];
-    if (chance(30)) text.push_back(chance(50) ? '-' : '+');
+    if (chance(30))
+      text.push_back(chance(50) ? '-' : '+');
     if (chance(8)) {
       text += kWords[upTo(13)];
     } else if (chance(20)) {
       text += chance(50) ? "0x" : "0X";
       digits(text, "0123456789abcdefABCDEF", 18);
-      if (chance(50)) text.push_back('.');
+      if (chance(50))
+        text.push_back('.');
       digits(text, "0123456789abcdef", 16);
       if (chance(60)) {
         text.push_back(chance(80) ? 'p' : 'P');
-        if (chance(50)) text.push_back(chance(50) ? '-' : '+');
+        if (chance(50))
+          text.push_back(chance(50) ? '-' : '+');
         text += std::to_string(upTo(chance(80) ? 1100 : 99999));
       }
     } else {
       digits(text, chance(20) ? "0" : "0123456789", 20);
-      if (chance(60)) text.push_back('.');
+      if (chance(60))
+        text.push_back('.');
       digits(text, "0123456789", 20);
       if (chance(60)) {
         text.push_back(chance(80) ? 'e' : 'E');
-        if (chance(50)) text.push_back(chance(50) ? '-' : '+');
-        if (!chance(5)) text += std::to_string(upTo(chance(80) ? 340 : 99999));
+        if (chance(50))
+          text.push_back(chance(50) ? '-' : '+');
+        if (!chance(5))
+          text += std::to_string(upTo(chance(80) ? 340 : 99999));
       }
     }
-    if (chance(20)) text.push_back(pickFrom(kJunk));
+    if (chance(20))
+      text.push_back(pickFrom(kJunk));
   }
   return text;
 }
@@ -589,8 +588,8 @@ struct Targets {
 
   bool operator==(const Targets& other) const {
     for (std::size_t k = 0; k < 4; ++k) {
-      if (i[k] != other.i[k] || x[k] != other.x[k] ||
-          Bits(d[k]) != Bits(other.d[k]) || Bits(f[k]) != Bits(other.f[k])) {
+      if (i[k] != other.i[k] || x[k] != other.x[k] || Bits(d[k]) != Bits(other.d[k]) ||
+          Bits(f[k]) != Bits(other.f[k])) {
         return false;
       }
     }
@@ -603,20 +602,14 @@ struct Pattern {
 };
 
 constexpr Pattern kPatterns[] = {
-    {{Conversion::kDouble, Conversion::kDouble, Conversion::kDouble,
-      Conversion::kDouble}},
-    {{Conversion::kFloat, Conversion::kFloat, Conversion::kFloat,
-      Conversion::kFloat}},
+    {{Conversion::kDouble, Conversion::kDouble, Conversion::kDouble, Conversion::kDouble}},
+    {{Conversion::kFloat, Conversion::kFloat, Conversion::kFloat, Conversion::kFloat}},
     {{Conversion::kHex, Conversion::kHex, Conversion::kHex, Conversion::kHex}},
     {{Conversion::kInt, Conversion::kInt, Conversion::kInt, Conversion::kInt}},
-    {{Conversion::kInt, Conversion::kDouble, Conversion::kHex,
-      Conversion::kFloat}},
-    {{Conversion::kHex, Conversion::kFloat, Conversion::kInt,
-      Conversion::kDouble}},
-    {{Conversion::kDouble, Conversion::kHex, Conversion::kDouble,
-      Conversion::kInt}},
-    {{Conversion::kFloat, Conversion::kInt, Conversion::kFloat,
-      Conversion::kHex}},
+    {{Conversion::kInt, Conversion::kDouble, Conversion::kHex, Conversion::kFloat}},
+    {{Conversion::kHex, Conversion::kFloat, Conversion::kInt, Conversion::kDouble}},
+    {{Conversion::kDouble, Conversion::kHex, Conversion::kDouble, Conversion::kInt}},
+    {{Conversion::kFloat, Conversion::kInt, Conversion::kFloat, Conversion::kHex}},
 };
 constexpr int kPatternCount = static_cast<int>(std::size(kPatterns));
 
@@ -625,8 +618,7 @@ int ScanWithGlibc(int pattern, const char* text, Targets& t) {
   int count = 0;
   switch (pattern) {
     case 0:
-      count =
-          std::sscanf(text, "%le%le%le%le", &t.d[0], &t.d[1], &t.d[2], &t.d[3]);
+      count = std::sscanf(text, "%le%le%le%le", &t.d[0], &t.d[1], &t.d[2], &t.d[3]);
       break;
     case 1:
       count = std::sscanf(text, "%g%g%g%g", &t.f[0], &t.f[1], &t.f[2], &t.f[3]);
@@ -638,16 +630,13 @@ int ScanWithGlibc(int pattern, const char* text, Targets& t) {
       count = std::sscanf(text, "%d%d%d%d", &t.i[0], &t.i[1], &t.i[2], &t.i[3]);
       break;
     case 4:
-      count =
-          std::sscanf(text, "%d%le%x%g", &t.i[0], &t.d[1], &t.x[2], &t.f[3]);
+      count = std::sscanf(text, "%d%le%x%g", &t.i[0], &t.d[1], &t.x[2], &t.f[3]);
       break;
     case 5:
-      count =
-          std::sscanf(text, "%x %g %d %le", &t.x[0], &t.f[1], &t.i[2], &t.d[3]);
+      count = std::sscanf(text, "%x %g %d %le", &t.x[0], &t.f[1], &t.i[2], &t.d[3]);
       break;
     case 6:
-      count =
-          std::sscanf(text, "%le%x%le%d", &t.d[0], &t.x[1], &t.d[2], &t.i[3]);
+      count = std::sscanf(text, "%le%x%le%d", &t.d[0], &t.x[1], &t.d[2], &t.i[3]);
       break;
     case 7:
       count = std::sscanf(text, "%g%d%g%x", &t.f[0], &t.i[1], &t.f[2], &t.x[3]);
@@ -724,8 +713,7 @@ std::string Printf(const char* format, long double value) {
 }
 
 // The mantissa of an exact "%.NNNLe" expansion without its trailing zeros.
-std::string TrimmedExpansion(const std::string& expansion,
-                             std::string& exponent) {
+std::string TrimmedExpansion(const std::string& expansion, std::string& exponent) {
   const std::size_t e = expansion.find('e');
   exponent = expansion.substr(e);
   std::string mantissa = expansion.substr(0, e);
@@ -737,8 +725,7 @@ std::string TrimmedExpansion(const std::string& expansion,
 // its successor, where a conversion that is not correctly rounded goes wrong.
 void AddMidpointTexts(long double midpoint, std::vector<std::string>& texts) {
   std::string exponent;
-  const std::string mantissa =
-      TrimmedExpansion(Printf("%.800Le", midpoint), exponent);
+  const std::string mantissa = TrimmedExpansion(Printf("%.800Le", midpoint), exponent);
   texts.push_back(mantissa + exponent);
   texts.push_back(mantissa + "0000000000000000000001" + exponent);
   if (mantissa.size() > 20) {
@@ -750,7 +737,8 @@ void AddMidpointTexts(long double midpoint, std::vector<std::string>& texts) {
 }
 
 TEST(NumberScannerGlibcTest, MidpointsBetweenNeighbours) {
-  if (LDBL_MANT_DIG < 64) GTEST_SKIP() << "midpoints need a wider long double";
+  if (LDBL_MANT_DIG < 64)
+    GTEST_SKIP() << "midpoints need a wider long double";
   std::mt19937_64 rng(99);
   Mismatches mismatches("rounding");
   for (int n = 0; n < 4000; ++n) {
@@ -758,22 +746,19 @@ TEST(NumberScannerGlibcTest, MidpointsBetweenNeighbours) {
     const double d = std::abs(std::bit_cast<double>(rng()));
     if (std::isfinite(d) && d != DBL_MAX) {
       const double next = std::nextafter(d, kInf);
-      AddMidpointTexts(
-          (static_cast<long double>(d) + static_cast<long double>(next)) / 2,
-          texts);
+      AddMidpointTexts((static_cast<long double>(d) + static_cast<long double>(next)) / 2, texts);
     }
-    const float f =
-        std::abs(std::bit_cast<float>(static_cast<std::uint32_t>(rng())));
+    const float f = std::abs(std::bit_cast<float>(static_cast<std::uint32_t>(rng())));
     if (std::isfinite(f) && f != FLT_MAX) {
       const float next = std::nextafter(f, kInfF);
-      AddMidpointTexts(
-          (static_cast<long double>(f) + static_cast<long double>(next)) / 2,
-          texts);
+      AddMidpointTexts((static_cast<long double>(f) + static_cast<long double>(next)) / 2, texts);
     }
     for (const std::string& text : texts) {
       for (int pattern : {0, 1}) {
-        if (!SameAsGlibc(pattern, text)) mismatches.Add(text);
-        if (!SameAsGlibc(pattern, "-" + text)) mismatches.Add("-" + text);
+        if (!SameAsGlibc(pattern, text))
+          mismatches.Add(text);
+        if (!SameAsGlibc(pattern, "-" + text))
+          mismatches.Add("-" + text);
       }
     }
   }
@@ -785,7 +770,8 @@ TEST(FormatEGlibcTest, RandomDoubles) {
   auto check = [&mismatches](double value) {
     char expected[64];
     std::snprintf(expected, sizeof expected, "%e", value);
-    if (FormatE(value) != expected) mismatches.Add(expected);
+    if (FormatE(value) != expected)
+      mismatches.Add(expected);
   };
   for (int n = 0; n < kRandomTexts; ++n) check(std::bit_cast<double>(rng()));
   // Decimal values, many of them close to a rounding boundary of the seventh
@@ -793,8 +779,7 @@ TEST(FormatEGlibcTest, RandomDoubles) {
   std::uniform_int_distribution<int> exponent(-330, 310);
   std::uniform_int_distribution<long long> mantissa(0, 99999999);
   for (int n = 0; n < kRandomTexts / 2; ++n) {
-    const std::string text =
-        std::to_string(mantissa(rng)) + "5e" + std::to_string(exponent(rng));
+    const std::string text = std::to_string(mantissa(rng)) + "5e" + std::to_string(exponent(rng));
     check(std::strtod(text.c_str(), nullptr));
     check(-std::strtod(text.c_str(), nullptr));
   }
@@ -802,12 +787,12 @@ TEST(FormatEGlibcTest, RandomDoubles) {
 
 TEST(ParseLeadingIntGlibcTest, RandomText) {
   std::mt19937_64 rng(555);
-  constexpr std::string_view kAlphabet =
-      "0123456789012345678989  \t\n\v\f\r+-xa\xa0";
+  constexpr std::string_view kAlphabet = "0123456789012345678989  \t\n\v\f\r+-xa\xa0";
   Mismatches mismatches("atoi");
   for (int n = 0; n < kRandomTexts; ++n) {
     const std::string text = RandomFromAlphabet(rng, kAlphabet, 30);
-    if (ParseLeadingInt(text) != std::atoi(text.c_str())) mismatches.Add(text);
+    if (ParseLeadingInt(text) != std::atoi(text.c_str()))
+      mismatches.Add(text);
   }
 }
 

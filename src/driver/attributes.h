@@ -31,7 +31,8 @@ struct AttributeState {
   // reads 20 takes the current value, so a first value of 20 is taken again.
   void ApplyFirstValueRule(Attribute a) {
     int i = static_cast<int>(a);
-    if (first[i] == kUnseen) first[i] = current[i];
+    if (first[i] == kUnseen)
+      first[i] = current[i];
   }
 
   // Moves the pending z value to the figure about to be handled.

@@ -41,22 +41,29 @@ bool MatchesEraseKey(const AttributeState& attributes, const EraseKey& key) {
 void ReadHexAttribute(std::string_view record, Attribute attribute, AttributeState& attributes) {
   unsigned int value;
   NumberScanner scanner(FromPosition(record, 3));
-  if (scanner.ReadHex(value)) attributes.Set(attribute, static_cast<std::int16_t>(value));
+  if (scanner.ReadHex(value))
+    attributes.Set(attribute, static_cast<std::int16_t>(value));
   attributes.ApplyFirstValueRule(attribute);
 }
 
-void ReadDecimalAttribute(std::string_view record, Attribute attribute,
+void ReadDecimalAttribute(std::string_view record,
+                          Attribute attribute,
                           AttributeState& attributes) {
   int value;
   NumberScanner scanner(FromPosition(record, 3));
-  if (scanner.ReadInt(value)) attributes.Set(attribute, static_cast<std::int16_t>(value));
+  if (scanner.ReadInt(value))
+    attributes.Set(attribute, static_cast<std::int16_t>(value));
   attributes.ApplyFirstValueRule(attribute);
 }
 
-void HandleLine(std::string_view record, RunState& state, const RunOptions& options,
+void HandleLine(std::string_view record,
+                RunState& state,
+                const RunOptions& options,
                 const FigureOutput& out) {
-  if (MatchesEraseKey(state.attributes, options.eraseKey)) return PassThrough(record, out);
-  if (state.regionPending) return WriteBack(record, out);
+  if (MatchesEraseKey(state.attributes, options.eraseKey))
+    return PassThrough(record, out);
+  if (state.regionPending)
+    return WriteBack(record, out);
   Segment segment;
   NumberScanner scanner(FromPosition(record, 2));
   if (!(scanner.ReadDouble(segment.x1) && scanner.ReadDouble(segment.y1) &&
@@ -64,38 +71,48 @@ void HandleLine(std::string_view record, RunState& state, const RunOptions& opti
     return WriteBack(record, out);
   }
   // A line of zero length is dropped.
-  if (segment.x1 == segment.x2 && segment.y1 == segment.y2) return;
+  if (segment.x1 == segment.x2 && segment.y1 == segment.y2)
+    return;
   ClipLineRecord(segment, state.region, state.cutList, state.polyline, out);
 }
 
-void HandleCircle(std::string_view record, RunState& state, const RunOptions& options,
+void HandleCircle(std::string_view record,
+                  RunState& state,
+                  const RunOptions& options,
                   const FigureOutput& out) {
-  if (MatchesEraseKey(state.attributes, options.eraseKey)) return PassThrough(record, out);
-  if (state.regionPending) return WriteBack(record, out);
+  if (MatchesEraseKey(state.attributes, options.eraseKey))
+    return PassThrough(record, out);
+  if (state.regionPending)
+    return WriteBack(record, out);
   CircleRecord circle;
   NumberScanner scanner(FromPosition(record, 3));
   for (double* target : {&circle.centreX, &circle.centreY, &circle.radius, &circle.startAngle,
                          &circle.endAngle, &circle.ratio, &circle.tilt}) {
-    if (!scanner.ReadDouble(*target)) break;
+    if (!scanner.ReadDouble(*target))
+      break;
   }
   // Centre and radius are needed; the rest keep their defaults.
-  if (scanner.converted() < 3) return WriteBack(record, out);
+  if (scanner.converted() < 3)
+    return WriteBack(record, out);
   ClipCircleRecord(circle, state.region, state.cutList, out);
 }
 
 void HandleText(std::string_view record, RunState& state, const FigureOutput& out) {
-  if (state.regionPending) return WriteBack(record, out);
+  if (state.regionPending)
+    return WriteBack(record, out);
   CutList& list = state.cutList;
   NumberScanner scanner(FromPosition(record, 3));
   if (!(scanner.ReadDouble(list.x[1]) && scanner.ReadDouble(list.y[1]) &&
         scanner.ReadDouble(list.x[5]) && scanner.ReadDouble(list.y[5]))) {
     return WriteBack(record, out);
   }
-  if (HandleTextRecord(state.region, list) == 1) WriteBack(record, out);
+  if (HandleTextRecord(state.region, list) == 1)
+    WriteBack(record, out);
 }
 
 void HandlePoint(std::string_view record, RunState& state, const FigureOutput& out) {
-  if (state.regionPending) return WriteBack(record, out);
+  if (state.regionPending)
+    return WriteBack(record, out);
   CutList& list = state.cutList;
   NumberScanner scanner(FromPosition(record, 3));
   if (!(scanner.ReadDouble(list.x[1]) && scanner.ReadDouble(list.y[1]))) {
@@ -106,29 +123,36 @@ void HandlePoint(std::string_view record, RunState& state, const FigureOutput& o
 
 void ReadPickedPoint(std::string_view record, EraseRegion& region) {
   int number;
-  if (!NumberScanner(FromPosition(record, 3)).ReadInt(number)) return;
+  if (!NumberScanner(FromPosition(record, 3)).ReadInt(number))
+    return;
   region.vertexCount = number;
   // The number is the one character before the flag, so it names slot 0 to 9.
-  if (number < 0 || number > kMaxVertices) return;
+  if (number < 0 || number > kMaxVertices)
+    return;
   NumberScanner scanner(FromPosition(record, 5));
-  if (scanner.ReadDouble(region.points.x[number])) scanner.ReadDouble(region.points.y[number]);
+  if (scanner.ReadDouble(region.points.x[number]))
+    scanner.ReadDouble(region.points.y[number]);
 }
 
 void ReadPickedCount(std::string_view record, EraseRegion& region) {
   // A polygon of ten or more corners: the count alone, so that the region
   // check refuses it instead of cutting it down to its first nine corners.
   int number;
-  if (NumberScanner(FromPosition(record, 3)).ReadInt(number)) region.vertexCount = number;
+  if (NumberScanner(FromPosition(record, 3)).ReadInt(number))
+    region.vertexCount = number;
 }
 
 void ReadScales(std::string_view record, EraseRegion& region) {
   NumberScanner scanner(FromPosition(record, 4));
   for (float& scale : region.layerGroupScale) {
-    if (!scanner.ReadFloat(scale)) break;
+    if (!scanner.ReadFloat(scale))
+      break;
   }
 }
 
-DispatchResult HandleComment(std::string_view record, RunState& state, const RunOptions& options,
+DispatchResult HandleComment(std::string_view record,
+                             RunState& state,
+                             const RunOptions& options,
                              const RecordStreams& streams) {
   streams.output.Write(record);
   DispatchResult result = DispatchResult::Continue;
@@ -147,10 +171,13 @@ DispatchResult HandleComment(std::string_view record, RunState& state, const Run
 
 }  // namespace
 
-DispatchResult DispatchRecord(std::string_view record, RunState& state, const RunOptions& options,
+DispatchResult DispatchRecord(std::string_view record,
+                              RunState& state,
+                              const RunOptions& options,
                               const RecordStreams& streams) {
   RecordKind kind = ClassifyRecord(record);
-  if (LatchesZ(kind)) state.attributes.LatchZ();
+  if (LatchesZ(kind))
+    state.attributes.LatchZ();
   FigureOutput figure{streams.output, streams.console, state.attributes.latchedZ};
   AttributeState& attributes = state.attributes;
 
@@ -211,13 +238,16 @@ DispatchResult DispatchRecord(std::string_view record, RunState& state, const Ru
       break;
     case RecordKind::PickedPoint:
       // Corners read after the region was set up change nothing.
-      if (state.regionPending) ReadPickedPoint(record, state.region);
+      if (state.regionPending)
+        ReadPickedPoint(record, state.region);
       break;
     case RecordKind::PickedCount:
-      if (state.regionPending) ReadPickedCount(record, state.region);
+      if (state.regionPending)
+        ReadPickedCount(record, state.region);
       break;
     case RecordKind::Scales:
-      if (state.regionPending) ReadScales(record, state.region);
+      if (state.regionPending)
+        ReadScales(record, state.region);
       break;
     case RecordKind::OtherP:
     case RecordKind::Dropped:

@@ -33,7 +33,9 @@ enum class DispatchResult { Continue, Stop };
 // attributes, hands figures to their handlers and copies, rewrites or drops
 // it. Returns Stop only after the erase region failed to set up at the first
 // comment record, when the range-error record has been written.
-DispatchResult DispatchRecord(std::string_view record, RunState& state, const RunOptions& options,
+DispatchResult DispatchRecord(std::string_view record,
+                              RunState& state,
+                              const RunOptions& options,
                               const RecordStreams& streams);
 
 }  // namespace kageo

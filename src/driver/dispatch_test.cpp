@@ -1,10 +1,10 @@
 #include "driver/dispatch.h"
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "common/text_sink.h"
 #include "driver/attributes.h"
@@ -58,7 +58,8 @@ class DispatchTest : public ::testing::Test {
   std::string Closing() const { return ClosingAttributes(state_.attributes); }
   bool AllContinued() const {
     for (DispatchResult r : results_) {
-      if (r != DispatchResult::Continue) return false;
+      if (r != DispatchResult::Continue)
+        return false;
     }
     return true;
   }

@@ -7,7 +7,8 @@ namespace kageo {
 void HandlePointRecord(const EraseRegion& region, CutList& list, const FigureOutput& out) {
   // Piece 1 of length zero: its midpoint is the point itself.
   list.Set(2, list.At(1));
-  if (IsPieceInside(region, list, 1) == 1) return;
+  if (IsPieceInside(region, list, 1) == 1)
+    return;
   std::string text;
   AppendZLine(text, out.latchedZ);
   text += "pt ";

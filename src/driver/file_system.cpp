@@ -1,10 +1,10 @@
 #include "driver/file_system.h"
 
-#include <cstdio>
-#include <utility>
-
 #include <fcntl.h>
 #include <sys/stat.h>
+
+#include <cstdio>
+#include <utility>
 #ifdef _WIN32
 #include <io.h>
 #include <windows.h>
@@ -31,7 +31,8 @@ class StdOutputFile final : public OutputFile {
  public:
   explicit StdOutputFile(std::FILE* file) : file_(file) {}
   ~StdOutputFile() override {
-    if (file_ != nullptr) std::fclose(file_);
+    if (file_ != nullptr)
+      std::fclose(file_);
   }
   bool Write(std::string_view bytes) override {
     return std::fwrite(bytes.data(), 1, bytes.size(), file_) == bytes.size();
@@ -54,27 +55,31 @@ class StdOutputFile final : public OutputFile {
 DiskFileSystem::DiskFileSystem(std::string folder) : folder_(std::move(folder)) {}
 
 std::string DiskFileSystem::PathOf(const std::string& name) const {
-  if (folder_.empty()) return name;
+  if (folder_.empty())
+    return name;
   return folder_ + "/" + name;
 }
 
 std::unique_ptr<InputFile> DiskFileSystem::OpenForReading(const std::string& name) {
   std::FILE* file = std::fopen(PathOf(name).c_str(), "rb");
-  if (file == nullptr) return nullptr;
+  if (file == nullptr)
+    return nullptr;
   return std::make_unique<StdInputFile>(file);
 }
 
 std::unique_ptr<OutputFile> DiskFileSystem::OpenForWriting(const std::string& name) {
   std::FILE* file = std::fopen(PathOf(name).c_str(), "wb");
-  if (file == nullptr) return nullptr;
+  if (file == nullptr)
+    return nullptr;
   return std::make_unique<StdOutputFile>(file);
 }
 
 std::unique_ptr<OutputFile> DiskFileSystem::CreateNew(const std::string& name) {
 #ifdef _WIN32
-  int fd = _open(PathOf(name).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY,
-                 _S_IREAD | _S_IWRITE);
-  if (fd < 0) return nullptr;
+  int fd =
+      _open(PathOf(name).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+  if (fd < 0)
+    return nullptr;
   std::FILE* file = _fdopen(fd, "wb");
   if (file == nullptr) {
     _close(fd);
@@ -82,7 +87,8 @@ std::unique_ptr<OutputFile> DiskFileSystem::CreateNew(const std::string& name) {
   }
 #else
   int fd = open(PathOf(name).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
-  if (fd < 0) return nullptr;
+  if (fd < 0)
+    return nullptr;
   std::FILE* file = fdopen(fd, "wb");
   if (file == nullptr) {
     close(fd);
@@ -114,17 +120,20 @@ bool DiskFileSystem::Replace(const std::string& from, const std::string& to) {
 DosLineReader::DosLineReader(InputFile& file) : file_(file) {}
 
 bool DosLineReader::Fill() {
-  if (ended_) return false;
+  if (ended_)
+    return false;
   size_ = file_.Read(buffer_, sizeof buffer_);
   pos_ = 0;
-  if (size_ == 0) ended_ = true;
+  if (size_ == 0)
+    ended_ = true;
   return size_ > 0;
 }
 
 bool DosLineReader::ReadLine(std::string& line) {
   line.clear();
   for (;;) {
-    if (pos_ == size_ && !Fill()) break;
+    if (pos_ == size_ && !Fill())
+      break;
     char c = buffer_[pos_++];
     if (c == '\x1a') {
       // Ctrl-Z ends the file, whatever follows it.
@@ -132,11 +141,14 @@ bool DosLineReader::ReadLine(std::string& line) {
       pos_ = size_ = 0;
       break;
     }
-    if (c == '\r') continue;
+    if (c == '\r')
+      continue;
     line.push_back(c);
-    if (c == '\n') return true;
+    if (c == '\n')
+      return true;
   }
-  if (line.empty()) return false;
+  if (line.empty())
+    return false;
   line.push_back('\n');
   return true;
 }
@@ -144,7 +156,8 @@ bool DosLineReader::ReadLine(std::string& line) {
 DosFileSink::DosFileSink(std::unique_ptr<OutputFile> file) : file_(std::move(file)) {}
 
 DosFileSink::~DosFileSink() {
-  if (file_ != nullptr) Close();
+  if (file_ != nullptr)
+    Close();
 }
 
 void DosFileSink::Write(std::string_view text) {
@@ -153,21 +166,26 @@ void DosFileSink::Write(std::string_view text) {
     return;
   }
   for (char c : text) {
-    if (c == '\n') pending_.push_back('\r');
+    if (c == '\n')
+      pending_.push_back('\r');
     pending_.push_back(c);
   }
-  if (pending_.size() >= (1 << 16)) Flush();
+  if (pending_.size() >= (1 << 16))
+    Flush();
 }
 
 void DosFileSink::Flush() {
-  if (!pending_.empty() && !file_->Write(pending_)) failed_ = true;
+  if (!pending_.empty() && !file_->Write(pending_))
+    failed_ = true;
   pending_.clear();
 }
 
 bool DosFileSink::Close() {
-  if (file_ == nullptr) return false;
+  if (file_ == nullptr)
+    return false;
   Flush();
-  if (!file_->Close()) failed_ = true;
+  if (!file_->Close())
+    failed_ = true;
   file_.reset();
   return !failed_;
 }

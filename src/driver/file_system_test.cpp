@@ -1,13 +1,13 @@
 #include "driver/file_system.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "test_folder.h"
 
@@ -43,7 +43,8 @@ class MemoryOutputFile final : public OutputFile {
   MemoryOutputFile(std::string& bytes, bool failWrite, bool failClose)
       : bytes_(bytes), failWrite_(failWrite), failClose_(failClose) {}
   bool Write(std::string_view bytes) override {
-    if (failWrite_) return false;
+    if (failWrite_)
+      return false;
     bytes_.append(bytes);
     return true;
   }

@@ -10,7 +10,8 @@ bool IsOption(std::string_view argument) {
 
 void ParseOption(std::string_view argument, RunOptions& options, TextSink& errors) {
   char letter = argument.size() > 1 ? argument[1] : '\0';
-  if (letter >= 'A' && letter <= 'Z') letter = static_cast<char>(letter - 'A' + 'a');
+  if (letter >= 'A' && letter <= 'Z')
+    letter = static_cast<char>(letter - 'A' + 'a');
   switch (letter) {
     case 'u':
       options.showBanner = false;

@@ -1,10 +1,10 @@
 #include "driver/options.h"
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "common/text_sink.h"
 

@@ -6,9 +6,12 @@
 namespace kageo {
 
 PostPassClass ClassifyPostPassLine(std::string_view line) {
-  if (line.size() >= 2 && line[0] == 'p' && line[1] == 'l') return PostPassClass::Header;
-  if (!line.empty() && line[0] == ' ') return PostPassClass::Line;
-  if (!line.empty() && line[0] == '#') return PostPassClass::Separator;
+  if (line.size() >= 2 && line[0] == 'p' && line[1] == 'l')
+    return PostPassClass::Header;
+  if (!line.empty() && line[0] == ' ')
+    return PostPassClass::Line;
+  if (!line.empty() && line[0] == '#')
+    return PostPassClass::Separator;
   return PostPassClass::Other;
 }
 
@@ -26,7 +29,8 @@ void RunPolylinePostPass(DosLineReader& in, TextSink& out) {
         newest.cls == PostPassClass::Separator) {
       oldest.text = "#pl\n";
     }
-    if (count >= 3) out.Write(oldest.text);
+    if (count >= 3)
+      out.Write(oldest.text);
     oldest = std::move(middle);
     middle = std::move(newest);
     newest = WindowLine();

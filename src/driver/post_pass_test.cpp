@@ -1,12 +1,12 @@
 #include "driver/post_pass.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
-
-#include <gtest/gtest.h>
 
 #include "common/text_sink.h"
 #include "driver/file_system.h"

@@ -9,7 +9,8 @@ bool IsPickFlag(char c) { return c == '+' || c == '-'; }
 }  // namespace
 
 std::string_view FromPosition(std::string_view record, std::size_t position) {
-  if (position - 1 >= record.size()) return {};
+  if (position - 1 >= record.size())
+    return {};
   return record.substr(position - 1);
 }
 
@@ -31,13 +32,18 @@ RecordKind ClassifyRecord(std::string_view record) {
           return RecordKind::OtherL;
       }
     case 'c':
-      if (second == 'n') return RecordKind::TextType;
-      if (second == 'i') return RecordKind::Circle;
+      if (second == 'n')
+        return RecordKind::TextType;
+      if (second == 'i')
+        return RecordKind::Circle;
       return RecordKind::Text;
     case 'p':
-      if (second == 'n') return RecordKind::PenNumber;
-      if (second == 't') return RecordKind::PointFigure;
-      if (second == 'l') return RecordKind::PolylineStart;
+      if (second == 'n')
+        return RecordKind::PenNumber;
+      if (second == 't')
+        return RecordKind::PointFigure;
+      if (second == 'l')
+        return RecordKind::PolylineStart;
       return RecordKind::OtherP;
     case ' ':
       return RecordKind::Line;
@@ -46,13 +52,17 @@ RecordKind ClassifyRecord(std::string_view record) {
     case '#':
       return RecordKind::Comment;
     case 'h':
-      if (second == 'q') return RecordKind::HeaderQ;
-      if (second == 's') return RecordKind::Scales;
+      if (second == 'q')
+        return RecordKind::HeaderQ;
+      if (second == 's')
+        return RecordKind::Scales;
       if (second == 'p') {
         // The host flags a picked point with "+", and one picked with a
         // rubber line with "-"; a blank or any other flag is no corner.
-        if (IsPickFlag(at(3))) return RecordKind::PickedPoint;
-        if (IsDigit(at(2)) && IsDigit(at(3)) && IsPickFlag(at(4))) return RecordKind::PickedCount;
+        if (IsPickFlag(at(3)))
+          return RecordKind::PickedPoint;
+        if (IsDigit(at(2)) && IsDigit(at(3)) && IsPickFlag(at(4)))
+          return RecordKind::PickedCount;
       }
       return RecordKind::Dropped;
     default:

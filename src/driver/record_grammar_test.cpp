@@ -1,9 +1,9 @@
 #include "driver/record_grammar.h"
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <string_view>
-
-#include <gtest/gtest.h>
 
 namespace kageo {
 namespace {

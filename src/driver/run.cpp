@@ -25,7 +25,8 @@ class ReplacementFile {
   ReplacementFile(FileSystem& fs, std::string target) : fs_(fs), target_(std::move(target)) {}
   ~ReplacementFile() {
     sink_.reset();
-    if (!name_.empty() && !committed_) fs_.Remove(name_);
+    if (!name_.empty() && !committed_)
+      fs_.Remove(name_);
   }
 
   // Creates a file of a name not yet taken in the folder; false if none can be.
@@ -34,9 +35,11 @@ class ReplacementFile {
       std::string name = "jwc_temp.$";
       name += static_cast<char>('0' + n / 10);
       name += static_cast<char>('0' + n % 10);
-      if (fs_.Exists(name)) continue;
+      if (fs_.Exists(name))
+        continue;
       std::unique_ptr<OutputFile> file = fs_.CreateNew(name);
-      if (file == nullptr) return false;
+      if (file == nullptr)
+        return false;
       name_ = name;
       sink_ = std::make_unique<DosFileSink>(std::move(file));
       return true;
@@ -51,7 +54,8 @@ class ReplacementFile {
   bool Commit() {
     bool written = sink_->Close();
     sink_.reset();
-    if (!written || !fs_.Replace(name_, target_)) return false;
+    if (!written || !fs_.Replace(name_, target_))
+      return false;
     committed_ = true;
     return true;
   }
@@ -136,7 +140,9 @@ void PrintBanner(TextSink& console) {
   console.Write(kBanner);
 }
 
-LineCount CopyAndCountLines(FileSystem& fs, const std::string& source, const std::string& target,
+LineCount CopyAndCountLines(FileSystem& fs,
+                            const std::string& source,
+                            const std::string& target,
                             TextSink& errors) {
   std::unique_ptr<InputFile> in = fs.OpenForReading(source);
   if (in == nullptr) {
@@ -164,16 +170,21 @@ LineCount CopyAndCountLines(FileSystem& fs, const std::string& source, const std
   return result;
 }
 
-int RunTool(std::span<const std::string_view> arguments, FileSystem& fs, TextSink& console,
+int RunTool(std::span<const std::string_view> arguments,
+            FileSystem& fs,
+            TextSink& console,
             TextSink& errors) {
   RunOptions options;
   for (std::string_view argument : arguments) {
-    if (IsOption(argument)) ParseOption(argument, options, errors);
+    if (IsOption(argument))
+      ParseOption(argument, options, errors);
   }
-  if (options.showBanner) PrintBanner(console);
+  if (options.showBanner)
+    PrintBanner(console);
 
   LineCount first = CopyAndCountLines(fs, kExchangeFileName, kWorkFileName, errors);
-  if (first.status != 0) return first.status;
+  if (first.status != 0)
+    return first.status;
   unsigned count = first.count;
 
   std::unique_ptr<OutputFile> workFile = fs.OpenForWriting(kWorkFileName);
@@ -210,9 +221,12 @@ int RunTool(std::span<const std::string_view> arguments, FileSystem& fs, TextSin
   DosLineReader reader(*input);
   std::string record;
   for (unsigned i = 0; i < kRecordLimit; ++i) {
-    if (!reader.ReadLine(record)) break;
-    if (i % kProgressCadence == 0 && options.showProgress) PrintProgress(console, i + 1, count);
-    if (DispatchRecord(record, state, options, streams) == DispatchResult::Stop) break;
+    if (!reader.ReadLine(record))
+      break;
+    if (i % kProgressCadence == 0 && options.showProgress)
+      PrintProgress(console, i + 1, count);
+    if (DispatchRecord(record, state, options, streams) == DispatchResult::Stop)
+      break;
   }
   output.Write(ClosingAttributes(state.attributes));
   input.reset();

@@ -28,7 +28,9 @@ inline constexpr int kStatusCannotOpen = 255;
 // Writes the banner, progress and region messages to console and the option
 // and file messages to errors; returns the exit status. Prints nothing more
 // and never ends the process itself.
-int RunTool(std::span<const std::string_view> arguments, FileSystem& fs, TextSink& console,
+int RunTool(std::span<const std::string_view> arguments,
+            FileSystem& fs,
+            TextSink& console,
             TextSink& errors);
 
 // The banner, as code page 932 bytes.
@@ -42,7 +44,9 @@ struct LineCount {
 // Copies source to target record by record and counts the records, stopping
 // at 50001. A file that cannot be opened gives "Cannot open file: %s" and
 // status 255; a failed write gives "Cannot write file: %s" and status 1.
-LineCount CopyAndCountLines(FileSystem& fs, const std::string& source, const std::string& target,
+LineCount CopyAndCountLines(FileSystem& fs,
+                            const std::string& source,
+                            const std::string& target,
                             TextSink& errors);
 
 }  // namespace kageo

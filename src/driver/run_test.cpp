@@ -1,13 +1,13 @@
 #include "driver/run.h"
 
+#include <gtest/gtest.h>
+
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "common/text_sink.h"
 #include "driver/file_system.h"
@@ -390,8 +390,10 @@ class FaultyOutputFile final : public OutputFile {
   FaultyOutputFile(std::unique_ptr<OutputFile> file, Operation fault)
       : file_(std::move(file)), fault_(fault) {}
   bool Write(std::string_view bytes) override {
-    if (fault_ != Operation::Write) return file_->Write(bytes);
-    if (!failed_) file_->Write(bytes.substr(0, bytes.size() / 2));
+    if (fault_ != Operation::Write)
+      return file_->Write(bytes);
+    if (!failed_)
+      file_->Write(bytes.substr(0, bytes.size() / 2));
     failed_ = true;
     return false;
   }
@@ -412,28 +414,33 @@ class FaultyFileSystem final : public FileSystem {
 
   std::unique_ptr<InputFile> OpenForReading(const std::string& name) override {
     log_.push_back("read " + name);
-    if (Hits(Operation::OpenForReading, name)) return nullptr;
+    if (Hits(Operation::OpenForReading, name))
+      return nullptr;
     return disk_.OpenForReading(name);
   }
   std::unique_ptr<OutputFile> OpenForWriting(const std::string& name) override {
     log_.push_back("write " + name);
-    if (Hits(Operation::OpenForWriting, name)) return nullptr;
+    if (Hits(Operation::OpenForWriting, name))
+      return nullptr;
     return Wrap(disk_.OpenForWriting(name), name);
   }
   std::unique_ptr<OutputFile> CreateNew(const std::string& name) override {
     log_.push_back("create " + name);
-    if (Hits(Operation::CreateNew, name)) return nullptr;
+    if (Hits(Operation::CreateNew, name))
+      return nullptr;
     return Wrap(disk_.CreateNew(name), name);
   }
   bool Exists(const std::string& name) override { return disk_.Exists(name); }
   bool Remove(const std::string& name) override {
     log_.push_back("remove " + name);
-    if (Hits(Operation::Remove, name)) return false;
+    if (Hits(Operation::Remove, name))
+      return false;
     return disk_.Remove(name);
   }
   bool Replace(const std::string& from, const std::string& to) override {
     log_.push_back("replace " + from + " " + to);
-    if (Hits(Operation::Replace, from)) return false;
+    if (Hits(Operation::Replace, from))
+      return false;
     return disk_.Replace(from, to);
   }
 
@@ -446,15 +453,18 @@ class FaultyFileSystem final : public FileSystem {
   }
   // Counts the call; true when it is the one that fails.
   bool Hits(Operation operation, const std::string& name) {
-    if (operation != fault_.operation || !Matches(name)) return false;
-    if (++calls_ != fault_.occurrence) return false;
+    if (operation != fault_.operation || !Matches(name))
+      return false;
+    if (++calls_ != fault_.occurrence)
+      return false;
     hit_ = true;
     return true;
   }
   std::unique_ptr<OutputFile> Wrap(std::unique_ptr<OutputFile> file, const std::string& name) {
     bool faulty = (fault_.operation == Operation::Write || fault_.operation == Operation::Close) &&
                   Matches(name) && ++calls_ == fault_.occurrence;
-    if (file == nullptr || !faulty) return file;
+    if (file == nullptr || !faulty)
+      return file;
     hit_ = true;
     return std::make_unique<FaultyOutputFile>(std::move(file), fault_.operation);
   }

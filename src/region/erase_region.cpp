@@ -57,10 +57,12 @@ void EchoRegionOutline(const EraseRegion& region, TextSink& output) {
 }
 
 double LayerGroupScale(const EraseRegion& region, std::int16_t layerGroup) {
-  if (layerGroup < 0 || layerGroup >= kLayerGroups) return 1.0;
+  if (layerGroup < 0 || layerGroup >= kLayerGroups)
+    return 1.0;
   double scale = region.layerGroupScale[layerGroup];
   // Positive and finite; a NaN fails the first comparison.
-  if (!(scale > 0.0) || std::isinf(scale)) return 1.0;
+  if (!(scale > 0.0) || std::isinf(scale))
+    return 1.0;
   return scale;
 }
 
@@ -74,7 +76,8 @@ int SetUpEraseRegion(EraseRegion& region, std::int16_t layerGroup, const RegionS
     ReportBadRegion(out.console, region.vertexCount);
     return -1;
   }
-  if (out.echoOutline) EchoRegionOutline(region, out.output);
+  if (out.echoOutline)
+    EchoRegionOutline(region, out.output);
 
   double s = LayerGroupScale(region, layerGroup);
   region.tolerance = region.tolerance * s;
@@ -83,8 +86,10 @@ int SetUpEraseRegion(EraseRegion& region, std::int16_t layerGroup, const RegionS
   double minX = p.x[1];
   double minY = p.y[1];
   for (int i = 2; i <= region.vertexCount; ++i) {
-    if (p.x[i] < minX) minX = p.x[i];
-    if (p.y[i] < minY) minY = p.y[i];
+    if (p.x[i] < minX)
+      minX = p.x[i];
+    if (p.y[i] < minY)
+      minY = p.y[i];
   }
   double y = minY - 8.0 * s;
   p.Set(kReferenceSlots[0], {minX - 10.0 * s, y});

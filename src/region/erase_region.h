@@ -36,10 +36,10 @@ struct PointTable {
 };
 
 struct EraseRegion {
-  PointTable points;                              // vertices and reference points
-  int vertexCount = 0;                            // number of the last picked point read
-  double tolerance = kBaseTolerance;              // scaled once by the layer group's scale
-  float layerGroupScale[kLayerGroups] = {};       // from the hs record, 0 until read
+  PointTable points;                         // vertices and reference points
+  int vertexCount = 0;                       // number of the last picked point read
+  double tolerance = kBaseTolerance;         // scaled once by the layer group's scale
+  float layerGroupScale[kLayerGroups] = {};  // from the hs record, 0 until read
 };
 
 struct RegionSetUpOutput {

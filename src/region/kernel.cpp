@@ -2,13 +2,21 @@
 
 namespace kageo {
 
-void AcceptCrossing(Point a, Point b, Point c, Point d, double x, double y, CrossingMode mode,
-                    double tolerance, CutList& list) {
+void AcceptCrossing(Point a,
+                    Point b,
+                    Point c,
+                    Point d,
+                    double x,
+                    double y,
+                    CrossingMode mode,
+                    double tolerance,
+                    CutList& list) {
   double tol = mode == CrossingMode::Count ? tolerance / 100.0 : tolerance;
   // Within the box of the edge a–b, and within the box of c–d.
   bool onEdge = IsWithinWidened(x, a.x, b.x, tol) && IsWithinWidened(y, a.y, b.y, tol);
   bool onSegment = IsWithinWidened(x, c.x, d.x, tol) && IsWithinWidened(y, c.y, d.y, tol);
-  if (!onEdge || !onSegment) return;
+  if (!onEdge || !onSegment)
+    return;
   if (mode == CrossingMode::Record) {
     list.x[list.nextSlot] = x;
     list.y[list.nextSlot] = y;
@@ -16,8 +24,8 @@ void AcceptCrossing(Point a, Point b, Point c, Point d, double x, double y, Cros
   ++list.nextSlot;
 }
 
-void IntersectEdge(Point a, Point b, Point c, Point d, CrossingMode mode, double tolerance,
-                   CutList& list) {
+void IntersectEdge(
+    Point a, Point b, Point c, Point d, CrossingMode mode, double tolerance, CutList& list) {
   auto test = [&](double x, double y) { AcceptCrossing(a, b, c, d, x, y, mode, tolerance, list); };
   if (c.x == d.x) {
     double x = c.x;
@@ -60,8 +68,8 @@ void IntersectEdge(Point a, Point b, Point c, Point d, CrossingMode mode, double
 namespace {
 
 // Runs IntersectEdge over the edges 1→2 … (n-1)→n, then the closing edge n→1.
-void IntersectAllEdges(const EraseRegion& region, Point c, Point d, CrossingMode mode,
-                       CutList& list) {
+void IntersectAllEdges(
+    const EraseRegion& region, Point c, Point d, CrossingMode mode, CutList& list) {
   const PointTable& p = region.points;
   int n = region.vertexCount;
   for (int i = 1; i < n; ++i) {
@@ -84,7 +92,8 @@ int IsPointInside(const EraseRegion& region, Point query) {
     rays.nextSlot = 3;
     IntersectAllEdges(region, query, region.points.At(slot), CrossingMode::Count, rays);
     int crossings = rays.nextSlot - 3;
-    if (crossings % 2 != 0) ++votes;
+    if (crossings % 2 != 0)
+      ++votes;
   }
   return votes >= 2 ? 1 : 0;
 }

@@ -38,15 +38,22 @@ inline bool IsWithinWidened(double v, double p, double q, double tol) {
 // Takes the candidate (x, y) when it lies within the widened boxes of segment
 // a–b and of segment c–d: in Record mode it is stored at nextSlot, and in both
 // modes nextSlot advances.
-void AcceptCrossing(Point a, Point b, Point c, Point d, double x, double y, CrossingMode mode,
-                    double tolerance, CutList& list);
+void AcceptCrossing(Point a,
+                    Point b,
+                    Point c,
+                    Point d,
+                    double x,
+                    double y,
+                    CrossingMode mode,
+                    double tolerance,
+                    CutList& list);
 
 // Hands the crossing of the line through a–b (a region edge) with the line
 // through c–d to AcceptCrossing: none for parallel lines, the end points a and
 // b of the edge when the lines coincide, else the one intersection. Lines are
 // vertical, and coincide, only under exact equality.
-void IntersectEdge(Point a, Point b, Point c, Point d, CrossingMode mode, double tolerance,
-                   CutList& list);
+void IntersectEdge(
+    Point a, Point b, Point c, Point d, CrossingMode mode, double tolerance, CutList& list);
 
 // Appends every crossing of the segment from start to end with the region's
 // edges, in the order of the edges (closing edge last), unsorted and unmerged:
