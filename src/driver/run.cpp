@@ -197,8 +197,8 @@ int RunTool(std::span<const std::string_view> arguments,
   if (count > kRecordLimit) {
     // The exchange file stays as the host wrote it, so the host reads back
     // its own figures; the work file keeps this record.
-    std::string record = "he  \x97\x76\x91\x66\x90\x94\x83\x49\x81\x5b\x83\x6f\x81\x5b    MAX=";
     // "he  要素数オーバー    MAX=" (too many elements)
+    std::string record = "he  \x97\x76\x91\x66\x90\x94\x83\x49\x81\x5b\x83\x6f\x81\x5b    MAX=";
     AppendDecimal(record, kRecordLimit);
     record += '\n';
     output.Write(record);
