@@ -38,22 +38,45 @@ bool MatchesEraseKey(const AttributeState& attributes, const EraseKey& key) {
          key.lineType == attributes.Current(Attribute::Lt);
 }
 
-void ReadHexAttribute(std::string_view record, Attribute attribute, AttributeState& attributes) {
-  unsigned int value;
-  NumberScanner scanner(FromPosition(record, 3));
-  if (scanner.ReadHex(value))
-    attributes.Set(attribute, static_cast<std::int16_t>(value));
-  attributes.ApplyFirstValueRule(attribute);
+// The attribute an attribute record sets, and whether it is read in
+// hexadecimal ("%x": cn, pn, lg, ly) or decimal ("%d": lt, lc).
+struct AttributeRecord {
+  Attribute attribute;
+  bool hexadecimal;
+};
+
+AttributeRecord AttributeRecordOf(RecordKind kind) {
+  switch (kind) {
+    case RecordKind::TextType:
+      return {Attribute::Cn, true};
+    case RecordKind::PenNumber:
+      return {Attribute::Pn, true};
+    case RecordKind::LayerGroup:
+      return {Attribute::Lg, true};
+    case RecordKind::Layer:
+      return {Attribute::Ly, true};
+    case RecordKind::LineType:
+      return {Attribute::Lt, false};
+    default:
+      return {Attribute::Lc, false};
+  }
 }
 
-void ReadDecimalAttribute(std::string_view record,
-                          Attribute attribute,
-                          AttributeState& attributes) {
-  int value;
+// Reads the value from position 3; a value that cannot be read leaves the
+// current one. The first-value rule runs either way.
+void ReadAttribute(std::string_view record, RecordKind kind, AttributeState& attributes) {
+  AttributeRecord target = AttributeRecordOf(kind);
   NumberScanner scanner(FromPosition(record, 3));
-  if (scanner.ReadInt(value))
-    attributes.Set(attribute, static_cast<std::int16_t>(value));
-  attributes.ApplyFirstValueRule(attribute);
+  if (target.hexadecimal) {
+    unsigned int value;
+    if (scanner.ReadHex(value))
+      attributes.Set(target.attribute, static_cast<std::int16_t>(value));
+  } else {
+    int value;
+    if (scanner.ReadInt(value))
+      attributes.Set(target.attribute, static_cast<std::int16_t>(value));
+  }
+  attributes.ApplyFirstValueRule(target.attribute);
 }
 
 void HandleLine(std::string_view record,
@@ -183,27 +206,12 @@ DispatchResult DispatchRecord(std::string_view record,
 
   switch (kind) {
     case RecordKind::LayerGroup:
-      ReadHexAttribute(record, Attribute::Lg, attributes);
-      streams.output.Write(record);
-      break;
     case RecordKind::Layer:
-      ReadHexAttribute(record, Attribute::Ly, attributes);
-      streams.output.Write(record);
-      break;
     case RecordKind::LineType:
-      ReadDecimalAttribute(record, Attribute::Lt, attributes);
-      streams.output.Write(record);
-      break;
     case RecordKind::LineColour:
-      ReadDecimalAttribute(record, Attribute::Lc, attributes);
-      streams.output.Write(record);
-      break;
     case RecordKind::TextType:
-      ReadHexAttribute(record, Attribute::Cn, attributes);
-      streams.output.Write(record);
-      break;
     case RecordKind::PenNumber:
-      ReadHexAttribute(record, Attribute::Pn, attributes);
+      ReadAttribute(record, kind, attributes);
       streams.output.Write(record);
       break;
     case RecordKind::OtherL:

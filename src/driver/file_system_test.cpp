@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "string_input_file.h"
 #include "test_folder.h"
 
 namespace kageo {
@@ -16,26 +17,9 @@ namespace {
 
 using testing::FileExists;
 using testing::ReadFileBytes;
+using testing::StringInputFile;
 using testing::TestFolder;
 using testing::WriteFileBytes;
-
-// An input file held in memory, handed out in pieces of at most chunk bytes.
-class StringInputFile final : public InputFile {
- public:
-  explicit StringInputFile(std::string bytes, std::size_t chunk = 1 << 20)
-      : bytes_(std::move(bytes)), chunk_(chunk) {}
-  std::size_t Read(char* buffer, std::size_t size) override {
-    std::size_t n = std::min({size, chunk_, bytes_.size() - pos_});
-    std::memcpy(buffer, bytes_.data() + pos_, n);
-    pos_ += n;
-    return n;
-  }
-
- private:
-  std::string bytes_;
-  std::size_t chunk_;
-  std::size_t pos_ = 0;
-};
 
 // An output file in memory that can refuse its writes or its close.
 class MemoryOutputFile final : public OutputFile {

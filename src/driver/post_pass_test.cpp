@@ -10,27 +10,12 @@
 
 #include "common/text_sink.h"
 #include "driver/file_system.h"
+#include "string_input_file.h"
 
 namespace kageo {
 namespace {
 
-// An input file held in memory, handed out in pieces of at most chunk bytes.
-class StringInputFile final : public InputFile {
- public:
-  explicit StringInputFile(std::string bytes, std::size_t chunk = 1 << 20)
-      : bytes_(std::move(bytes)), chunk_(chunk) {}
-  std::size_t Read(char* buffer, std::size_t size) override {
-    std::size_t n = std::min({size, chunk_, bytes_.size() - pos_});
-    std::memcpy(buffer, bytes_.data() + pos_, n);
-    pos_ += n;
-    return n;
-  }
-
- private:
-  std::string bytes_;
-  std::size_t chunk_;
-  std::size_t pos_ = 0;
-};
+using testing::StringInputFile;
 
 std::string PostPass(const std::string& work) {
   StringInputFile file(work);

@@ -1,0 +1,35 @@
+// An input file held in memory, for tests of the readers.
+#ifndef KAGEO_TESTS_STRING_INPUT_FILE_H_
+#define KAGEO_TESTS_STRING_INPUT_FILE_H_
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <utility>
+
+#include "driver/file_system.h"
+
+namespace kageo::testing {
+
+// Hands its bytes out in pieces of at most chunk bytes, so that a reader's
+// buffer boundaries fall inside lines.
+class StringInputFile final : public InputFile {
+ public:
+  explicit StringInputFile(std::string bytes, std::size_t chunk = 1 << 20)
+      : bytes_(std::move(bytes)), chunk_(chunk) {}
+  std::size_t Read(char* buffer, std::size_t size) override {
+    std::size_t n = std::min({size, chunk_, bytes_.size() - pos_});
+    std::memcpy(buffer, bytes_.data() + pos_, n);
+    pos_ += n;
+    return n;
+  }
+
+ private:
+  std::string bytes_;
+  std::size_t chunk_;
+  std::size_t pos_ = 0;
+};
+
+}  // namespace kageo::testing
+
+#endif  // KAGEO_TESTS_STRING_INPUT_FILE_H_
