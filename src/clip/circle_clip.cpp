@@ -88,18 +88,11 @@ void IntersectCircleWithEdge(
 }
 
 std::string FormatCircleRecord(const CircleRecord& circle, double start, double end, double tilt) {
-  std::string text = "ci ";
-  AppendE(text, circle.centreX);
-  text += ' ';
-  AppendE(text, circle.centreY);
-  text += ' ';
-  AppendE(text, circle.radius);
+  std::string text = "ci";
+  AppendEachE(text, {circle.centreX, circle.centreY, circle.radius});
   // A whole round circle needs only its centre and radius.
   if (!(start == 0.0 && end == 360.0 && circle.ratio == 1.0 && tilt == 0.0)) {
-    for (double value : {start, end, circle.ratio, tilt}) {
-      text += ' ';
-      AppendE(text, value);
-    }
+    AppendEachE(text, {start, end, circle.ratio, tilt});
   }
   text += '\n';
   return text;

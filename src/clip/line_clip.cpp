@@ -9,14 +9,8 @@ namespace {
 constexpr int kMaxCutPoints = 20;
 
 std::string FormatLineRecord(const LinePiece& piece) {
-  std::string text = " ";
-  AppendE(text, piece.startX);
-  text += ' ';
-  AppendE(text, piece.startY);
-  text += ' ';
-  AppendE(text, piece.endX);
-  text += ' ';
-  AppendE(text, piece.endY);
+  std::string text;
+  AppendEachE(text, {piece.startX, piece.startY, piece.endX, piece.endY});
   text += '\n';
   return text;
 }

@@ -431,6 +431,13 @@ std::string FormatE(double value) {
   return out;
 }
 
+void AppendEachE(std::string& out, std::initializer_list<double> values) {
+  for (double value : values) {
+    out += ' ';
+    AppendE(out, value);
+  }
+}
+
 void AppendDecimal(std::string& out, long long value) {
   char buffer[24];
   auto result = std::to_chars(buffer, buffer + sizeof buffer, value);

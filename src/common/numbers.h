@@ -10,6 +10,7 @@
 #define KAGEO_COMMON_NUMBERS_H_
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -61,6 +62,8 @@ int ParseLeadingInt(std::string_view text);
 // "nan" and "-nan" for the special values.
 void AppendE(std::string& out, double value);
 std::string FormatE(double value);
+// Appends " %e" for each value: " %e %e %e %e" is a line record's body.
+void AppendEachE(std::string& out, std::initializer_list<double> values);
 
 // Appends an integer in decimal ("%d", "%u") or lower-case hexadecimal ("%x").
 void AppendDecimal(std::string& out, long long value);

@@ -11,10 +11,8 @@ void HandlePointRecord(const EraseRegion& region, CutList& list, const FigureOut
     return;
   std::string text;
   AppendZLine(text, out.latchedZ);
-  text += "pt ";
-  AppendE(text, list.x[1]);
-  text += ' ';
-  AppendE(text, list.y[1]);
+  text += "pt";
+  AppendEachE(text, {list.x[1], list.y[1]});
   text += '\n';
   out.output.Write(text);
 }

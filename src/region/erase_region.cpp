@@ -42,14 +42,7 @@ void EchoRegionOutline(const EraseRegion& region, TextSink& output) {
   std::string text;
   for (int i = 1; i <= n; ++i) {
     int next = i < n ? i + 1 : 1;
-    text += ' ';
-    AppendE(text, p.x[i]);
-    text += ' ';
-    AppendE(text, p.y[i]);
-    text += ' ';
-    AppendE(text, p.x[next]);
-    text += ' ';
-    AppendE(text, p.y[next]);
+    AppendEachE(text, {p.x[i], p.y[i], p.x[next], p.y[next]});
     text += '\n';
   }
   text += "##\n";
