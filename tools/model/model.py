@@ -1,0 +1,730 @@
+"""An independent model of kageo in Python, written from its rules without its code.
+
+run_model(input_bytes, args) -> dict(files={name: bytes}, stdout=bytes, stderr=bytes, rc=int)
+"""
+import ctypes
+import math
+
+libc = ctypes.CDLL("libc.so.6")
+libm = ctypes.CDLL("libm.so.6")
+for fn in ("cos", "sin", "sqrt", "atan2", "fmod"):
+    f = getattr(libm, fn)
+    f.restype = ctypes.c_double
+    f.argtypes = [ctypes.c_double] * (2 if fn in ("atan2", "fmod") else 1)
+c_cos, c_sin, c_sqrt, c_atan2, c_fmod = libm.cos, libm.sin, libm.sqrt, libm.atan2, libm.fmod
+libc.sscanf.restype = ctypes.c_int
+libc.atoi.restype = ctypes.c_int
+libc.atoi.argtypes = [ctypes.c_char_p]
+
+PI = c_atan2(0.0, -1.0)
+
+
+def fdiv(a, b):
+    try:
+        return a / b
+    except ZeroDivisionError:
+        if a != a or a == 0:
+            return float('nan')
+        neg = (math.copysign(1.0, a) < 0) != (math.copysign(1.0, b) < 0)
+        return -math.inf if neg else math.inf
+
+
+def fe(v):
+    """%e as glibc prints it."""
+    if v != v:
+        return '-nan' if math.copysign(1.0, v) < 0 else 'nan'
+    return '%e' % v
+
+
+def i16(v):
+    v &= 0xFFFF
+    return v - 0x10000 if v >= 0x8000 else v
+
+
+# ---------------------------------------------------------------- sscanf helpers
+def scan(tail, fmt_one, ctype, n, init):
+    """One sscanf call over tail with n conversions fmt_one separated by blanks.
+    Returns (number of conversions, values) where unconverted targets keep init."""
+    objs = [ctype(v) for v in init]
+    fmt = b" ".join([fmt_one] * n)
+    r = libc.sscanf(ctypes.c_char_p(tail), ctypes.c_char_p(fmt), *[ctypes.byref(o) for o in objs])
+    if r < 0:
+        r = 0
+    return r, [o.value for o in objs]
+
+
+def tail_of(rec, pos):
+    # rec is bytes including trailing b"\n"; position counts from 1
+    return rec[pos - 1:] if len(rec) >= pos - 1 else b""
+
+
+BANNER_LINES = [
+    "■□■□■□■□■□■□■□■□■□■□■□■□■□■□■",
+    "□                                                      □",
+    "■      アサギリカザミドリ   外部変形 for JW_CAD        ■",
+    "□      KAGEO.exe (多角形内  図形消去プログラム)        □",
+    "■                                                      ■",
+    "□                    Last Modified: 24Mar1998          □",
+    "■                                   Version 1.2        ■",
+    "□                                                      □",
+    "■□■□■□■□■□■□■□■□■□■□■□■□■□■□■",
+    "",
+    "  外部処理実行中 (時間がかかります)     AUTO.JWCに図面を待避しました。",
+    "",
+]
+BANNER = ("".join(l + "\n" for l in BANNER_LINES)).encode("cp932")
+
+RANGE_ERR = "he  範囲エラー\n".encode("cp932")
+OVER_REC = "he  要素数オーバー    MAX=%u\n".encode("cp932")
+REGION_MSG = "消去範囲の指定が変です pp= %d\n"
+
+COUNT, RECORD = 0, 1
+
+
+def read_lines(data):
+    """Whole lines, CR dropped, 0x1A ends the file, final LF added."""
+    k = data.find(b"\x1a")
+    if k >= 0:
+        data = data[:k]
+    data = data.replace(b"\r", b"")
+    parts = data.split(b"\n")
+    lines = [p + b"\n" for p in parts[:-1]]
+    if parts[-1] != b"":
+        lines.append(parts[-1] + b"\n")
+    return lines
+
+
+def to_dos(b):
+    return b.replace(b"\n", b"\r\n")
+
+
+class Run:
+    def __init__(self, args):
+        self.out = bytearray()      # work file (LF form)
+        self.stdout = bytearray()
+        self.stderr = bytearray()
+        self.showBanner = True
+        self.showProgress = True
+        self.echo = False
+        self.keyC = 0
+        self.keyT = 0
+        for a in args:
+            if a[:1] in (b"-", b"/"):
+                self.parse_option(a)
+        # region
+        self.PX = [0.0] * 20
+        self.PY = [0.0] * 20
+        self.vc = 0
+        self.tol = 0.00032
+        self.scales = [0.0] * 16
+        self.regionPending = True
+        # attributes
+        self.cur = {k: 0 for k in ("cn", "pn", "lg", "ly", "lt", "lc")}
+        self.first = {k: 20 for k in self.cur}
+        self.pendingZ = 0
+        self.latchedZ = 0
+        self.plMode = 0
+        self.plOpen = 0
+        # cut list
+        self.CX = [0.0] * 23
+        self.CY = [0.0] * 23
+        self.ns = 3
+        # current segment / circle
+        self.x1 = self.y1 = self.x2 = self.y2 = 0.0
+        self.cx = self.cy = self.r = 0.0
+        self.ratio = 1.0
+        self.tilt = 0.0
+
+    # ------------------------------------------------------------ options
+    def parse_option(self, a):
+        letter = a[1:2].lower()
+        if letter == b"u":
+            self.showBanner = False
+        elif letter == b"c":
+            self.showProgress = False
+        elif letter == b"e":
+            self.keyC = 0
+            self.keyT = 0
+            rest = a[2:]
+            if rest:
+                n = libc.atoi(rest)
+                q = abs(n) // 10
+                if n < 0:
+                    q = -q
+                rm = n - q * 10
+                self.keyC = i16(q)
+                self.keyT = i16(rm)
+        elif letter == b"b":
+            self.echo = True
+            if a[2:3] == b"1":
+                self.echo = False
+        else:
+            self.stderr += b"\nIllegal Option.\n"
+
+    # ------------------------------------------------------------ kernel
+    def accept(self, a, b, c, d, x, y, mode, PX, PY):
+        tol = fdiv(self.tol, 100) if mode == COUNT else self.tol
+
+        def passes(P, Q):
+            okx = (PX[P] - tol < x and x < PX[Q] + tol) or (PX[Q] - tol < x and x < PX[P] + tol)
+            oky = (PY[P] - tol < y and y < PY[Q] + tol) or (PY[Q] - tol < y and y < PY[P] + tol)
+            return okx and oky
+        if passes(a, b) and passes(c, d):
+            if mode == RECORD:
+                self.CX[self.ns] = x
+                self.CY[self.ns] = y
+            self.ns += 1
+
+    def intersect_edge(self, a, b, c, d, mode):
+        PX, PY = self.PX, self.PY
+        if PX[c] == PX[d]:
+            X = PX[c]
+            if PX[a] == PX[b]:
+                if PX[a] == PX[c]:
+                    self.accept(a, b, c, d, X, PY[a], mode, PX, PY)
+                    self.accept(a, b, c, d, X, PY[b], mode, PX, PY)
+                return
+            m1 = fdiv(PY[a] - PY[b], PX[a] - PX[b])
+            k1 = PY[a] - m1 * PX[a]
+            Y = m1 * X + k1
+            self.accept(a, b, c, d, X, Y, mode, PX, PY)
+            return
+        m2 = fdiv(PY[c] - PY[d], PX[c] - PX[d])
+        k2 = PY[c] - m2 * PX[c]
+        if PX[a] == PX[b]:
+            X = PX[a]
+            Y = m2 * X + k2
+            self.accept(a, b, c, d, X, Y, mode, PX, PY)
+            return
+        m1 = fdiv(PY[a] - PY[b], PX[a] - PX[b])
+        k1 = PY[a] - m1 * PX[a]
+        if m1 == m2 and k1 == k2:
+            self.accept(a, b, c, d, PX[a], PY[a], mode, PX, PY)
+            self.accept(a, b, c, d, PX[b], PY[b], mode, PX, PY)
+            return
+        if m1 == m2:
+            return
+        X = fdiv(k2 - k1, m1 - m2)
+        Y = m2 * X + k2
+        self.accept(a, b, c, d, X, Y, mode, PX, PY)
+
+    def edges(self):
+        n = self.vc
+        for i in range(1, n):
+            yield i, i + 1
+        yield n, 1
+
+    def cut_segment(self):
+        self.PX[15], self.PY[15] = self.x1, self.y1
+        self.PX[16], self.PY[16] = self.x2, self.y2
+        for i, j in self.edges():
+            self.intersect_edge(i, j, 15, 16, RECORD)
+
+    def point_inside(self):
+        votes = 0
+        for R in (17, 18, 19):
+            self.ns = 3
+            for i, j in self.edges():
+                self.intersect_edge(i, j, 15, R, COUNT)
+            if (self.ns - 3) % 2 == 1:
+                votes += 1
+        return 1 if votes >= 2 else 0
+
+    def piece_inside(self, k):
+        self.PX[15] = fdiv(self.CX[k] + self.CX[k + 1], 2)
+        self.PY[15] = fdiv(self.CY[k] + self.CY[k + 1], 2)
+        return self.point_inside()
+
+    # ------------------------------------------------------------ region
+    def setup_region(self):
+        msg = lambda n: self.stdout.extend((REGION_MSG % n).encode("cp932"))
+        if self.vc < 3:
+            msg(self.vc)
+            return -1
+        if self.vc > 9:
+            msg(self.vc)
+            return -1
+        # remove repeated vertices
+        n = self.vc
+        i = 1
+        while i < n:
+            j = i + 1
+            while j <= n:
+                if self.PX[j] == self.PX[i] and self.PY[j] == self.PY[i]:
+                    for k in range(j, n):
+                        self.PX[k] = self.PX[k + 1]
+                        self.PY[k] = self.PY[k + 1]
+                    n -= 1
+                else:
+                    j += 1
+            i += 1
+        self.vc = n
+        if n < 3:
+            msg(n)
+            return -1
+        if self.echo:
+            for i in range(1, n):
+                self.out += (" %s %s %s %s\n" % (fe(self.PX[i]), fe(self.PY[i]), fe(self.PX[i + 1]), fe(self.PY[i + 1]))).encode()
+            self.out += (" %s %s %s %s\n" % (fe(self.PX[n]), fe(self.PY[n]), fe(self.PX[1]), fe(self.PY[1]))).encode()
+            self.out += b"##\n"
+        lg = self.cur["lg"]
+        s = 1.0
+        if 0 <= lg <= 15:
+            v = self.scales[lg]
+            if v > 0 and v != math.inf:
+                s = v
+        self.tol = self.tol * s
+        minX = self.PX[1]
+        minY = self.PY[1]
+        for i in range(2, n + 1):
+            if self.PX[i] < minX:
+                minX = self.PX[i]
+            if self.PY[i] < minY:
+                minY = self.PY[i]
+        self.PX[17], self.PY[17] = minX - 10 * s, minY - 8 * s
+        self.PX[18], self.PY[18] = minX - 10.5 * s, minY - 8 * s
+        self.PX[19], self.PY[19] = minX - 11 * s, minY - 8 * s
+        return 1
+
+    # ------------------------------------------------------------ writers
+    def zline(self):
+        if self.latchedZ > 0:
+            self.out += b"z%d\n" % self.latchedZ
+
+    def write_back(self, rec):
+        self.zline()
+        self.out += rec
+
+    # ------------------------------------------------------------ lines
+    @staticmethod
+    def dir_class(xa, ya, xb, yb):
+        vx = xa - xb
+        vy = ya - yb
+        if vx == 0 and vy == 0:
+            return 0
+        th = c_atan2(vy, vx)
+        h = fdiv(PI, 2)
+        if 0 <= th < h:
+            return 1
+        if h <= th <= PI:
+            return 2
+        if -PI <= th <= -h:
+            return 3
+        return 4
+
+    def clip_line(self):
+        pieces = []
+        self.CX[1], self.CY[1] = self.x1, self.y1
+        self.CX[2], self.CY[2] = self.x2, self.y2
+        self.ns = 3
+        self.cut_segment()
+        # OrderCutPoints
+        if self.ns > 21:
+            self.ns = 21
+        t2 = self.tol * self.tol
+        cnt = self.ns - 1
+        i = 1
+        while i < cnt:
+            j = i + 1
+            while j <= cnt:
+                dx = self.CX[i] - self.CX[j]
+                dy = self.CY[i] - self.CY[j]
+                if dx * dx < t2 and dy * dy < t2:
+                    for k in range(j, cnt):
+                        self.CX[k] = self.CX[k + 1]
+                        self.CY[k] = self.CY[k + 1]
+                    cnt -= 1
+                else:
+                    j += 1
+            i += 1
+        # insertion sort by x then y
+        for a in range(2, cnt + 1):
+            px, py = self.CX[a], self.CY[a]
+            b = a - 1
+            while b >= 1 and (self.CX[b] > px or (self.CX[b] == px and self.CY[b] > py)):
+                self.CX[b + 1] = self.CX[b]
+                self.CY[b + 1] = self.CY[b]
+                b -= 1
+            self.CX[b + 1], self.CY[b + 1] = px, py
+        self.ns = cnt + 1
+        n = cnt
+        for k in range(1, n):
+            if self.piece_inside(k) == 1:
+                continue
+            if fe(self.CX[k]) == fe(self.CX[k + 1]) and fe(self.CY[k]) == fe(self.CY[k + 1]):
+                continue
+            if len(pieces) >= 17:
+                self.stdout += b"error oline=%d\n" % 19
+                continue
+            pieces.append([self.CX[k], self.CY[k], self.CX[k + 1], self.CY[k + 1]])
+        # OrientPieces
+        c0 = self.dir_class(self.x1, self.y1, self.x2, self.y2)
+        keyed = []
+        for p in pieces:
+            if self.dir_class(p[0], p[1], p[2], p[3]) != c0:
+                p[0], p[1], p[2], p[3] = p[2], p[3], p[0], p[1]
+            dx = self.x1 - p[0]
+            dy = self.y1 - p[1]
+            keyed.append((dx * dx + dy * dy, p))
+        for a in range(1, len(keyed)):
+            item = keyed[a]
+            b = a - 1
+            while b >= 0 and item[0] < keyed[b][0]:
+                keyed[b + 1] = keyed[b]
+                b -= 1
+            keyed[b + 1] = item
+        pieces = [p for _, p in keyed]
+        for idx, p in enumerate(pieces, 1):
+            if self.plMode == 1 and (self.plOpen == 0 or idx > 1):
+                self.out += b"#\npl\n"
+            self.zline()
+            self.out += (" %s %s %s %s\n" % (fe(p[0]), fe(p[1]), fe(p[2]), fe(p[3]))).encode()
+        if self.plMode == 1:
+            if not pieces:
+                self.plOpen = 0
+            else:
+                t = fdiv(self.tol, 10)
+                ex, ey = pieces[-1][2], pieces[-1][3]
+                if (self.x2 - t < ex < self.x2 + t) and (self.y2 - t < ey < self.y2 + t):
+                    self.plOpen = 1
+                else:
+                    self.plOpen = 0
+
+    # ------------------------------------------------------------ circles
+    def record_cut_angle(self, i, j, x, y):
+        t = self.tol
+        PX, PY = self.PX, self.PY
+        okx = (PX[i] - t < x and x < PX[j] + t) or (PX[j] - t < x and x < PX[i] + t)
+        oky = (PY[i] - t < y and y < PY[j] + t) or (PY[j] - t < y and y < PY[i] + t)
+        if not (okx and oky):
+            return
+        dx = x - self.cx
+        dy = y - self.cy
+        if dx == 0 and dy == 0:
+            return
+        a = fdiv(c_atan2(dy, dx) * 180, PI)
+        if a < 0:
+            a = a + 360
+        S, E = self.CX[1], self.CX[2]
+        if S < E:
+            ok = S < a < E
+        else:
+            ok = (0 <= a < E) or (S < a <= 360)
+        if ok:
+            self.CX[self.ns] = a
+            self.ns += 1
+
+    def intersect_circle_edge(self, i, j):
+        xi, yi, xj, yj = self.PX[i], self.PY[i], self.PX[j], self.PY[j]
+        cx, cy, r = self.cx, self.cy, self.r
+        if xi == xj:
+            x = xi
+            D = -x * x - cx * cx + r * r + 2 * x * cx
+            if D >= 0:
+                s = c_sqrt(D)
+                self.record_cut_angle(i, j, x, cy + s)
+                self.record_cut_angle(i, j, x, cy - s)
+            return
+        m = fdiv(yi - yj, xi - xj)
+        b = yi - m * xi
+        A = 1 + m * m
+        p = fdiv(m * b - cx - m * cy, A)
+        q = fdiv(cy * cy + b * b + cx * cx - r * r - 2 * b * cy, A)
+        if p * p >= q:
+            s = c_sqrt(p * p - q)
+            x = -p + s
+            self.record_cut_angle(i, j, x, m * x + b)
+            x = -p - s
+            self.record_cut_angle(i, j, x, m * x + b)
+
+    def write_ci(self, s, e, ratio, tilt):
+        self.zline()
+        if s == 0 and e == 360 and ratio == 1 and tilt == 0:
+            self.out += ("ci %s %s %s\n" % (fe(self.cx), fe(self.cy), fe(self.r))).encode()
+        else:
+            self.out += ("ci %s %s %s %s %s %s %s\n" % (fe(self.cx), fe(self.cy), fe(self.r), fe(s), fe(e), fe(ratio), fe(tilt))).encode()
+
+    def clip_circle(self, start, end):
+        if 0 < self.ratio < 1:
+            self.write_ci(start, end, self.ratio, self.tilt)
+            return
+        start = start + self.tilt
+        end = end + self.tilt
+        self.tilt = 0.0
+
+        def fold(a):
+            if a < 0 or a >= 720:
+                a = c_fmod(a, 360)
+                if a < 0:
+                    a = a + 360
+                if a == 0:
+                    a = 0.0
+            return a
+        start = fold(start)
+        end = fold(end)
+        if start >= 360:
+            start -= 360
+        if end > 360:
+            end -= 360
+        if start == 0 and end == 0:
+            end = 360.0
+        self.CX[1], self.CX[2] = start, end
+        AS, AE = start, end
+        self.ns = 3
+        for i, j in self.edges():
+            self.intersect_circle_edge(i, j)
+        if self.ns == 3 and AS == AE and not (AS == 0 and AE == 360):
+            AS, AE = 0.0, 360.0
+            self.CX[1], self.CX[2] = AS, AE
+        # OrderCutAngles
+        ang = self.CX
+        if self.ns >= 21:
+            self.ns = 21
+        cnt = self.ns - 1
+        for a in range(2, cnt + 1):
+            v = ang[a]
+            b = a - 1
+            while b >= 1 and ang[b] > v:
+                ang[b + 1] = ang[b]
+                b -= 1
+            ang[b + 1] = v
+        t = self.tol
+        r = self.r
+        if r == 0:
+            T = 0.0
+        else:
+            T = fdiv(32400 * (t * t), (r * r) * (PI * PI))
+        ns = cnt + 1
+        a = 1
+        while a < ns - 1:
+            d = a + 1
+            while d < ns:
+                df = ang[a] - ang[d]
+                if df * df < T:
+                    for k in range(d, ns - 1):
+                        ang[k] = ang[k + 1]
+                    ns -= 1
+                else:
+                    d += 1
+            a += 1
+        if not (AS == 0 and AE == 360):
+            ang[ns] = ang[1]
+            ns += 1
+        npieces = ns - 2
+        table = []
+        for k in range(1, npieces + 1):
+            st = self.arc_piece_status(ang[k], ang[k + 1], AS, AE)
+            if st == 0 and ang[k] != ang[k + 1]:
+                if len(table) >= 26:
+                    self.stdout += b"error oline=%d\n" % 28
+                    continue
+                table.append([ang[k], ang[k + 1]])
+        if len(table) >= 2 and table[0][0] == 0 and table[-1][1] == 360:
+            table[0][0] = table[-1][0]
+            table.pop()
+        for s, e in table:
+            self.write_ci(s, e, self.ratio, self.tilt)
+
+    def arc_piece_status(self, a, b, S, E):
+        if a < b:
+            m = fdiv(a + b, 2)
+        else:
+            m = fdiv(a + b + 360, 2)
+            if m > 360:
+                m = m - 360
+        if S < E:
+            on = S < m < E
+        else:
+            on = (0 <= m < E) or (S < m <= 360)
+        if not on:
+            return 5
+        self.PX[15] = self.cx + self.r * c_cos(fdiv(PI * m, 180))
+        self.PY[15] = self.cy + self.r * c_sin(fdiv(PI * m, 180))
+        return self.point_inside()
+
+    # ------------------------------------------------------------ dispatch
+    def key_match(self):
+        return self.keyC == self.cur["lc"] and self.keyT == self.cur["lt"]
+
+    def attr(self, name, rec, conv):
+        if conv == b"%x":
+            n, v = scan(tail_of(rec, 3), b"%x", ctypes.c_uint, 1, [self.cur[name] & 0xFFFF])
+        else:
+            n, v = scan(tail_of(rec, 3), b"%d", ctypes.c_int, 1, [self.cur[name]])
+        if n == 1:
+            self.cur[name] = i16(v[0])
+        if self.first[name] == 20:
+            self.first[name] = self.cur[name]
+
+    def latch(self):
+        self.latchedZ = self.pendingZ
+        self.pendingZ = 0
+
+    def dispatch(self, rec):
+        c0 = rec[0:1]
+        c1 = rec[1:2]
+        if c0 in (b"c", b"p", b" "):
+            self.latch()
+        if c0 == b"l":
+            if c1 in (b"g", b"y"):
+                self.attr("l" + c1.decode(), rec, b"%x")
+            elif c1 in (b"t", b"c"):
+                self.attr("l" + c1.decode(), rec, b"%d")
+            self.out += rec
+        elif c0 == b"c":
+            if c1 == b"n":
+                self.attr("cn", rec, b"%x")
+                self.out += rec
+            elif c1 == b"i":
+                if self.key_match():
+                    self.out += b"z%d\n" % self.latchedZ + rec
+                elif self.regionPending:
+                    self.write_back(rec)
+                else:
+                    n, v = scan(tail_of(rec, 3), b"%le", ctypes.c_double, 7,
+                                [self.cx, self.cy, self.r, 0.0, 360.0, 1.0, 0.0])
+                    if n < 3:
+                        self.write_back(rec)
+                    else:
+                        self.cx, self.cy, self.r, st, en, self.ratio, self.tilt = v
+                        self.clip_circle(st, en)
+            else:
+                if self.regionPending:
+                    self.write_back(rec)
+                else:
+                    n, v = scan(tail_of(rec, 3), b"%le", ctypes.c_double, 4,
+                                [self.CX[1], self.CY[1], self.CX[5], self.CY[5]])
+                    if n < 4:
+                        self.write_back(rec)
+                    else:
+                        self.CX[1], self.CY[1], self.CX[5], self.CY[5] = v
+                        if self.handle_text() == 1:
+                            self.write_back(rec)
+        elif c0 == b"p":
+            if c1 == b"n":
+                self.attr("pn", rec, b"%x")
+                self.out += rec
+            elif c1 == b"t":
+                if self.regionPending:
+                    self.write_back(rec)
+                else:
+                    n, v = scan(tail_of(rec, 3), b"%le", ctypes.c_double, 2, [self.CX[1], self.CY[1]])
+                    if n < 2:
+                        self.write_back(rec)
+                    else:
+                        self.CX[1], self.CY[1] = v
+                        self.handle_point()
+            elif c1 == b"l":
+                self.plMode = 1
+        elif c0 == b" ":
+            if self.key_match():
+                self.out += b"z%d\n" % self.latchedZ + rec
+            elif self.regionPending:
+                self.write_back(rec)
+            else:
+                n, v = scan(tail_of(rec, 2), b"%le", ctypes.c_double, 4, [self.x1, self.y1, self.x2, self.y2])
+                if n < 4:
+                    self.write_back(rec)
+                else:
+                    self.x1, self.y1, self.x2, self.y2 = v
+                    if self.x1 == self.x2 and self.y1 == self.y2:
+                        pass
+                    else:
+                        self.clip_line()
+        elif c0 == b"z":
+            n, v = scan(tail_of(rec, 2), b"%d", ctypes.c_int, 1, [self.pendingZ])
+            if n == 1:
+                self.pendingZ = i16(v[0])
+        elif c0 == b"#":
+            self.out += rec
+            stop = False
+            if self.regionPending:
+                if self.setup_region() == -1:
+                    self.out += RANGE_ERR
+                    stop = True
+                self.regionPending = False
+            self.plMode = 0
+            self.plOpen = 0
+            return not stop
+        elif c0 == b"h":
+            if c1 == b"q":
+                self.out += b"hd\n"
+            elif c1 == b"p":
+                if self.regionPending:
+                    self.hp(rec)
+            elif c1 == b"s":
+                if self.regionPending:
+                    n, v = scan(tail_of(rec, 4), b"%g", ctypes.c_float, 16, self.scales)
+                    self.scales = v
+        return True
+
+    def hp(self, rec):
+        d = b"0123456789"
+        if len(rec) >= 4 and rec[2:3] in [bytes([c]) for c in d] and rec[3:4] in (b"+", b"-"):
+            n, v = scan(tail_of(rec, 3), b"%d", ctypes.c_int, 1, [self.vc])
+            N = v[0]
+            self.vc = N
+            n2, v2 = scan(tail_of(rec, 5), b"%le", ctypes.c_double, 2, [self.PX[N], self.PY[N]])
+            self.PX[N], self.PY[N] = v2
+        elif len(rec) >= 5 and rec[2:3] in [bytes([c]) for c in d] and rec[3:4] in [bytes([c]) for c in d] \
+                and rec[4:5] in (b"+", b"-"):
+            self.vc = int(rec[2:4])
+
+    def handle_point(self):
+        self.CX[2], self.CY[2] = self.CX[1], self.CY[1]
+        if self.piece_inside(1) == 1:
+            return
+        self.zline()
+        self.out += ("pt %s %s\n" % (fe(self.CX[1]), fe(self.CY[1]))).encode()
+
+    def handle_text(self):
+        C, D = self.CX, self.CY
+        C[2], D[2] = C[1], D[1]
+        C[3], D[3] = C[1] + C[5], D[1] + D[5]
+        C[4], D[4] = C[3], D[3]
+        s = self.piece_inside(1) + self.piece_inside(2) + self.piece_inside(3)
+        return 0 if s == 3 else 1
+
+
+def postpass(work):
+    lines = read_lines(bytes(work))
+    cls = []
+    for l in lines:
+        if l[0:1] == b"p" and l[1:2] == b"l":
+            cls.append("H")
+        elif l[0:1] == b" ":
+            cls.append("L")
+        elif l[0:1] == b"#":
+            cls.append("S")
+        else:
+            cls.append("O")
+    res = list(lines)
+    for i in range(len(lines) - 2):
+        if cls[i] == "H" and cls[i + 1] == "L" and cls[i + 2] == "S":
+            res[i] = b"#pl\n"
+    return b"".join(res)
+
+
+def run_model(data, args):
+    R = Run(args)
+    if R.showBanner:
+        R.stdout += BANNER
+    lines = read_lines(data)
+    count = min(len(lines), 50001)
+    if count > 50000:
+        return dict(files={"jwc_temp.txt": data, "jwc_temp.$$$": to_dos(OVER_REC % 50000)},
+                    stdout=bytes(R.stdout), stderr=bytes(R.stderr), rc=1)
+    i = 0
+    for rec in lines:
+        if i >= 50000:
+            break
+        if i % 32 == 0 and R.showProgress:
+            R.stdout += b"  Now, processing......%u/%u\r" % (i + 1, count)
+        if not R.dispatch(rec):
+            break
+        i += 1
+    f = R.first
+    R.out += b"cn%x\npn%x\nlg%x\nly%x\nlt%d\nlc%d\n" % (f["cn"] & 0xFFFF, f["pn"] & 0xFFFF, f["lg"] & 0xFFFF,
+                                                       f["ly"] & 0xFFFF, f["lt"], f["lc"])
+    final = to_dos(postpass(R.out))
+    return dict(files={"jwc_temp.txt": final}, stdout=bytes(R.stdout), stderr=bytes(R.stderr), rc=0)
