@@ -69,12 +69,14 @@ void ReadAttribute(std::string_view record, RecordKind kind, AttributeState& att
   NumberScanner scanner(FromPosition(record, 3));
   if (target.hexadecimal) {
     unsigned int value;
-    if (scanner.ReadHex(value))
+    if (scanner.ReadHex(value)) {
       attributes.Set(target.attribute, static_cast<std::int16_t>(value));
+    }
   } else {
     int value;
-    if (scanner.ReadInt(value))
+    if (scanner.ReadInt(value)) {
       attributes.Set(target.attribute, static_cast<std::int16_t>(value));
+    }
   }
   attributes.ApplyFirstValueRule(target.attribute);
 }
