@@ -7,24 +7,15 @@
 #include <vector>
 
 #include "common/text_sink.h"
+#include "test_regions.h"
 
 namespace kageo {
 namespace {
 
-// The square (0, 0), (10, 0), (10, 10), (0, 10) at scale 1: tolerance
-// 0.00032, reference points (-10, -8), (-10.5, -8), (-11, -8).
-EraseRegion MakeRegion(std::initializer_list<Point> vertices) {
-  EraseRegion region;
-  int slot = 0;
-  for (Point p : vertices) region.points.Set(++slot, p);
-  region.vertexCount = slot;
-  StringSink output;
-  StringSink console;
-  EXPECT_EQ(1, SetUpEraseRegion(region, 0, {false, output, console}));
-  return region;
-}
+using testing::kSquare;
+using testing::SetUpRegion;
 
-EraseRegion MakeSquare() { return MakeRegion({{0, 0}, {10, 0}, {10, 10}, {0, 10}}); }
+EraseRegion MakeSquare() { return SetUpRegion(kSquare); }
 
 // A list holding the given angles in slots 1 onward.
 CutList LoadAngles(std::initializer_list<double> angles) {
@@ -300,7 +291,7 @@ TEST(CollectCircleCutsTest, AnglesOnTheEdgesAndTheArc) {
 // A sloped edge: the triangle's long edge x + y = 10 through the centre of
 // the circle (5, 5) radius 1, the root with the larger x first.
 TEST(CollectCircleCutsTest, SlopedEdge) {
-  EraseRegion triangle = MakeRegion({{0, 0}, {10, 0}, {0, 10}});
+  EraseRegion triangle = SetUpRegion({{0, 0}, {10, 0}, {0, 10}});
   CutList list = LoadAngles({0, 360});
   CollectCircleCuts(MakeCircle(5, 5, 1), triangle, list);
   EXPECT_EQ((std::vector<double>{0, 360, 315, 135}), Angles(list));

@@ -7,26 +7,14 @@
 #include <vector>
 
 #include "common/text_sink.h"
+#include "test_regions.h"
 
 namespace kageo {
 namespace {
 
-EraseRegion SetUpRegion(const std::vector<Point>& corners) {
-  EraseRegion region;
-  for (std::size_t i = 0; i < corners.size(); ++i) {
-    region.points.Set(static_cast<int>(i) + 1, corners[i]);
-  }
-  region.vertexCount = static_cast<int>(corners.size());
-  StringSink output;
-  StringSink console;
-  EXPECT_EQ(1, SetUpEraseRegion(region, 0, {false, output, console}));
-  return region;
-}
-
-const std::vector<Point> kSquare = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
-// The square with a notch from (4, 4) to (6, 10) cut into its top edge.
-const std::vector<Point> kNotched = {{0, 0}, {10, 0}, {10, 10}, {6, 10},
-                                     {6, 4}, {4, 4},  {4, 10},  {0, 10}};
+using testing::kNotched;
+using testing::kSquare;
+using testing::SetUpRegion;
 
 // A list holding what earlier figures left, so that a handler reading the
 // wrong slot shows.

@@ -9,6 +9,8 @@
 #include <ostream>
 #include <vector>
 
+#include "test_regions.h"
+
 namespace kageo {
 namespace {
 
@@ -49,23 +51,9 @@ std::vector<Exact> Recorded(const CutList& list, int from = 3) {
   return points;
 }
 
-EraseRegion SetUpRegion(const std::vector<Point>& corners, float scale = 1.0f) {
-  EraseRegion region;
-  for (std::size_t i = 0; i < corners.size(); ++i) {
-    region.points.Set(static_cast<int>(i) + 1, corners[i]);
-  }
-  region.vertexCount = static_cast<int>(corners.size());
-  region.layerGroupScale[0] = scale;
-  StringSink output;
-  StringSink console;
-  EXPECT_EQ(1, SetUpEraseRegion(region, 0, {false, output, console}));
-  return region;
-}
-
-const std::vector<Point> kSquare = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
-// The square with a notch from (4, 4) to (6, 10) cut into its top edge.
-const std::vector<Point> kNotched = {{0, 0}, {10, 0}, {10, 10}, {6, 10},
-                                     {6, 4}, {4, 4},  {4, 10},  {0, 10}};
+using testing::kNotched;
+using testing::kSquare;
+using testing::SetUpRegion;
 
 TEST(AcceptCrossing, BoxesAreStrictAndWidenedByTheModesTolerance) {
   struct Case {

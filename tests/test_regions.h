@@ -1,0 +1,37 @@
+// Erase regions that tests set up from their corners.
+#ifndef KAGEO_TESTS_TEST_REGIONS_H_
+#define KAGEO_TESTS_TEST_REGIONS_H_
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "common/text_sink.h"
+#include "region/erase_region.h"
+
+namespace kageo::testing {
+
+// The region as set-up leaves it for these corners, with the scale given to
+// layer group 0 (the current one).
+inline EraseRegion SetUpRegion(const std::vector<Point>& corners, float scale = 1.0f) {
+  EraseRegion region;
+  for (std::size_t i = 0; i < corners.size(); ++i) {
+    region.points.Set(static_cast<int>(i) + 1, corners[i]);
+  }
+  region.vertexCount = static_cast<int>(corners.size());
+  region.layerGroupScale[0] = scale;
+  StringSink output;
+  StringSink console;
+  EXPECT_EQ(1, SetUpEraseRegion(region, 0, {false, output, console}));
+  return region;
+}
+
+// At scale 1: tolerance 0.00032, reference points (-10, -8), (-10.5, -8), (-11, -8).
+inline const std::vector<Point> kSquare = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+// The square with a notch from (4, 4) to (6, 10) cut into its top edge.
+inline const std::vector<Point> kNotched = {{0, 0}, {10, 0}, {10, 10}, {6, 10},
+                                            {6, 4}, {4, 4},  {4, 10},  {0, 10}};
+
+}  // namespace kageo::testing
+
+#endif  // KAGEO_TESTS_TEST_REGIONS_H_
