@@ -434,7 +434,7 @@ TEST_F(DispatchTest, ZeroLengthLineLeavesAnOpenPolylineOpen) {
 }
 
 TEST_F(DispatchTest, LineReachesTheClipper) {
-  // The road of the Overview: the square (5, 0), (15, 0), (15, 10), (5, 10).
+  // One line through the square (5, 0), (15, 0), (15, 10), (5, 10).
   Feed("hp1+ 5 0\nhp2+ 15 0\nhp3+ 15 10\nhp4+ 5 10\nlc1\nlt1\n#\n");
   output_.Clear();
   EXPECT_EQ(

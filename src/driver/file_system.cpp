@@ -22,6 +22,7 @@ class StdInputFile final : public InputFile {
   std::size_t Read(char* buffer, std::size_t size) override {
     return std::fread(buffer, 1, size, file_);
   }
+  bool Failed() const override { return std::ferror(file_) != 0; }
 
  private:
   std::FILE* file_;
@@ -124,8 +125,10 @@ bool DosLineReader::Fill() {
     return false;
   size_ = file_.Read(buffer_, sizeof buffer_);
   pos_ = 0;
-  if (size_ == 0)
+  if (size_ == 0) {
     ended_ = true;
+    failed_ = file_.Failed();
+  }
   return size_ > 0;
 }
 

@@ -19,8 +19,10 @@ namespace kageo {
 class InputFile {
  public:
   virtual ~InputFile() = default;
-  // Reads up to size bytes; returns 0 at the end of the file.
+  // Reads up to size bytes; returns 0 at the end of the file or on an error.
   virtual std::size_t Read(char* buffer, std::size_t size) = 0;
+  // True when a read failed, so that a short read is not taken for the end.
+  virtual bool Failed() const { return false; }
 };
 
 class OutputFile {
@@ -71,8 +73,10 @@ class DiskFileSystem final : public FileSystem {
 class DosLineReader {
  public:
   explicit DosLineReader(InputFile& file);
-  // Returns false at the end of the file.
+  // Returns false at the end of the file, and after a failed read.
   bool ReadLine(std::string& line);
+  // True when reading stopped on an error rather than at the end of the file.
+  bool failed() const { return failed_; }
 
  private:
   bool Fill();
@@ -81,6 +85,7 @@ class DosLineReader {
   std::size_t size_ = 0;
   std::size_t pos_ = 0;
   bool ended_ = false;
+  bool failed_ = false;
 };
 
 // Writes a DOS text file: every line feed goes to disk as CR LF. A failed

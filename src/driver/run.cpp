@@ -18,6 +18,12 @@ void ReportCannotWrite(TextSink& errors, const std::string& name) {
   errors.Write("Cannot write file: " + name);
 }
 
+// A read that fails part-way must not pass for the end of the file: the
+// exchange file would be replaced by a shortened result.
+void ReportCannotRead(TextSink& errors, const std::string& name) {
+  errors.Write("Cannot read file: " + name);
+}
+
 // The new exchange file, written beside it and renamed over it only when it
 // is complete; an uncommitted file is removed, also after a failed rename.
 class ReplacementFile {
@@ -84,6 +90,10 @@ int ReplaceExchangeFile(FileSystem& fs, TextSink& errors) {
   DosLineReader reader(*work);
   RunPolylinePostPass(reader, replacement.sink());
   work.reset();
+  if (reader.failed()) {
+    ReportCannotRead(errors, kWorkFileName);
+    return kStatusFailed;
+  }
   if (!replacement.Commit()) {
     ReportCannotWrite(errors, kExchangeFileName);
     return kStatusFailed;
@@ -162,6 +172,13 @@ LineCount CopyAndCountLines(FileSystem& fs,
     out.Write(record);
     ++result.count;
   }
+  if (reader.failed()) {
+    out.Close();
+    ReportCannotRead(errors, source);
+    fs.Remove(target);
+    result.status = kStatusFailed;
+    return result;
+  }
   if (!out.Close()) {
     ReportCannotWrite(errors, target);
     fs.Remove(target);
@@ -227,6 +244,13 @@ int RunTool(std::span<const std::string_view> arguments,
       PrintProgress(console, i + 1, count);
     if (DispatchRecord(record, state, options, streams) == DispatchResult::Stop)
       break;
+  }
+  if (reader.failed()) {
+    input.reset();
+    output.Close();
+    ReportCannotRead(errors, kExchangeFileName);
+    fs.Remove(kWorkFileName);
+    return kStatusFailed;
   }
   output.Write(ClosingAttributes(state.attributes));
   input.reset();

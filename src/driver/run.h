@@ -43,7 +43,8 @@ struct LineCount {
 
 // Copies source to target record by record and counts the records, stopping
 // at 50001. A file that cannot be opened gives "Cannot open file: %s" and
-// status 255; a failed write gives "Cannot write file: %s" and status 1.
+// status 255; a failed write gives "Cannot write file: %s" and a failed read
+// "Cannot read file: %s", with status 1 and the target removed.
 LineCount CopyAndCountLines(FileSystem& fs,
                             const std::string& source,
                             const std::string& target,

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -70,7 +71,7 @@ constexpr std::string_view kBadRegionMessage =
 
 constexpr std::string_view kDefaultClosing = "cn14\r\npn14\r\nlg14\r\nly14\r\nlt20\r\nlc20\r\n";
 
-// The road of one line record (Overview): the line 0 5 20 5 through the
+// One line record on its way: the line 0 5 20 5 through the
 // square (5, 0), (15, 0), (15, 10), (5, 10), as the host writes it.
 constexpr std::string_view kSquareInput =
     "hq\r\nhp1+ 5 0\r\nhp2+ 15 0\r\nhp3+ 15 10\r\nhp4+ 5 10\r\nlc1\r\nlt1\r\n#\r\n 0 5 20 5\r\n";
@@ -117,7 +118,7 @@ class RunTest : public ::testing::Test {
 // ---------------------------------------------------------------------------
 // The console.
 
-TEST_F(RunTest, BannerIsTheSpecificationsTextInCodePage932) {
+TEST_F(RunTest, BannerIsItsTextInCodePage932) {
   WriteExchange("");
   EXPECT_EQ(0, Run());
   EXPECT_EQ(kBanner, console_.text());
@@ -210,7 +211,7 @@ TEST_F(RunTest, A300CharacterLineRecordIsClippedWhole) {
 // ---------------------------------------------------------------------------
 // The exchange file and the work file.
 
-TEST_F(RunTest, TheOverviewsLine) {
+TEST_F(RunTest, OneLineThroughTheSquare) {
   WriteExchange(kSquareInput);
   EXPECT_EQ(0, Run({"-u", "-c"}));
   EXPECT_EQ("", FirstDifference(std::string(kSquareOutput), Exchange()));
@@ -366,7 +367,16 @@ TEST_F(RunTest, CopyAndCountLinesOfAMissingFile) {
 // Nothing lost when something fails: a FileSystem that makes one chosen
 // operation fail, on the real disk otherwise.
 
-enum class Operation { OpenForReading, OpenForWriting, CreateNew, Write, Close, Replace, Remove };
+enum class Operation {
+  OpenForReading,
+  Read,
+  OpenForWriting,
+  CreateNew,
+  Write,
+  Close,
+  Replace,
+  Remove
+};
 
 // The temporary name under which the new exchange file is written:
 // "jwc_temp.$" and two digits.
@@ -380,8 +390,8 @@ constexpr const char* kReplacement = "<replacement>";
 struct Fault {
   Operation operation;
   std::string name;    // the file, or kReplacement for the new exchange file
-  int occurrence = 1;  // which call on that file fails; for Write and Close,
-                       // which opening of it gives the failing file
+  int occurrence = 1;  // which call on that file fails; for Read, Write and
+                       // Close, which opening of it gives the failing file
 };
 
 // Writes only part of what it is given once it has failed, as a full disk does.
@@ -408,6 +418,29 @@ class FaultyOutputFile final : public OutputFile {
   bool failed_ = false;
 };
 
+// An input file whose reads fail after its first 40 bytes, part-way
+// through the input, as a disk error would.
+class FaultyInputFile final : public InputFile {
+ public:
+  explicit FaultyInputFile(std::unique_ptr<InputFile> file) : file_(std::move(file)) {}
+  std::size_t Read(char* buffer, std::size_t size) override {
+    if (delivered_ >= kGoodBytes) {
+      failed_ = true;
+      return 0;
+    }
+    std::size_t n = file_->Read(buffer, std::min(size, kGoodBytes - delivered_));
+    delivered_ += n;
+    return n;
+  }
+  bool Failed() const override { return failed_; }
+
+ private:
+  static constexpr std::size_t kGoodBytes = 40;
+  std::unique_ptr<InputFile> file_;
+  std::size_t delivered_ = 0;
+  bool failed_ = false;
+};
+
 class FaultyFileSystem final : public FileSystem {
  public:
   FaultyFileSystem(FileSystem& disk, Fault fault) : disk_(disk), fault_(std::move(fault)) {}
@@ -416,7 +449,13 @@ class FaultyFileSystem final : public FileSystem {
     log_.push_back("read " + name);
     if (Hits(Operation::OpenForReading, name))
       return nullptr;
-    return disk_.OpenForReading(name);
+    std::unique_ptr<InputFile> file = disk_.OpenForReading(name);
+    bool faulty =
+        fault_.operation == Operation::Read && Matches(name) && ++calls_ == fault_.occurrence;
+    if (file == nullptr || !faulty)
+      return file;
+    hit_ = true;
+    return std::make_unique<FaultyInputFile>(std::move(file));
   }
   std::unique_ptr<OutputFile> OpenForWriting(const std::string& name) override {
     log_.push_back("write " + name);
@@ -509,6 +548,18 @@ const FailureCase kFailureCases[] = {
     {"closing the record loop's output fails",
      {Operation::Close, kWorkFileName, 2},
      "Cannot write file: jwc_temp.$$$",
+     1},
+    {"reading the exchange file fails in the first pass",
+     {Operation::Read, kExchangeFileName, 1},
+     "Cannot read file: jwc_temp.txt",
+     1},
+    {"reading the exchange file fails in the record loop",
+     {Operation::Read, kExchangeFileName, 2},
+     "Cannot read file: jwc_temp.txt",
+     1},
+    {"reading the work file fails in the post-pass",
+     {Operation::Read, kWorkFileName, 1},
+     "Cannot read file: jwc_temp.$$$",
      1},
     {"the work file cannot be read back for the post-pass",
      {Operation::OpenForReading, kWorkFileName, 1},
