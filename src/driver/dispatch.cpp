@@ -81,14 +81,30 @@ void ReadAttribute(std::string_view record, RecordKind kind, AttributeState& att
   attributes.ApplyFirstValueRule(target.attribute);
 }
 
+// The first two checks of a line or ci record, in this order: a record in
+// the erase key's colour and line type passes through, and one read before
+// the region is known is written back. True when one of them took the record.
+bool IsWrittenUnclipped(std::string_view record,
+                        const RunState& state,
+                        const RunOptions& options,
+                        const FigureOutput& out) {
+  if (MatchesEraseKey(state.attributes, options.eraseKey)) {
+    PassThrough(record, out);
+    return true;
+  }
+  if (state.regionPending) {
+    WriteBack(record, out);
+    return true;
+  }
+  return false;
+}
+
 void HandleLine(std::string_view record,
                 RunState& state,
                 const RunOptions& options,
                 const FigureOutput& out) {
-  if (MatchesEraseKey(state.attributes, options.eraseKey))
-    return PassThrough(record, out);
-  if (state.regionPending)
-    return WriteBack(record, out);
+  if (IsWrittenUnclipped(record, state, options, out))
+    return;
   Segment segment;
   NumberScanner scanner(FromPosition(record, 2));
   if (!(scanner.ReadDouble(segment.x1) && scanner.ReadDouble(segment.y1) &&
@@ -105,10 +121,8 @@ void HandleCircle(std::string_view record,
                   RunState& state,
                   const RunOptions& options,
                   const FigureOutput& out) {
-  if (MatchesEraseKey(state.attributes, options.eraseKey))
-    return PassThrough(record, out);
-  if (state.regionPending)
-    return WriteBack(record, out);
+  if (IsWrittenUnclipped(record, state, options, out))
+    return;
   CircleRecord circle;
   NumberScanner scanner(FromPosition(record, 3));
   for (double* target : {&circle.centreX, &circle.centreY, &circle.radius, &circle.startAngle,
