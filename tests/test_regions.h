@@ -11,18 +11,37 @@
 
 namespace kageo::testing {
 
-// The region as set-up leaves it for these corners, with the scale given to
-// layer group 0 (the current one).
-inline EraseRegion SetUpRegion(const std::vector<Point>& corners, float scale = 1.0f) {
+// The region as the picked-point records leave it, before set-up: the
+// corners in slots 1 onward and their number.
+inline EraseRegion RegionOfCorners(const std::vector<Point>& corners) {
   EraseRegion region;
   for (std::size_t i = 0; i < corners.size(); ++i) {
     region.points.Set(static_cast<int>(i) + 1, corners[i]);
   }
   region.vertexCount = static_cast<int>(corners.size());
+  return region;
+}
+
+// The region as set-up leaves it for these corners, with the scale given to
+// layer group 0 (the current one).
+inline EraseRegion SetUpRegion(const std::vector<Point>& corners, float scale = 1.0f) {
+  EraseRegion region = RegionOfCorners(corners);
   region.layerGroupScale[0] = scale;
   StringSink output;
   StringSink console;
-  EXPECT_EQ(1, SetUpEraseRegion(region, 0, {false, output, console}));
+  EXPECT_EQ(SetUpResult::Succeeded, SetUpEraseRegion(region, 0, {false, output, console}));
+  return region;
+}
+
+// A region that set-up would not make, with its reference points and
+// tolerance given by hand (more than nine corners, reference points that are
+// also corners).
+inline EraseRegion HandMadeRegion(const std::vector<Point>& vertices,
+                                  double tolerance,
+                                  const Point (&references)[3]) {
+  EraseRegion region = RegionOfCorners(vertices);
+  for (int r = 0; r < 3; ++r) region.points.Set(kReferenceSlots[r], references[r]);
+  region.tolerance = tolerance;
   return region;
 }
 

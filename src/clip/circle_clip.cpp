@@ -1,14 +1,20 @@
 #include "clip/circle_clip.h"
 
 #include <cmath>
+#include <ostream>
+#include <span>
 #include <string>
+
+#include "clip/angles.h"
+#include "common/sequences.h"
 
 namespace kageo {
 namespace {
 
-constexpr int kMaxCutAngles = 20;
-
-double Pi() { return std::atan2(0.0, -1.0); }
+// 180², the square of the degrees in half a turn: the squared angular
+// tolerance 32400 t² / (r² π²) is the square of 180 t / (π r), the angle in
+// degrees that an arc of length t subtends at radius r.
+constexpr double kSquaredHalfTurnDegrees = 32400.0;
 
 // True when angle lies on the arc from start to end: strictly between them,
 // or, for an arc through 0° or one whose ends coincide, from 0 (included) up
@@ -32,12 +38,13 @@ double FoldWholeTurns(double angle) {
 }
 
 void RecordCutAngle(const CircleRecord& circle,
+                    const ArcBounds& arc,
                     Point vi,
                     Point vj,
                     double x,
                     double y,
                     double tolerance,
-                    CutList& list) {
+                    ArcCuts& cuts) {
   // Strictly within the edge's box widened by the tolerance.
   if (!IsWithinWidened(x, vi.x, vj.x, tolerance) || !IsWithinWidened(y, vi.y, vj.y, tolerance)) {
     return;
@@ -50,15 +57,20 @@ void RecordCutAngle(const CircleRecord& circle,
   double a = (std::atan2(dy, dx) * 180.0) / Pi();
   if (a < 0.0)
     a = a + 360.0;
-  // Against the arc as given (slots 1 and 2), before the list is sorted.
-  if (!IsOnArc(a, list.x[1], list.x[2]))
+  if (!IsOnArc(a, arc.startAngle, arc.endAngle))
     return;
-  list.x[list.nextSlot] = a;
-  ++list.nextSlot;
+  cuts.Append(a);
 }
 
-void IntersectCircleWithEdge(
-    const CircleRecord& circle, Point vi, Point vj, double tolerance, CutList& list) {
+void IntersectCircleWithEdge(const CircleRecord& circle,
+                             const ArcBounds& arc,
+                             Point vi,
+                             Point vj,
+                             double tolerance,
+                             ArcCuts& cuts) {
+  auto record = [&](double x, double y) {
+    RecordCutAngle(circle, arc, vi, vj, x, y, tolerance, cuts);
+  };
   double cx = circle.centreX;
   double cy = circle.centreY;
   double r = circle.radius;
@@ -67,8 +79,8 @@ void IntersectCircleWithEdge(
     double d = -x * x - cx * cx + r * r + 2.0 * x * cx;
     if (d >= 0.0) {
       double root = std::sqrt(d);
-      RecordCutAngle(circle, vi, vj, x, cy + root, tolerance, list);
-      RecordCutAngle(circle, vi, vj, x, cy - root, tolerance, list);
+      record(x, cy + root);
+      record(x, cy - root);
     }
     return;
   }
@@ -81,9 +93,9 @@ void IntersectCircleWithEdge(
     // Both roots go on, so a tangent point arrives twice.
     double s = std::sqrt(p * p - q);
     double x1 = -p + s;
-    RecordCutAngle(circle, vi, vj, x1, m * x1 + b, tolerance, list);
+    record(x1, m * x1 + b);
     double x2 = -p - s;
-    RecordCutAngle(circle, vi, vj, x2, m * x2 + b, tolerance, list);
+    record(x2, m * x2 + b);
   }
 }
 
@@ -105,6 +117,18 @@ struct ArcPiece {
 
 }  // namespace
 
+std::ostream& operator<<(std::ostream& os, ArcPieceLocation location) {
+  switch (location) {
+    case ArcPieceLocation::Outside:
+      return os << "Outside";
+    case ArcPieceLocation::Inside:
+      return os << "Inside";
+    case ArcPieceLocation::OffArc:
+      return os << "OffArc";
+  }
+  return os;
+}
+
 ArcBounds NormaliseArc(double startAngle, double endAngle, double tilt) {
   double start = FoldWholeTurns(startAngle + tilt);
   double end = FoldWholeTurns(endAngle + tilt);
@@ -117,32 +141,24 @@ ArcBounds NormaliseArc(double startAngle, double endAngle, double tilt) {
   return {start, end};
 }
 
-void CollectCircleCuts(const CircleRecord& circle, const EraseRegion& region, CutList& list) {
-  const PointTable& p = region.points;
-  int n = region.vertexCount;
-  for (int i = 1; i < n; ++i) {
-    IntersectCircleWithEdge(circle, p.At(i), p.At(i + 1), region.tolerance, list);
-  }
-  IntersectCircleWithEdge(circle, p.At(n), p.At(1), region.tolerance, list);
+void CollectCircleCuts(const CircleRecord& circle,
+                       const ArcBounds& arc,
+                       const EraseRegion& region,
+                       ArcCuts& cuts) {
+  ForEachEdge(region, [&](Point from, Point to) {
+    IntersectCircleWithEdge(circle, arc, from, to, region.tolerance, cuts);
+  });
 }
 
 void OrderCutAngles(const CircleRecord& circle,
                     const ArcBounds& arc,
                     double tolerance,
-                    CutList& list) {
-  if (list.nextSlot >= kMaxCutAngles + 1)
-    list.nextSlot = kMaxCutAngles + 1;
+                    ArcCuts& cuts) {
+  if (cuts.count > kMaxCutAngles)
+    cuts.count = kMaxCutAngles;
 
-  // Insertion sort: an entry moves down only past strictly larger values.
-  for (int i = 2; i < list.nextSlot; ++i) {
-    double angle = list.x[i];
-    int j = i - 1;
-    while (j >= 1 && angle < list.x[j]) {
-      list.x[j + 1] = list.x[j];
-      --j;
-    }
-    list.x[j + 1] = angle;
-  }
+  InsertionSort(std::span<double>(cuts.angles, static_cast<std::size_t>(cuts.count)),
+                [](double angle, double earlier) { return angle < earlier; });
 
   // The square of the angle that an arc of length tolerance subtends; 0 for a
   // circle of radius 0, where the formula would divide by zero and merge
@@ -150,56 +166,50 @@ void OrderCutAngles(const CircleRecord& circle,
   double r = circle.radius;
   double pi = Pi();
   double squaredAngularTolerance =
-      r == 0.0 ? 0.0 : (32400.0 * (tolerance * tolerance)) / ((r * r) * (pi * pi));
-  for (int a = 1; a < list.nextSlot - 1; ++a) {
-    int d = a + 1;
-    while (d < list.nextSlot) {
-      double diff = list.x[a] - list.x[d];
-      // Compared with the kept entry a, so of a run of close angles the first stays.
-      if (diff * diff < squaredAngularTolerance) {
-        for (int k = d; k < list.nextSlot - 1; ++k) list.x[k] = list.x[k + 1];
-        --list.nextSlot;
-      } else {
-        ++d;
-      }
-    }
-  }
+      r == 0.0 ? 0.0 : (kSquaredHalfTurnDegrees * (tolerance * tolerance)) / ((r * r) * (pi * pi));
+  // A near duplicate differs from a kept angle by strictly less than the
+  // angular tolerance, compared on the squares; of a run of close angles the
+  // first stays.
+  cuts.count = static_cast<int>(
+      RemoveLaterDuplicates(std::span<double>(cuts.angles, static_cast<std::size_t>(cuts.count)),
+                            [squaredAngularTolerance](double kept, double angle) {
+                              double diff = kept - angle;
+                              return diff * diff < squaredAngularTolerance;
+                            }));
 
-  if (!(arc.arcStartAngle == 0.0 && arc.arcEndAngle == 360.0)) {
+  if (!arc.IsFullCircle()) {
     // The piece from the largest angle to this copy of the smallest runs across 0°.
-    list.x[list.nextSlot] = list.x[1];
-    ++list.nextSlot;
+    cuts.Append(cuts.angles[0]);
   }
 }
 
-int ArcPieceStatus(const CircleRecord& circle,
-                   const ArcBounds& arc,
-                   const EraseRegion& region,
-                   const CutList& list,
-                   int k) {
-  double a = list.x[k];
-  double b = list.x[k + 1];
+ArcPieceLocation LocateArcPiece(const CircleRecord& circle,
+                                const ArcBounds& arc,
+                                const EraseRegion& region,
+                                double from,
+                                double to) {
   double m;
-  if (a < b) {
-    m = (a + b) / 2.0;
+  if (from < to) {
+    m = (from + to) / 2.0;
   } else {
-    m = (a + b + 360.0) / 2.0;
+    m = (from + to + 360.0) / 2.0;
     if (m > 360.0)
       m = m - 360.0;
   }
-  if (!IsOnArc(m, arc.arcStartAngle, arc.arcEndAngle))
-    return 5;
+  if (!IsOnArc(m, arc.startAngle, arc.endAngle))
+    return ArcPieceLocation::OffArc;
   double pi = Pi();
   Point query{circle.centreX + circle.radius * std::cos((pi * m) / 180.0),
               circle.centreY + circle.radius * std::sin((pi * m) / 180.0)};
-  return IsPointInside(region, query);
+  return LocatePoint(region, query) == Location::Inside ? ArcPieceLocation::Inside
+                                                        : ArcPieceLocation::Outside;
 }
 
 void ClipCircleRecord(const CircleRecord& circle,
                       const EraseRegion& region,
-                      CutList& list,
+                      ArcCuts& cuts,
                       const FigureOutput& out) {
-  ArcPiece pieces[kArcPieceSlots];
+  ArcPiece pieces[kArcPieceLimit.capacity];
   int pieceCount = 0;
   double tilt = 0.0;
 
@@ -209,33 +219,33 @@ void ClipCircleRecord(const CircleRecord& circle,
     tilt = circle.tilt;
   } else {
     ArcBounds arc = NormaliseArc(circle.startAngle, circle.endAngle, circle.tilt);
-    list.x[1] = arc.arcStartAngle;
-    list.x[2] = arc.arcEndAngle;
-    list.nextSlot = 3;
-    CollectCircleCuts(circle, region, list);
+    cuts.count = 0;
+    cuts.Append(arc.startAngle);
+    cuts.Append(arc.endAngle);
+    CollectCircleCuts(circle, arc, region, cuts);
 
     // An arc whose ends coincide and that no edge cuts is a whole turn: the
     // full circle, so that a tilted circle (0 to 360 tilted by 45 is 45 to
     // 45) is kept or erased whole instead of vanishing.
-    bool fullCircle = arc.arcStartAngle == 0.0 && arc.arcEndAngle == 360.0;
-    if (!fullCircle && arc.arcStartAngle == arc.arcEndAngle && list.nextSlot == 3) {
+    if (!arc.IsFullCircle() && arc.startAngle == arc.endAngle && cuts.count == 2) {
       arc = {0.0, 360.0};
-      list.x[1] = 0.0;
-      list.x[2] = 360.0;
+      cuts.angles[0] = 0.0;
+      cuts.angles[1] = 360.0;
     }
 
-    OrderCutAngles(circle, arc, region.tolerance, list);
-    int candidates = list.nextSlot - 2;
-    for (int k = 1; k <= candidates; ++k) {
-      if (ArcPieceStatus(circle, arc, region, list, k) != 0)
+    OrderCutAngles(circle, arc, region.tolerance, cuts);
+    for (int k = 0; k + 1 < cuts.count; ++k) {
+      double from = cuts.angles[k];
+      double to = cuts.angles[k + 1];
+      if (LocateArcPiece(circle, arc, region, from, to) != ArcPieceLocation::Outside)
         continue;
-      if (list.x[k] == list.x[k + 1])
+      if (from == to)
         continue;
-      if (pieceCount == kArcPieceSlots - 1) {
-        out.console.Write("error oline=28\n");
+      if (pieceCount == kArcPieceLimit.capacity) {
+        ReportDroppedPiece(out.console, kArcPieceLimit);
         continue;
       }
-      pieces[pieceCount++] = {list.x[k], list.x[k + 1]};
+      pieces[pieceCount++] = {from, to};
     }
 
     // Outside parts that meet at 0° become one arc in the first position.

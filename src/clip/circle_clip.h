@@ -3,13 +3,19 @@
 #ifndef KAGEO_CLIP_CIRCLE_CLIP_H_
 #define KAGEO_CLIP_CIRCLE_CLIP_H_
 
+#include <iosfwd>
+
 #include "clip/figure_output.h"
 #include "region/erase_region.h"
 #include "region/kernel.h"
 
 namespace kageo {
 
-inline constexpr int kArcPieceSlots = 27;  // slots 1 to 26 take pieces
+// At most 26 arcs of one circle are written; "error oline=28" reports each further one.
+inline constexpr PieceLimit kArcPieceLimit = {26, 28};
+
+// An arc's start and end and two crossings with each of at most nine edges.
+inline constexpr int kMaxCutAngles = 2 + 2 * kMaxVertices;
 
 // A ci record's values; records of fewer than seven numbers keep the defaults
 // for the rest, so three numbers make a full circle.
@@ -26,17 +32,31 @@ struct CircleRecord {
 // The arc being clipped after normalisation. It is the full circle exactly
 // when it runs from 0 to 360.
 struct ArcBounds {
-  double arcStartAngle;
-  double arcEndAngle;
+  double startAngle;
+  double endAngle;
+
+  bool IsFullCircle() const { return startAngle == 0.0 && endAngle == 360.0; }
+};
+
+// The angles, in degrees, at which an arc is cut: its own start and end,
+// then every crossing with the region's edges that lies on it; once ordered,
+// sorted and merged, with the smallest again at the end unless the arc is the
+// full circle.
+struct ArcCuts {
+  // Room for the copy of the smallest angle.
+  double angles[kMaxCutAngles + 1];
+  int count = 0;
+
+  void Append(double angle) { angles[count++] = angle; }
 };
 
 // Writes the parts of the circle or arc that lie outside the region, joined
 // across 0°, as ci records; an ellipse is written back once as read. A kept
 // piece beyond the 26th prints "error oline=28\n" on the console and is
-// dropped. The angle list lives in the x values of list.
+// dropped. cuts is scratch space; what it held before is not read.
 void ClipCircleRecord(const CircleRecord& circle,
                       const EraseRegion& region,
-                      CutList& list,
+                      ArcCuts& cuts,
                       const FigureOutput& out);
 
 // Brings start and end into the arc's normal form with the tilt folded in:
@@ -44,26 +64,32 @@ void ClipCircleRecord(const CircleRecord& circle,
 // 360 or more and an end above 360, and 0 to 0 made the full circle.
 ArcBounds NormaliseArc(double startAngle, double endAngle, double tilt);
 
-// Appends to the angle list the angle of every crossing of the circle with
-// the region's edges that lies on its edge and on the arc held in entries 1
-// (start) and 2 (end).
-void CollectCircleCuts(const CircleRecord& circle, const EraseRegion& region, CutList& list);
+// Appends the angle of every crossing of the circle with the region's edges
+// that lies on its edge and on the arc.
+void CollectCircleCuts(const CircleRecord& circle,
+                       const ArcBounds& arc,
+                       const EraseRegion& region,
+                       ArcCuts& cuts);
 
-// Sorts entries 1 to nextSlot - 1 (capped at 20), removes angles within the
-// angular tolerance of a kept earlier one, and appends the smallest angle
-// again unless the arc is the full circle.
+// Sorts the angles (capped at 20), removes angles within the angular
+// tolerance of a kept earlier one, and appends the smallest angle again
+// unless the arc is the full circle.
 void OrderCutAngles(const CircleRecord& circle,
                     const ArcBounds& arc,
                     double tolerance,
-                    CutList& list);
+                    ArcCuts& cuts);
 
-// Of the piece from entry k to entry k + 1: 5 when its middle angle is off the
-// arc, else 1 when the circle's point there lies inside the region, else 0.
-int ArcPieceStatus(const CircleRecord& circle,
-                   const ArcBounds& arc,
-                   const EraseRegion& region,
-                   const CutList& list,
-                   int k);
+enum class ArcPieceLocation { Outside, Inside, OffArc };
+std::ostream& operator<<(std::ostream& os, ArcPieceLocation location);
+
+// Where the piece of the circle from angle `from` to angle `to`
+// (counter-clockwise, across 0° when to is not above from) lies: OffArc when
+// its middle angle is off the arc, else where the circle's point there lies.
+ArcPieceLocation LocateArcPiece(const CircleRecord& circle,
+                                const ArcBounds& arc,
+                                const EraseRegion& region,
+                                double from,
+                                double to);
 
 }  // namespace kageo
 

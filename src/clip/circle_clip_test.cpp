@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <initializer_list>
 #include <vector>
 
 #include "common/text_sink.h"
@@ -17,17 +16,15 @@ using testing::SetUpRegion;
 
 EraseRegion MakeSquare() { return SetUpRegion(kSquare); }
 
-// A list holding the given angles in slots 1 onward.
-CutList LoadAngles(std::initializer_list<double> angles) {
-  CutList list{};
-  list.nextSlot = 1;
-  for (double a : angles) list.x[list.nextSlot++] = a;
-  return list;
+// Cuts holding the given angles, in order.
+ArcCuts LoadAngles(const std::vector<double>& angles) {
+  ArcCuts cuts{};
+  for (double a : angles) cuts.Append(a);
+  return cuts;
 }
 
-// Slots 1 to nextSlot - 1.
-std::vector<double> Angles(const CutList& list) {
-  return std::vector<double>(list.x + 1, list.x + list.nextSlot);
+std::vector<double> Angles(const ArcCuts& cuts) {
+  return std::vector<double>(cuts.angles, cuts.angles + cuts.count);
 }
 
 CircleRecord MakeCircle(double cx, double cy, double r) {
@@ -64,11 +61,11 @@ TEST(NormaliseArcTest, FoldsTiltAndTurns) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ArcBounds arc = NormaliseArc(c.start, c.end, c.tilt);
-    EXPECT_EQ(c.wantStart, arc.arcStartAngle);
-    EXPECT_EQ(c.wantEnd, arc.arcEndAngle);
+    EXPECT_EQ(c.wantStart, arc.startAngle);
+    EXPECT_EQ(c.wantEnd, arc.endAngle);
     // A -0 would be written as "-0.000000e+00".
-    EXPECT_FALSE(std::signbit(arc.arcStartAngle));
-    EXPECT_FALSE(std::signbit(arc.arcEndAngle));
+    EXPECT_FALSE(std::signbit(arc.startAngle));
+    EXPECT_FALSE(std::signbit(arc.endAngle));
   }
 }
 
@@ -98,41 +95,39 @@ TEST(OrderCutAnglesTest, SortsAndClosesTheArc) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    CutList list{};
-    list.nextSlot = 1;
-    for (double a : c.in) list.x[list.nextSlot++] = a;
-    OrderCutAngles(MakeCircle(10, 5, 3), c.arc, 0.00032, list);
-    EXPECT_EQ(c.want, Angles(list));
+    ArcCuts cuts = LoadAngles(c.in);
+    OrderCutAngles(MakeCircle(10, 5, 3), c.arc, 0.00032, cuts);
+    EXPECT_EQ(c.want, Angles(cuts));
   }
 }
 
 // Equal angles keep their order: only a strictly larger value moves up. At
 // radius 0 nothing is merged, so +0 and -0 both stay and show the order.
 TEST(OrderCutAnglesTest, EqualAnglesKeepTheirOrder) {
-  CutList list = LoadAngles({0.0, -0.0, 5.0, 3.0});
-  OrderCutAngles(MakeCircle(5, 5, 0), {0, 360}, 0.00032, list);
-  ASSERT_EQ(5, list.nextSlot);
-  EXPECT_FALSE(std::signbit(list.x[1]));
-  EXPECT_TRUE(std::signbit(list.x[2]));
-  EXPECT_EQ(3.0, list.x[3]);
-  EXPECT_EQ(5.0, list.x[4]);
+  ArcCuts cuts = LoadAngles({0.0, -0.0, 5.0, 3.0});
+  OrderCutAngles(MakeCircle(5, 5, 0), {0, 360}, 0.00032, cuts);
+  ASSERT_EQ(4, cuts.count);
+  EXPECT_FALSE(std::signbit(cuts.angles[0]));
+  EXPECT_TRUE(std::signbit(cuts.angles[1]));
+  EXPECT_EQ(3.0, cuts.angles[2]);
+  EXPECT_EQ(5.0, cuts.angles[3]);
 }
 
 // Radius 0: the angular tolerance is 0 instead of a division by zero that
 // would merge every angle, the full circle's 0 and 360 included.
 TEST(OrderCutAnglesTest, RadiusZeroMergesNothing) {
-  CutList list = LoadAngles({0, 360, 90, 90, 90.0000001});
-  OrderCutAngles(MakeCircle(5, 5, 0), {0, 360}, 0.00032, list);
-  EXPECT_EQ((std::vector<double>{0, 90, 90, 90.0000001, 360}), Angles(list));
+  ArcCuts cuts = LoadAngles({0, 360, 90, 90, 90.0000001});
+  OrderCutAngles(MakeCircle(5, 5, 0), {0, 360}, 0.00032, cuts);
+  EXPECT_EQ((std::vector<double>{0, 90, 90, 90.0000001, 360}), Angles(cuts));
 }
 
 // At radius 5 and tolerance 0.00032 the angular tolerance is about 0.003667
 // degrees. Each angle is compared with the kept one, not with its
 // neighbour: 100.0044 stays although it is close to the removed 100.0022.
 TEST(OrderCutAnglesTest, NearDuplicatesAgainstTheKeptEntry) {
-  CutList list = LoadAngles({0, 360, 100.0066, 100.0044, 100.0022, 100});
-  OrderCutAngles(MakeCircle(13, 14, 5), {0, 360}, 0.00032, list);
-  EXPECT_EQ((std::vector<double>{0, 100, 100.0044, 360}), Angles(list));
+  ArcCuts cuts = LoadAngles({0, 360, 100.0066, 100.0044, 100.0022, 100});
+  OrderCutAngles(MakeCircle(13, 14, 5), {0, 360}, 0.00032, cuts);
+  EXPECT_EQ((std::vector<double>{0, 100, 100.0044, 360}), Angles(cuts));
 }
 
 // The squared angular tolerance is (32400 * (t * t)) / ((r * r) * (pi * pi)),
@@ -154,104 +149,110 @@ TEST(OrderCutAnglesTest, AngularToleranceIsStrict) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    CutList list = LoadAngles({0, 360, c.angle});
-    OrderCutAngles(MakeCircle(5, 5, 2.7), {0, 360}, 0.00032, list);
-    EXPECT_EQ(c.want, Angles(list));
+    ArcCuts cuts = LoadAngles({0, 360, c.angle});
+    OrderCutAngles(MakeCircle(5, 5, 2.7), {0, 360}, 0.00032, cuts);
+    EXPECT_EQ(c.want, Angles(cuts));
   }
 }
 
 // The tolerance passed in is the one used: ten times the tolerance merges
 // angles ten times as far apart.
 TEST(OrderCutAnglesTest, AngularToleranceScalesWithTheTolerance) {
-  CutList list = LoadAngles({0, 360, 100, 100.02});
-  OrderCutAngles(MakeCircle(13, 14, 5), {0, 360}, 0.0032, list);
-  EXPECT_EQ((std::vector<double>{0, 100, 360}), Angles(list));
+  ArcCuts cuts = LoadAngles({0, 360, 100, 100.02});
+  OrderCutAngles(MakeCircle(13, 14, 5), {0, 360}, 0.0032, cuts);
+  EXPECT_EQ((std::vector<double>{0, 100, 360}), Angles(cuts));
 }
 
 // More than 20 entries are cut back to the first 20 before sorting; the
-// closing entry then takes slot 21.
+// closing entry then takes the 21st place.
 TEST(OrderCutAnglesTest, CapsAtTwentyEntries) {
-  CutList list{};
-  list.nextSlot = 1;
-  for (int i = 0; i < 20; ++i) list.x[list.nextSlot++] = 300 - 10 * i;  // 300 down to 110
-  list.x[list.nextSlot++] = 1;  // slot 21: dropped by the cap
-  OrderCutAngles(MakeCircle(0, 0, 9.5), {1, 359}, 0.00032, list);
-  ASSERT_EQ(22, list.nextSlot);
+  ArcCuts cuts{};
+  for (int i = 0; i < 20; ++i) cuts.Append(300 - 10 * i);  // 300 down to 110
+  cuts.Append(1);                                          // the 21st: dropped by the cap
+  OrderCutAngles(MakeCircle(0, 0, 9.5), {1, 359}, 0.00032, cuts);
+  ASSERT_EQ(21, cuts.count);
   std::vector<double> want;
   for (int i = 19; i >= 0; --i) want.push_back(300 - 10 * i);
   want.push_back(110);
-  EXPECT_EQ(want, Angles(list));
+  EXPECT_EQ(want, Angles(cuts));
 }
 
-TEST(ArcPieceStatusTest, OffArcInsideOrOutside) {
+TEST(LocateArcPieceTest, OffArcInsideOrOutside) {
   struct Case {
     const char* name;
     CircleRecord circle;
     ArcBounds arc;
-    std::vector<double> list;
-    int k;
-    int want;
+    std::vector<double> angles;
+    int k;  // the piece from the k-th angle to the next, counting from 1
+    ArcPieceLocation want;
   };
+  constexpr ArcPieceLocation kOut = ArcPieceLocation::Outside;
+  constexpr ArcPieceLocation kIn = ArcPieceLocation::Inside;
+  constexpr ArcPieceLocation kOff = ArcPieceLocation::OffArc;
   const Case cases[] = {
       {"arc 60-300, piece 60-90 outside",
        MakeCircle(10, 5, 3),
        {60, 300},
        {60, 90, 270, 300, 60},
        1,
-       0},
+       kOut},
       {"arc 60-300, piece 90-270 inside",
        MakeCircle(10, 5, 3),
        {60, 300},
        {60, 90, 270, 300, 60},
        2,
-       1},
+       kIn},
       {"arc 60-300, piece 270-300 outside",
        MakeCircle(10, 5, 3),
        {60, 300},
        {60, 90, 270, 300, 60},
        3,
-       0},
+       kOut},
       {"arc 60-300, the closing piece spans the gap",
        MakeCircle(10, 5, 3),
        {60, 300},
        {60, 90, 270, 300, 60},
        4,
-       5},
-      {"arc 300-60, piece 60-300 is the gap", MakeCircle(10, 5, 3), {300, 60}, {60, 300, 60}, 1, 5},
+       kOff},
+      {"arc 300-60, piece 60-300 is the gap",
+       MakeCircle(10, 5, 3),
+       {300, 60},
+       {60, 300, 60},
+       1,
+       kOff},
       {"arc 300-60, piece 300-60 has its middle at 360",
        MakeCircle(10, 5, 3),
        {300, 60},
        {60, 300, 60},
        2,
-       0},
+       kOut},
       {"piece 350-20 has its middle at 5, not 365",
        MakeCircle(10, 5, 3),
        {300, 60},
        {20, 350, 20},
        2,
-       0},
+       kOut},
       {"a piece with equal angles has its middle half a turn on",
        MakeCircle(5, 13, 3),
        {0, 360},
        {270, 270},
        1,
-       0},
-      {"a piece with equal angles inside", MakeCircle(5, 3, 3), {0, 360}, {270, 270}, 1, 1},
-      {"full circle inside", MakeCircle(5, 5, 2), {0, 360}, {0, 360}, 1, 1},
+       kOut},
+      {"a piece with equal angles inside", MakeCircle(5, 3, 3), {0, 360}, {270, 270}, 1, kIn},
+      {"full circle inside", MakeCircle(5, 5, 2), {0, 360}, {0, 360}, 1, kIn},
       {"arc 100-100 as given: every middle but 100 is on it",
        MakeCircle(20, 5, 3),
        {100, 100},
        {100, 100},
        1,
-       0},
+       kOut},
   };
   EraseRegion square = MakeSquare();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    CutList list{};
-    list.nextSlot = 1;
-    for (double a : c.list) list.x[list.nextSlot++] = a;
-    EXPECT_EQ(c.want, ArcPieceStatus(c.circle, c.arc, square, list, c.k));
+    double from = c.angles[static_cast<std::size_t>(c.k - 1)];
+    double to = c.angles[static_cast<std::size_t>(c.k)];
+    EXPECT_EQ(c.want, LocateArcPiece(c.circle, c.arc, square, from, to));
   }
 }
 
@@ -280,11 +281,11 @@ TEST(CollectCircleCutsTest, AnglesOnTheEdgesAndTheArc) {
   EraseRegion square = MakeSquare();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    CutList list = LoadAngles({c.start, c.end});
-    CollectCircleCuts(c.circle, square, list);
+    ArcCuts cuts = LoadAngles({c.start, c.end});
+    CollectCircleCuts(c.circle, {c.start, c.end}, square, cuts);
     std::vector<double> want = {c.start, c.end};
     want.insert(want.end(), c.want.begin(), c.want.end());
-    EXPECT_EQ(want, Angles(list));
+    EXPECT_EQ(want, Angles(cuts));
   }
 }
 
@@ -292,9 +293,9 @@ TEST(CollectCircleCutsTest, AnglesOnTheEdgesAndTheArc) {
 // the circle (5, 5) radius 1, the root with the larger x first.
 TEST(CollectCircleCutsTest, SlopedEdge) {
   EraseRegion triangle = SetUpRegion({{0, 0}, {10, 0}, {0, 10}});
-  CutList list = LoadAngles({0, 360});
-  CollectCircleCuts(MakeCircle(5, 5, 1), triangle, list);
-  EXPECT_EQ((std::vector<double>{0, 360, 315, 135}), Angles(list));
+  ArcCuts cuts = LoadAngles({0, 360});
+  CollectCircleCuts(MakeCircle(5, 5, 1), {0, 360}, triangle, cuts);
+  EXPECT_EQ((std::vector<double>{0, 360, 315, 135}), Angles(cuts));
 }
 
 // The edge box is widened by the tolerance: a circle that misses the corner
@@ -312,9 +313,9 @@ TEST(CollectCircleCutsTest, EdgeBoxWidenedByTheTolerance) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    CutList list = LoadAngles({0, 360});
-    CollectCircleCuts(MakeCircle(13, 14, c.radius), square, list);
-    EXPECT_EQ(3 + c.cuts, list.nextSlot);
+    ArcCuts cuts = LoadAngles({0, 360});
+    CollectCircleCuts(MakeCircle(13, 14, c.radius), {0, 360}, square, cuts);
+    EXPECT_EQ(2 + c.cuts, cuts.count);
   }
 }
 

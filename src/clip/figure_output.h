@@ -25,6 +25,21 @@ inline void AppendZLine(std::string& text, std::int16_t latchedZ) {
   text += '\n';
 }
 
+// A piece table's capacity and the number that its overflow message reports;
+// the message has always named this number, which is not the capacity.
+struct PieceLimit {
+  int capacity;    // kept pieces written for one figure
+  int reportedAs;  // the number in "error oline=%d\n"
+};
+
+// Prints "error oline=%d\n" with the limit's number: a further kept piece was dropped.
+inline void ReportDroppedPiece(TextSink& console, PieceLimit limit) {
+  std::string text = "error oline=";
+  AppendDecimal(text, limit.reportedAs);
+  text += '\n';
+  console.Write(text);
+}
+
 }  // namespace kageo
 
 #endif  // KAGEO_CLIP_FIGURE_OUTPUT_H_

@@ -1,12 +1,14 @@
 #include "clip/line_clip.h"
 
 #include <cmath>
+#include <span>
 #include <string>
+
+#include "clip/angles.h"
+#include "common/sequences.h"
 
 namespace kageo {
 namespace {
-
-constexpr int kMaxCutPoints = 20;
 
 std::string FormatLineRecord(const LinePiece& piece) {
   std::string text;
@@ -24,12 +26,12 @@ bool IsNear(double v, double target, double t) { return target - t < v && v < ta
 
 }  // namespace
 
-int DirectionClass(double xa, double ya, double xb, double yb) {
-  double vx = xa - xb;
-  double vy = ya - yb;
+int DirectionClass(Point from, Point to) {
+  double vx = to.x - from.x;
+  double vy = to.y - from.y;
   if (vx == 0.0 && vy == 0.0)
     return 0;
-  const double pi = std::atan2(0.0, -1.0);
+  const double pi = Pi();
   double theta = std::atan2(vy, vx);
   if (0.0 <= theta && theta < pi / 2.0)
     return 1;
@@ -40,108 +42,97 @@ int DirectionClass(double xa, double ya, double xb, double yb) {
   return 4;
 }
 
-void OrderCutPoints(CutList& list, double tolerance) {
-  if (list.nextSlot > kMaxCutPoints + 1)
-    list.nextSlot = kMaxCutPoints + 1;
+void OrderCutPoints(SegmentCuts& cuts, double tolerance) {
+  if (cuts.count > kMaxCutPoints)
+    cuts.count = kMaxCutPoints;
 
   double squaredTolerance = tolerance * tolerance;
-  for (int i = 1; i < list.nextSlot - 1; ++i) {
-    int j = i + 1;
-    while (j < list.nextSlot) {
-      double dx = list.x[i] - list.x[j];
-      double dy = list.y[i] - list.y[j];
-      // Both distances strictly within the box of the earlier point.
-      if (dx * dx < squaredTolerance && dy * dy < squaredTolerance) {
-        for (int k = j; k < list.nextSlot - 1; ++k) list.Set(k, list.At(k + 1));
-        --list.nextSlot;
-      } else {
-        ++j;
-      }
-    }
-  }
+  // A near duplicate lies strictly within the tolerance box of a kept point in
+  // both coordinates; the line clip's own rule, measured on the squares.
+  cuts.count = static_cast<int>(
+      RemoveLaterDuplicates(std::span<Point>(cuts.points, static_cast<std::size_t>(cuts.count)),
+                            [squaredTolerance](Point kept, Point p) {
+                              double dx = kept.x - p.x;
+                              double dy = kept.y - p.y;
+                              return dx * dx < squaredTolerance && dy * dy < squaredTolerance;
+                            }));
 
-  // Insertion sort: a point moves down only past points strictly after it.
-  for (int i = 2; i < list.nextSlot; ++i) {
-    Point p = list.At(i);
-    int j = i - 1;
-    while (j >= 1 && (p.x < list.x[j] || (p.x == list.x[j] && p.y < list.y[j]))) {
-      list.Set(j + 1, list.At(j));
-      --j;
-    }
-    list.Set(j + 1, p);
-  }
+  // By x, then by y.
+  InsertionSort(std::span<Point>(cuts.points, static_cast<std::size_t>(cuts.count)),
+                [](Point p, Point earlier) {
+                  return p.x < earlier.x || (p.x == earlier.x && p.y < earlier.y);
+                });
 }
 
 void OrientPieces(const Segment& segment, LinePieceTable& table) {
-  int segmentClass = DirectionClass(segment.x1, segment.y1, segment.x2, segment.y2);
-  double key[kMaxLinePieces];
+  // The segment and every piece are classed from their end back to their
+  // start; only whether the classes are equal matters.
+  int segmentClass = DirectionClass(segment.End(), segment.Start());
+  struct KeyedPiece {
+    LinePiece piece;
+    double key;  // squared distance of the start from the segment's start
+  };
+  KeyedPiece keyed[kLinePieceLimit.capacity];
   for (int p = 0; p < table.count; ++p) {
-    LinePiece& piece = table.pieces[p];
-    if (DirectionClass(piece.startX, piece.startY, piece.endX, piece.endY) != segmentClass) {
+    LinePiece piece = table.pieces[p];
+    if (DirectionClass({piece.endX, piece.endY}, {piece.startX, piece.startY}) != segmentClass) {
       piece = {piece.endX, piece.endY, piece.startX, piece.startY};
     }
     double dx = segment.x1 - piece.startX;
     double dy = segment.y1 - piece.startY;
-    key[p] = dx * dx + dy * dy;
+    keyed[p] = {piece, dx * dx + dy * dy};
   }
-  // Stable: a piece moves ahead only of pieces with a strictly larger key.
-  for (int i = 1; i < table.count; ++i) {
-    LinePiece piece = table.pieces[i];
-    double k = key[i];
-    int j = i - 1;
-    while (j >= 0 && k < key[j]) {
-      table.pieces[j + 1] = table.pieces[j];
-      key[j + 1] = key[j];
-      --j;
-    }
-    table.pieces[j + 1] = piece;
-    key[j + 1] = k;
-  }
+  InsertionSort(std::span<KeyedPiece>(keyed, static_cast<std::size_t>(table.count)),
+                [](const KeyedPiece& p, const KeyedPiece& earlier) { return p.key < earlier.key; });
+  for (int p = 0; p < table.count; ++p) table.pieces[p] = keyed[p].piece;
 }
 
 void ClipLineRecord(const Segment& segment,
                     const EraseRegion& region,
-                    CutList& list,
+                    SegmentCuts& cuts,
                     PolylineState& polyline,
                     const FigureOutput& out) {
   LinePieceTable table;
-  list.Set(1, {segment.x1, segment.y1});
-  list.Set(2, {segment.x2, segment.y2});
-  list.nextSlot = 3;
-  CutSegmentAtRegion(region, {segment.x1, segment.y1}, {segment.x2, segment.y2}, list);
-  OrderCutPoints(list, region.tolerance);
-  int pointCount = list.nextSlot - 1;
+  cuts.count = 0;
+  cuts.Append(segment.Start());
+  cuts.Append(segment.End());
+  CutSegmentAtRegion(region, segment.Start(), segment.End(), cuts);
+  OrderCutPoints(cuts, region.tolerance);
 
-  for (int k = 1; k < pointCount; ++k) {
-    if (IsPieceInside(region, list, k) == 1)
+  for (int k = 0; k + 1 < cuts.count; ++k) {
+    Point from = cuts.points[k];
+    Point to = cuts.points[k + 1];
+    if (LocatePiece(region, from, to) == Location::Inside)
       continue;
-    if (PrintsAlike(list.x[k], list.x[k + 1]) && PrintsAlike(list.y[k], list.y[k + 1]))
+    if (PrintsAlike(from.x, to.x) && PrintsAlike(from.y, to.y))
       continue;
-    if (table.count == kMaxLinePieces) {
-      out.console.Write("error oline=19\n");
+    if (table.count == kLinePieceLimit.capacity) {
+      ReportDroppedPiece(out.console, kLinePieceLimit);
       continue;
     }
-    table.pieces[table.count++] = {list.x[k], list.y[k], list.x[k + 1], list.y[k + 1]};
+    table.pieces[table.count++] = {from.x, from.y, to.x, to.y};
   }
 
   OrientPieces(segment, table);
 
   std::string text;
   for (int p = 0; p < table.count; ++p) {
-    if (polyline.polylineMode && (!polyline.polylineOpen || p > 0))
+    if (polyline.active && (!polyline.open || p > 0))
       text += "#\npl\n";
     AppendZLine(text, out.latchedZ);
     text += FormatLineRecord(table.pieces[p]);
   }
   out.output.Write(text);
 
-  if (polyline.polylineMode) {
+  if (polyline.active) {
     if (table.count == 0) {
-      polyline.polylineOpen = false;
+      polyline.open = false;
     } else {
       const LinePiece& last = table.pieces[table.count - 1];
+      // The box, a tenth of the tolerance each way and strict, in which the
+      // last piece's end counts as the segment's own end.
       double t = region.tolerance / 10.0;
-      polyline.polylineOpen = IsNear(last.endX, segment.x2, t) && IsNear(last.endY, segment.y2, t);
+      polyline.open = IsNear(last.endX, segment.x2, t) && IsNear(last.endY, segment.y2, t);
     }
   }
 }

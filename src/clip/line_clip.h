@@ -8,20 +8,24 @@
 
 namespace kageo {
 
-inline constexpr int kMaxLinePieces = 17;
+// At most 17 pieces of one segment are written; "error oline=19" reports each further one.
+inline constexpr PieceLimit kLinePieceLimit = {17, 19};
 
 struct Segment {
   double x1, y1;  // start
   double x2, y2;  // end
+
+  Point Start() const { return {x1, y1}; }
+  Point End() const { return {x2, y2}; }
 };
 
-// The polyline flags: PolylineMode while the records between a "pl" record
-// and the next comment record are read; PolylineOpen when the last piece
-// written for the polyline ended at its own segment's end, so that the next
-// segment's first piece continues the same output polyline.
+// The polyline flags: active while the records between a "pl" record and the
+// next comment record are read; open when the last piece written for the
+// polyline ended at its own segment's end, so that the next segment's first
+// piece continues the same output polyline.
 struct PolylineState {
-  bool polylineMode = false;  // set at "pl", cleared at every comment record
-  bool polylineOpen = false;  // set and cleared by ClipLineRecord, cleared at every comment record
+  bool active = false;  // set at "pl", cleared at every comment record
+  bool open = false;    // set and cleared by ClipLineRecord, cleared at every comment record
 };
 
 struct LinePiece {
@@ -30,7 +34,7 @@ struct LinePiece {
 };
 
 struct LinePieceTable {
-  LinePiece pieces[kMaxLinePieces];
+  LinePiece pieces[kLinePieceLimit.capacity];
   int count = 0;
 };
 
@@ -38,26 +42,28 @@ struct LinePieceTable {
 // segment's direction and listed from its start, as " %e %e %e %e\n" records;
 // inside a polyline it closes and reopens the output polyline with "#\n" and
 // "pl\n" where the segment enters the region. A kept piece beyond the 17th
-// prints "error oline=19\n" on the console and is dropped.
+// prints "error oline=19\n" on the console and is dropped. cuts is scratch
+// space; what it held before is not read.
 void ClipLineRecord(const Segment& segment,
                     const EraseRegion& region,
-                    CutList& list,
+                    SegmentCuts& cuts,
                     PolylineState& polyline,
                     const FigureOutput& out);
 
-// Caps the list at 20 points, removes points within the strict tolerance box
+// Caps the cut points at 20, removes points within the strict tolerance box
 // of an earlier point (the earlier one survives; not transitive), then sorts
 // by x and, for equal x, by y, keeping equal points in order.
-void OrderCutPoints(CutList& list, double tolerance);
+void OrderCutPoints(SegmentCuts& cuts, double tolerance);
 
-// Turns every piece to the direction class of segment and sorts the pieces
-// stably by the squared distance of their start from the segment's start.
+// Turns every piece whose direction class differs from the segment's and
+// sorts the pieces stably by the squared distance of their start from the
+// segment's start.
 void OrientPieces(const Segment& segment, LinePieceTable& table);
 
-// The class of the vector from (xb, yb) to (xa, ya): 0 for the zero vector,
-// else its quadrant 1 to 4 by atan2, with 0 in class 1, π/2 and π in class 2,
-// -π and -π/2 in class 3.
-int DirectionClass(double xa, double ya, double xb, double yb);
+// The class of the vector from `from` to `to`: 0 for the zero vector, else
+// its quadrant 1 to 4 by atan2, with 0 in class 1, π/2 and π in class 2, -π
+// and -π/2 in class 3.
+int DirectionClass(Point from, Point to);
 
 }  // namespace kageo
 

@@ -10,33 +10,33 @@
 #include <vector>
 
 #include "common/text_sink.h"
+#include "test_regions.h"
 
 namespace kageo {
 namespace {
 
 // A point that gtest compares bit for bit (the sign of zero included) and prints.
-struct Xy {
+struct ExactPoint {
   double x;
   double y;
-  friend bool operator==(const Xy& a, const Xy& b) {
+  friend bool operator==(const ExactPoint& a, const ExactPoint& b) {
     return a.x == b.x && a.y == b.y && std::signbit(a.x) == std::signbit(b.x) &&
            std::signbit(a.y) == std::signbit(b.y);
   }
-  friend void PrintTo(const Xy& p, std::ostream* os) {
+  friend void PrintTo(const ExactPoint& p, std::ostream* os) {
     *os << std::setprecision(17) << "(" << p.x << ", " << p.y << ")";
   }
 };
 
-CutList ListOf(const std::vector<Xy>& points) {
-  CutList list;
-  list.nextSlot = 1;
-  for (const Xy& p : points) list.Set(list.nextSlot++, {p.x, p.y});
-  return list;
+SegmentCuts CutsOf(const std::vector<ExactPoint>& points) {
+  SegmentCuts cuts;
+  for (const ExactPoint& p : points) cuts.Append({p.x, p.y});
+  return cuts;
 }
 
-std::vector<Xy> PointsOf(const CutList& list) {
-  std::vector<Xy> points;
-  for (int slot = 1; slot < list.nextSlot; ++slot) points.push_back({list.x[slot], list.y[slot]});
+std::vector<ExactPoint> PointsOf(const SegmentCuts& cuts) {
+  std::vector<ExactPoint> points;
+  for (int i = 0; i < cuts.count; ++i) points.push_back({cuts.points[i].x, cuts.points[i].y});
   return points;
 }
 
@@ -44,8 +44,8 @@ std::vector<Xy> PointsOf(const CutList& list) {
 struct Piece {
   double startX, startY, endX, endY;
   friend bool operator==(const Piece& a, const Piece& b) {
-    return Xy{a.startX, a.startY} == Xy{b.startX, b.startY} &&
-           Xy{a.endX, a.endY} == Xy{b.endX, b.endY};
+    return ExactPoint{a.startX, a.startY} == ExactPoint{b.startX, b.startY} &&
+           ExactPoint{a.endX, a.endY} == ExactPoint{b.endX, b.endY};
   }
   friend void PrintTo(const Piece& p, std::ostream* os) {
     *os << std::setprecision(17) << "(" << p.startX << ", " << p.startY << ")->(" << p.endX << ", "
@@ -68,24 +68,8 @@ std::vector<Piece> PiecesOf(const LinePieceTable& table) {
   return pieces;
 }
 
-// The region as set-up leaves it: vertices in slots 1 to n, reference points
-// in slots 17 to 19.
-EraseRegion RegionOf(const std::vector<Point>& vertices,
-                     double tolerance,
-                     const Point (&references)[3]) {
-  EraseRegion region;
-  region.vertexCount = static_cast<int>(vertices.size());
-  for (int i = 0; i < region.vertexCount; ++i) region.points.Set(i + 1, vertices[i]);
-  for (int r = 0; r < 3; ++r) region.points.Set(kReferenceSlots[r], references[r]);
-  region.tolerance = tolerance;
-  return region;
-}
-
 // The square (0, 0), (10, 0), (10, 10), (0, 10) at scale 1.
-EraseRegion Square() {
-  return RegionOf({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, kBaseTolerance,
-                  {{-10, -8}, {-10.5, -8}, {-11, -8}});
-}
+EraseRegion Square() { return testing::SetUpRegion(testing::kSquare); }
 
 // --- OrderCutPoints -------------------------------------------------------
 
@@ -93,8 +77,8 @@ TEST(OrderCutPointsTest, RemovesNearDuplicatesThenSorts) {
   struct OrderCase {
     const char* name;
     double tolerance;
-    std::vector<Xy> in;
-    std::vector<Xy> out;
+    std::vector<ExactPoint> in;
+    std::vector<ExactPoint> out;
   };
   const OrderCase kCases[] = {
       // The earlier point wins even though the later one would sort first.
@@ -140,9 +124,9 @@ TEST(OrderCutPointsTest, RemovesNearDuplicatesThenSorts) {
   };
   for (const OrderCase& c : kCases) {
     SCOPED_TRACE(c.name);
-    CutList list = ListOf(c.in);
-    OrderCutPoints(list, c.tolerance);
-    EXPECT_EQ(c.out, PointsOf(list));
+    SegmentCuts cuts = CutsOf(c.in);
+    OrderCutPoints(cuts, c.tolerance);
+    EXPECT_EQ(c.out, PointsOf(cuts));
   }
 }
 
@@ -150,26 +134,26 @@ TEST(OrderCutPointsTest, CapsAtTwentyBeforeRemovingNearDuplicates) {
   // Twenty points, of which the second is a near-duplicate of the first, and
   // a 21st that would sort first. The cap comes first, so the 21st is gone
   // even though the removal leaves room for it.
-  std::vector<Xy> points;
+  std::vector<ExactPoint> points;
   for (int i = 0; i < 20; ++i) points.push_back({i == 1 ? 0.1 : static_cast<double>(i), 0});
   points.push_back({-5, 0});
-  CutList list = ListOf(points);
-  ASSERT_EQ(22, list.nextSlot);
-  OrderCutPoints(list, 0.5);
+  SegmentCuts cuts = CutsOf(points);
+  ASSERT_EQ(21, cuts.count);
+  OrderCutPoints(cuts, 0.5);
 
-  std::vector<Xy> expected{{0, 0}};
+  std::vector<ExactPoint> expected{{0, 0}};
   for (int i = 2; i < 20; ++i) expected.push_back({static_cast<double>(i), 0});
-  EXPECT_EQ(expected, PointsOf(list));
+  EXPECT_EQ(expected, PointsOf(cuts));
 }
 
 TEST(OrderCutPointsTest, KeepsTwentyPoints) {
-  std::vector<Xy> points;
+  std::vector<ExactPoint> points;
   for (int i = 19; i >= 0; --i) points.push_back({static_cast<double>(i), 0});
-  CutList list = ListOf(points);
-  OrderCutPoints(list, 0.5);
-  ASSERT_EQ(21, list.nextSlot);
-  EXPECT_EQ((Xy{0, 0}), PointsOf(list).front());
-  EXPECT_EQ((Xy{19, 0}), PointsOf(list).back());
+  SegmentCuts cuts = CutsOf(points);
+  OrderCutPoints(cuts, 0.5);
+  ASSERT_EQ(20, cuts.count);
+  EXPECT_EQ((ExactPoint{0, 0}), PointsOf(cuts).front());
+  EXPECT_EQ((ExactPoint{19, 0}), PointsOf(cuts).back());
 }
 
 // --- DirectionClass -------------------------------------------------------
@@ -177,7 +161,7 @@ TEST(OrderCutPointsTest, KeepsTwentyPoints) {
 TEST(DirectionClassTest, QuadrantsAndTheirBoundaries) {
   struct ClassCase {
     const char* name;
-    double xa, ya, xb, yb;  // the vector runs from (xb, yb) to (xa, ya)
+    double toX, toY, fromX, fromY;  // the vector runs from (fromX, fromY) to (toX, toY)
     int expected;
   };
   const ClassCase kCases[] = {
@@ -194,13 +178,13 @@ TEST(DirectionClassTest, QuadrantsAndTheirBoundaries) {
       {"angle -pi/2", 0, -1, 0, 0, 3},
       {"fourth quadrant", 1, -1, 0, 0, 4},
       {"just below angle 0", 1, -1e-300, 0, 0, 4},
-      // From the second point to the first: (0, 0) to (5, 5) read backwards.
+      // From (5, 5) to (0, 0).
       {"argument order", 0, 0, 5, 5, 3},
       {"leftward segment", 0, 5, 20, 5, 2},
   };
   for (const ClassCase& c : kCases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(c.expected, DirectionClass(c.xa, c.ya, c.xb, c.yb));
+    EXPECT_EQ(c.expected, DirectionClass({c.fromX, c.fromY}, {c.toX, c.toY}));
   }
 }
 
@@ -265,9 +249,9 @@ Clipped Clip(const EraseRegion& region,
              std::int16_t latchedZ = 0) {
   StringSink output;
   StringSink console;
-  CutList list;
-  ClipLineRecord(segment, region, list, polyline, {output, console, latchedZ});
-  return {output.text(), console.text(), polyline.polylineOpen};
+  SegmentCuts cuts;
+  ClipLineRecord(segment, region, cuts, polyline, {output, console, latchedZ});
+  return {output.text(), console.text(), polyline.open};
 }
 
 TEST(ClipLineRecordTest, PolylineHeadersAndContinuity) {
@@ -381,7 +365,7 @@ EraseRegion ZigzagRegion() {
   for (int i = 0; i < 16; ++i) vertices.push_back({static_cast<double>(i), i % 2 == 0 ? 0.5 : 1.5});
   const Point references[3] = {{16, -1}, {7, -50}, {-4, -1}};
   for (const Point& r : references) vertices.push_back(r);
-  return RegionOf(vertices, 0.75, references);
+  return testing::HandMadeRegion(vertices, 0.75, references);
 }
 
 std::vector<std::string> LinesOf(const std::string& text) {

@@ -1,5 +1,6 @@
 #include "driver/dispatch.h"
 
+#include <ostream>
 #include <string>
 
 #include "clip/circle_clip.h"
@@ -83,11 +84,11 @@ void ReadAttribute(std::string_view record, RecordKind kind, AttributeState& att
 
 // The first two checks of a line or ci record, in this order: a record in
 // the erase key's colour and line type passes through, and one read before
-// the region is known is written back. True when one of them took the record.
-bool IsWrittenUnclipped(std::string_view record,
-                        const RunState& state,
-                        const RunOptions& options,
-                        const FigureOutput& out) {
+// the region is known is written back. True when one of them wrote the record.
+bool TryWriteUnclipped(std::string_view record,
+                       const RunState& state,
+                       const RunOptions& options,
+                       const FigureOutput& out) {
   if (MatchesEraseKey(state.attributes, options.eraseKey)) {
     PassThrough(record, out);
     return true;
@@ -103,7 +104,7 @@ void HandleLine(std::string_view record,
                 RunState& state,
                 const RunOptions& options,
                 const FigureOutput& out) {
-  if (IsWrittenUnclipped(record, state, options, out))
+  if (TryWriteUnclipped(record, state, options, out))
     return;
   Segment segment;
   NumberScanner scanner(FromPosition(record, 2));
@@ -114,14 +115,14 @@ void HandleLine(std::string_view record,
   // A line of zero length is dropped.
   if (segment.x1 == segment.x2 && segment.y1 == segment.y2)
     return;
-  ClipLineRecord(segment, state.region, state.cutList, state.polyline, out);
+  ClipLineRecord(segment, state.region, state.segmentCuts, state.polyline, out);
 }
 
 void HandleCircle(std::string_view record,
                   RunState& state,
                   const RunOptions& options,
                   const FigureOutput& out) {
-  if (IsWrittenUnclipped(record, state, options, out))
+  if (TryWriteUnclipped(record, state, options, out))
     return;
   CircleRecord circle;
   NumberScanner scanner(FromPosition(record, 3));
@@ -133,31 +134,31 @@ void HandleCircle(std::string_view record,
   // Centre and radius are needed; the rest keep their defaults.
   if (scanner.converted() < 3)
     return WriteBack(record, out);
-  ClipCircleRecord(circle, state.region, state.cutList, out);
+  ClipCircleRecord(circle, state.region, state.arcCuts, out);
 }
 
 void HandleText(std::string_view record, RunState& state, const FigureOutput& out) {
   if (state.regionPending)
     return WriteBack(record, out);
-  CutList& list = state.cutList;
+  TextBaseline text{};
   NumberScanner scanner(FromPosition(record, 3));
-  if (!(scanner.ReadDouble(list.x[1]) && scanner.ReadDouble(list.y[1]) &&
-        scanner.ReadDouble(list.x[5]) && scanner.ReadDouble(list.y[5]))) {
+  if (!(scanner.ReadDouble(text.start.x) && scanner.ReadDouble(text.start.y) &&
+        scanner.ReadDouble(text.vector.x) && scanner.ReadDouble(text.vector.y))) {
     return WriteBack(record, out);
   }
-  if (HandleTextRecord(state.region, list) == 1)
+  if (DecideText(state.region, text) == Verdict::Keep)
     WriteBack(record, out);
 }
 
 void HandlePoint(std::string_view record, RunState& state, const FigureOutput& out) {
   if (state.regionPending)
     return WriteBack(record, out);
-  CutList& list = state.cutList;
+  Point point{};
   NumberScanner scanner(FromPosition(record, 3));
-  if (!(scanner.ReadDouble(list.x[1]) && scanner.ReadDouble(list.y[1]))) {
+  if (!(scanner.ReadDouble(point.x) && scanner.ReadDouble(point.y))) {
     return WriteBack(record, out);
   }
-  HandlePointRecord(state.region, list, out);
+  HandlePointRecord(state.region, point, out);
 }
 
 void ReadPickedPoint(std::string_view record, EraseRegion& region) {
@@ -169,8 +170,8 @@ void ReadPickedPoint(std::string_view record, EraseRegion& region) {
   if (number < 0 || number > kMaxVertices)
     return;
   NumberScanner scanner(FromPosition(record, 5));
-  if (scanner.ReadDouble(region.points.x[number]))
-    scanner.ReadDouble(region.points.y[number]);
+  if (scanner.ReadDouble(region.points.slots[number].x))
+    scanner.ReadDouble(region.points.slots[number].y);
 }
 
 void ReadPickedCount(std::string_view record, EraseRegion& region) {
@@ -198,17 +199,22 @@ DispatchResult HandleComment(std::string_view record,
   if (state.regionPending) {
     state.regionPending = false;
     RegionSetUpOutput out{options.echoOutline, streams.output, streams.console};
-    if (SetUpEraseRegion(state.region, state.attributes.Current(Attribute::Lg), out) == -1) {
+    if (SetUpEraseRegion(state.region, state.attributes.Current(Attribute::Lg), out) ==
+        SetUpResult::Failed) {
       streams.output.Write(kRangeErrorRecord);
       result = DispatchResult::Stop;
     }
   }
-  state.polyline.polylineMode = false;
-  state.polyline.polylineOpen = false;
+  state.polyline.active = false;
+  state.polyline.open = false;
   return result;
 }
 
 }  // namespace
+
+std::ostream& operator<<(std::ostream& os, DispatchResult result) {
+  return os << (result == DispatchResult::Continue ? "Continue" : "Stop");
+}
 
 DispatchResult DispatchRecord(std::string_view record,
                               RunState& state,
@@ -230,7 +236,7 @@ DispatchResult DispatchRecord(std::string_view record,
       ReadAttribute(record, kind, attributes);
       streams.output.Write(record);
       break;
-    case RecordKind::OtherL:
+    case RecordKind::CopiedAsRead:
       streams.output.Write(record);
       break;
     case RecordKind::Circle:
@@ -243,7 +249,7 @@ DispatchResult DispatchRecord(std::string_view record,
       HandlePoint(record, state, figure);
       break;
     case RecordKind::PolylineStart:
-      state.polyline.polylineMode = true;
+      state.polyline.active = true;
       break;
     case RecordKind::Line:
       HandleLine(record, state, options, figure);
@@ -257,7 +263,7 @@ DispatchResult DispatchRecord(std::string_view record,
     }
     case RecordKind::Comment:
       return HandleComment(record, state, options, streams);
-    case RecordKind::HeaderQ:
+    case RecordKind::UntransformedMark:
       streams.output.Write("hd\n");
       break;
     case RecordKind::PickedPoint:

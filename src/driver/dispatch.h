@@ -2,8 +2,10 @@
 #ifndef KAGEO_DRIVER_DISPATCH_H_
 #define KAGEO_DRIVER_DISPATCH_H_
 
+#include <iosfwd>
 #include <string_view>
 
+#include "clip/circle_clip.h"
 #include "clip/line_clip.h"
 #include "common/text_sink.h"
 #include "driver/attributes.h"
@@ -17,7 +19,8 @@ namespace kageo {
 struct RunState {
   AttributeState attributes;
   EraseRegion region;
-  CutList cutList;
+  SegmentCuts segmentCuts;  // scratch of the line clipper
+  ArcCuts arcCuts;          // scratch of the circle clipper
   PolylineState polyline;
   bool regionPending = true;  // on until the first comment record
 };
@@ -28,6 +31,7 @@ struct RecordStreams {
 };
 
 enum class DispatchResult { Continue, Stop };
+std::ostream& operator<<(std::ostream& os, DispatchResult result);
 
 // Handles one record (ending in its line feed): parses it, tracks the
 // attributes, hands figures to their handlers and copies, rewrites or drops

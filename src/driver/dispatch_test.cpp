@@ -302,23 +302,23 @@ TEST_F(DispatchTest, HqIsWrittenAsHd) {
 TEST_F(DispatchTest, PickedPointsAreStored) {
   EXPECT_EQ("", Feed("hp5+ 10 20\n"));
   EXPECT_EQ(5, state_.region.vertexCount);
-  EXPECT_EQ(10.0, state_.region.points.x[5]);
-  EXPECT_EQ(20.0, state_.region.points.y[5]);
+  EXPECT_EQ(10.0, state_.region.points.slots[5].x);
+  EXPECT_EQ(20.0, state_.region.points.slots[5].y);
 
   // The rubber-line form hpN- is a corner too.
   EXPECT_EQ("", Feed("hp2-  15.5 -3\n"));
   EXPECT_EQ(2, state_.region.vertexCount);
-  EXPECT_EQ(15.5, state_.region.points.x[2]);
-  EXPECT_EQ(-3.0, state_.region.points.y[2]);
+  EXPECT_EQ(15.5, state_.region.points.slots[2].x);
+  EXPECT_EQ(-3.0, state_.region.points.slots[2].y);
   // The count is the number of the last hp record read, whatever the order.
-  EXPECT_EQ(10.0, state_.region.points.x[5]);
+  EXPECT_EQ(10.0, state_.region.points.slots[5].x);
 }
 
 TEST_F(DispatchTest, PickedPointWithBlankFlagIsDropped) {
   EXPECT_EQ("", Feed("hp1+ 1 2\nhp2   15 0\nhp3 7 8\n"));
   EXPECT_EQ(1, state_.region.vertexCount);
-  EXPECT_EQ(0.0, state_.region.points.x[2]);
-  EXPECT_EQ(0.0, state_.region.points.x[3]);
+  EXPECT_EQ(0.0, state_.region.points.slots[2].x);
+  EXPECT_EQ(0.0, state_.region.points.slots[3].x);
 }
 
 TEST_F(DispatchTest, TenOrMoreCornersAreCountedAndRefused) {
@@ -329,8 +329,8 @@ TEST_F(DispatchTest, TenOrMoreCornersAreCountedAndRefused) {
   EXPECT_EQ("", Feed("hp10+ -6 5\n"));
   EXPECT_EQ(10, state_.region.vertexCount);
   // Slot 1 is not overwritten with the tenth corner.
-  EXPECT_EQ(0.0, state_.region.points.x[1]);
-  EXPECT_EQ(0.0, state_.region.points.y[1]);
+  EXPECT_EQ(0.0, state_.region.points.slots[1].x);
+  EXPECT_EQ(0.0, state_.region.points.slots[1].y);
   EXPECT_EQ("#\n" + std::string(kRangeErrorRecord), Feed("#\n"));
   EXPECT_EQ(DispatchResult::Stop, results_.back());
   EXPECT_EQ(std::string(kBadRegionMessage) + "10\n", console_.text());
@@ -362,9 +362,9 @@ TEST_F(DispatchTest, HeaderRecordsAfterTheRegionSetUpAreIgnored) {
   EXPECT_EQ(4, state_.region.vertexCount);
   EXPECT_EQ("", Feed("hp5+ 20 30\nhp2+ 40 50\nhp12+ 1 1\nhs 7 7 7 7 7 7 7 7 7 7 7 7 7 7 7 7\n"));
   EXPECT_EQ(4, state_.region.vertexCount);
-  EXPECT_EQ(0.0, state_.region.points.x[5]);
-  EXPECT_EQ(10.0, state_.region.points.x[2]);
-  EXPECT_EQ(0.0, state_.region.points.y[2]);
+  EXPECT_EQ(0.0, state_.region.points.slots[5].x);
+  EXPECT_EQ(10.0, state_.region.points.slots[2].x);
+  EXPECT_EQ(0.0, state_.region.points.slots[2].y);
   EXPECT_EQ(1.0f, state_.region.layerGroupScale[0]);
   EXPECT_EQ(16.0f, state_.region.layerGroupScale[15]);
   // The region still cuts as the square.
@@ -514,20 +514,20 @@ TEST_F(DispatchTest, NoCornersIsARegionError) {
 TEST_F(DispatchTest, EveryCommentClearsThePolylineFlags) {
   SetUpSquare();
   EXPECT_EQ("", Feed("pl\n"));
-  EXPECT_TRUE(state_.polyline.polylineMode);
-  state_.polyline.polylineOpen = true;
+  EXPECT_TRUE(state_.polyline.active);
+  state_.polyline.open = true;
   EXPECT_EQ("#\n", Feed("#\n"));
-  EXPECT_FALSE(state_.polyline.polylineMode);
-  EXPECT_FALSE(state_.polyline.polylineOpen);
+  EXPECT_FALSE(state_.polyline.active);
+  EXPECT_FALSE(state_.polyline.open);
   // And the first one too.
   RunState fresh;
   state_ = fresh;
   Feed(kSquareCorners);
   Feed("pl\n");
-  state_.polyline.polylineOpen = true;
+  state_.polyline.open = true;
   Feed("#\n");
-  EXPECT_FALSE(state_.polyline.polylineMode);
-  EXPECT_FALSE(state_.polyline.polylineOpen);
+  EXPECT_FALSE(state_.polyline.active);
+  EXPECT_FALSE(state_.polyline.open);
 }
 
 TEST_F(DispatchTest, PolylineSegmentsOpenABlock) {

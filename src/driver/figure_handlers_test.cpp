@@ -16,18 +16,6 @@ using testing::kNotched;
 using testing::kSquare;
 using testing::SetUpRegion;
 
-// A list holding what earlier figures left, so that a handler reading the
-// wrong slot shows.
-CutList UsedList() {
-  CutList list;
-  for (int i = 0; i <= kCutListSlots; ++i) {
-    list.x[i] = 5;
-    list.y[i] = 5;
-  }
-  list.nextSlot = 7;
-  return list;
-}
-
 TEST(HandlePointRecord, ErasesInsideAndRewritesOutside) {
   struct Case {
     const char* name;
@@ -53,9 +41,7 @@ TEST(HandlePointRecord, ErasesInsideAndRewritesOutside) {
     SCOPED_TRACE(c.name);
     StringSink output;
     StringSink console;
-    CutList list = UsedList();
-    list.Set(1, c.point);
-    HandlePointRecord(square, list, {output, console, c.latchedZ});
+    HandlePointRecord(square, c.point, {output, console, c.latchedZ});
     EXPECT_EQ(c.expected, output.text());
     EXPECT_EQ("", console.text());
   }
@@ -78,48 +64,45 @@ TEST(HandlePointRecord, NotchedRegion) {
     SCOPED_TRACE(c.name);
     StringSink output;
     StringSink console;
-    CutList list = UsedList();
-    list.Set(1, c.point);
-    HandlePointRecord(notched, list, {output, console, 0});
+    HandlePointRecord(notched, c.point, {output, console, 0});
     EXPECT_EQ(c.expected, output.text());
   }
 }
 
-// Keep (1) unless the start, the middle and the end of the baseline all lie
+// Keep unless the start, the middle and the end of the baseline all lie
 // inside.
-TEST(HandleTextRecord, ErasesOnlyWhenAllThreeProbesLieInside) {
+TEST(DecideText, ErasesOnlyWhenAllThreeProbesLieInside) {
   struct Case {
     const char* name;
     const std::vector<Point>* region;
     Point start;
     Point vector;
-    int expected;
+    Verdict expected;
   };
+  constexpr Verdict kKeep = Verdict::Keep;
+  constexpr Verdict kErase = Verdict::Erase;
   const Case cases[] = {
-      {"all inside", &kSquare, {2, 2}, {6, 0}, 0},
-      {"vertical text inside", &kSquare, {2, 2}, {0, 6}, 0},
-      {"start inside, end outside", &kSquare, {5, 5}, {10, 0}, 1},
-      {"start outside, end inside", &kSquare, {-3, 5}, {6, 0}, 1},
-      {"only the middle inside", &kSquare, {-2, 5}, {14, 0}, 1},
-      {"all outside", &kSquare, {12, 12}, {3, 1}, 1},
-      {"vector (0, 0), start inside", &kSquare, {5, 5}, {0, 0}, 0},
-      {"vector (0, 0), start outside", &kSquare, {15, 5}, {0, 0}, 1},
-      {"starting on the near edge", &kSquare, {0, 5}, {5, 0}, 0},
-      {"ending on the far edge", &kSquare, {5, 5}, {5, 0}, 1},
-      {"reversed vector, all inside", &kSquare, {8, 8}, {-6, -6}, 0},
-      {"both ends inside, middle in the notch", &kNotched, {2, 7}, {6, 0}, 1},
-      {"below the notch", &kNotched, {1, 1}, {8, 0}, 0},
-      {"within one arm", &kNotched, {8, 2}, {0, 6}, 0},
+      {"all inside", &kSquare, {2, 2}, {6, 0}, kErase},
+      {"vertical text inside", &kSquare, {2, 2}, {0, 6}, kErase},
+      {"start inside, end outside", &kSquare, {5, 5}, {10, 0}, kKeep},
+      {"start outside, end inside", &kSquare, {-3, 5}, {6, 0}, kKeep},
+      {"only the middle inside", &kSquare, {-2, 5}, {14, 0}, kKeep},
+      {"all outside", &kSquare, {12, 12}, {3, 1}, kKeep},
+      {"vector (0, 0), start inside", &kSquare, {5, 5}, {0, 0}, kErase},
+      {"vector (0, 0), start outside", &kSquare, {15, 5}, {0, 0}, kKeep},
+      {"starting on the near edge", &kSquare, {0, 5}, {5, 0}, kErase},
+      {"ending on the far edge", &kSquare, {5, 5}, {5, 0}, kKeep},
+      {"reversed vector, all inside", &kSquare, {8, 8}, {-6, -6}, kErase},
+      {"both ends inside, middle in the notch", &kNotched, {2, 7}, {6, 0}, kKeep},
+      {"below the notch", &kNotched, {1, 1}, {8, 0}, kErase},
+      {"within one arm", &kNotched, {8, 2}, {0, 6}, kErase},
   };
   EraseRegion square = SetUpRegion(kSquare);
   EraseRegion notched = SetUpRegion(kNotched);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    CutList list = UsedList();
-    list.Set(1, c.start);
-    list.Set(5, c.vector);
     const EraseRegion& region = c.region == &kSquare ? square : notched;
-    EXPECT_EQ(c.expected, HandleTextRecord(region, list));
+    EXPECT_EQ(c.expected, DecideText(region, {c.start, c.vector}));
   }
 }
 

@@ -1,9 +1,24 @@
 #include "driver/post_pass.h"
 
+#include <ostream>
 #include <string>
 #include <utility>
 
 namespace kageo {
+
+std::ostream& operator<<(std::ostream& os, PostPassClass cls) {
+  switch (cls) {
+    case PostPassClass::Header:
+      return os << "Header";
+    case PostPassClass::Line:
+      return os << "Line";
+    case PostPassClass::Separator:
+      return os << "Separator";
+    case PostPassClass::Other:
+      return os << "Other";
+  }
+  return os;
+}
 
 PostPassClass ClassifyPostPassLine(std::string_view line) {
   if (line.size() >= 2 && line[0] == 'p' && line[1] == 'l')

@@ -3,6 +3,7 @@
 #ifndef KAGEO_DRIVER_POST_PASS_H_
 #define KAGEO_DRIVER_POST_PASS_H_
 
+#include <iosfwd>
 #include <string_view>
 
 #include "common/text_sink.h"
@@ -11,6 +12,7 @@
 namespace kageo {
 
 enum class PostPassClass { Header, Line, Separator, Other };
+std::ostream& operator<<(std::ostream& os, PostPassClass cls);
 
 // Header: a pl line; Line: a blank first (a line record); Separator: "#"
 // first; Other: everything else.

@@ -52,7 +52,7 @@ TEST(ClassifyPostPassLineTest, Table) {
   };
   for (const ClassCase& c : kCases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(static_cast<int>(c.cls), static_cast<int>(ClassifyPostPassLine(c.line)));
+    EXPECT_EQ(c.cls, ClassifyPostPassLine(c.line));
   }
 }
 

@@ -1,5 +1,7 @@
 #include "driver/record_grammar.h"
 
+#include <ostream>
+
 namespace kageo {
 namespace {
 
@@ -7,6 +9,52 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsPickFlag(char c) { return c == '+' || c == '-'; }
 
 }  // namespace
+
+std::ostream& operator<<(std::ostream& os, RecordKind kind) {
+  switch (kind) {
+    case RecordKind::LayerGroup:
+      return os << "LayerGroup";
+    case RecordKind::Layer:
+      return os << "Layer";
+    case RecordKind::LineType:
+      return os << "LineType";
+    case RecordKind::LineColour:
+      return os << "LineColour";
+    case RecordKind::CopiedAsRead:
+      return os << "CopiedAsRead";
+    case RecordKind::TextType:
+      return os << "TextType";
+    case RecordKind::Circle:
+      return os << "Circle";
+    case RecordKind::Text:
+      return os << "Text";
+    case RecordKind::PenNumber:
+      return os << "PenNumber";
+    case RecordKind::PointFigure:
+      return os << "PointFigure";
+    case RecordKind::PolylineStart:
+      return os << "PolylineStart";
+    case RecordKind::OtherP:
+      return os << "OtherP";
+    case RecordKind::Line:
+      return os << "Line";
+    case RecordKind::ZValue:
+      return os << "ZValue";
+    case RecordKind::Comment:
+      return os << "Comment";
+    case RecordKind::UntransformedMark:
+      return os << "UntransformedMark";
+    case RecordKind::PickedPoint:
+      return os << "PickedPoint";
+    case RecordKind::PickedCount:
+      return os << "PickedCount";
+    case RecordKind::Scales:
+      return os << "Scales";
+    case RecordKind::Dropped:
+      return os << "Dropped";
+  }
+  return os;
+}
 
 std::string_view FromPosition(std::string_view record, std::size_t position) {
   if (position - 1 >= record.size())
@@ -29,7 +77,7 @@ RecordKind ClassifyRecord(std::string_view record) {
         case 'c':
           return RecordKind::LineColour;
         default:
-          return RecordKind::OtherL;
+          return RecordKind::CopiedAsRead;
       }
     case 'c':
       if (second == 'n')
@@ -53,7 +101,7 @@ RecordKind ClassifyRecord(std::string_view record) {
       return RecordKind::Comment;
     case 'h':
       if (second == 'q')
-        return RecordKind::HeaderQ;
+        return RecordKind::UntransformedMark;
       if (second == 's')
         return RecordKind::Scales;
       if (second == 'p') {

@@ -2,32 +2,35 @@
 #ifndef KAGEO_DRIVER_RECORD_GRAMMAR_H_
 #define KAGEO_DRIVER_RECORD_GRAMMAR_H_
 
+#include <iosfwd>
 #include <string_view>
 
 namespace kageo {
 
 enum class RecordKind {
-  LayerGroup,     // lg: copied, %x
-  Layer,          // ly: copied, %x
-  LineType,       // lt: copied, %d
-  LineColour,     // lc: copied, %d
-  OtherL,         // any other l record: copied
-  TextType,       // cn: copied, %x
-  Circle,         // ci
-  Text,           // any other c record
-  PenNumber,      // pn: copied, %x
-  PointFigure,    // pt
-  PolylineStart,  // pl: not copied
-  OtherP,         // any other p record: dropped
-  Line,           // a blank first
-  ZValue,         // z: not copied
-  Comment,        // "#" first: copied
-  HeaderQ,        // hq: written as hd
-  PickedPoint,    // hpN+ or hpN- (the flag as fourth character)
-  PickedCount,    // hpNN+ or hpNN-: a polygon of ten or more corners
-  Scales,         // hs
-  Dropped,        // other h records, other first characters, empty lines
+  LayerGroup,         // lg: copied, %x
+  Layer,              // ly: copied, %x
+  LineType,           // lt: copied, %d
+  LineColour,         // lc: copied, %d
+  CopiedAsRead,       // any other l record: copied
+  TextType,           // cn: copied, %x
+  Circle,             // ci
+  Text,               // any other c record
+  PenNumber,          // pn: copied, %x
+  PointFigure,        // pt
+  PolylineStart,      // pl: not copied
+  OtherP,             // any other p record: dropped
+  Line,               // a blank first
+  ZValue,             // z: not copied
+  Comment,            // "#" first: copied
+  UntransformedMark,  // hq: written as hd
+  PickedPoint,        // hpN+ or hpN- (the flag as fourth character)
+  PickedCount,        // hpNN+ or hpNN-: a polygon of ten or more corners
+  Scales,             // hs
+  Dropped,            // other h records, other first characters, empty lines
 };
+
+std::ostream& operator<<(std::ostream& os, RecordKind kind);
 
 // Classifies one record (ending in its line feed).
 RecordKind ClassifyRecord(std::string_view record);

@@ -26,9 +26,9 @@ const RecordCase kRecordCases[] = {
     {"ly", "ly3\n", K::Layer},
     {"lt", "lt1\n", K::LineType},
     {"lc", "lc2\n", K::LineColour},
-    {"other l record", "lx 1 2\n", K::OtherL},
-    {"l alone", "l\n", K::OtherL},
-    {"l at the end of the text", "l", K::OtherL},
+    {"other l record", "lx 1 2\n", K::CopiedAsRead},
+    {"l alone", "l\n", K::CopiedAsRead},
+    {"l at the end of the text", "l", K::CopiedAsRead},
     {"upper-case L is no l record", "LG1\n", K::Dropped},
     // c records.
     {"cn", "cn1\n", K::TextType},
@@ -59,8 +59,8 @@ const RecordCase kRecordCases[] = {
     {"##", "##\n", K::Comment},
     {"# with text", "#pl\n", K::Comment},
     // h records.
-    {"hq", "hq\n", K::HeaderQ},
-    {"hq with text", "hq 1\n", K::HeaderQ},
+    {"hq", "hq\n", K::UntransformedMark},
+    {"hq with text", "hq 1\n", K::UntransformedMark},
     {"hd is another h record", "hd\n", K::Dropped},
     {"he", "he  x\n", K::Dropped},
     {"hk axis angle", "hk 0\n", K::Dropped},
@@ -90,17 +90,16 @@ const RecordCase kRecordCases[] = {
 TEST(ClassifyRecordTest, Table) {
   for (const RecordCase& c : kRecordCases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(static_cast<int>(c.kind), static_cast<int>(ClassifyRecord(c.record)));
+    EXPECT_EQ(c.kind, ClassifyRecord(c.record));
   }
 }
 
 TEST(ClassifyRecordTest, LooksNoFurtherThanTheRecord) {
   // A view that ends after "h" must not read the "p" and "1+" behind it.
   std::string_view buffer = "hp1+ 5 0\n";
-  EXPECT_EQ(static_cast<int>(K::Dropped), static_cast<int>(ClassifyRecord(buffer.substr(0, 1))));
-  EXPECT_EQ(static_cast<int>(K::Dropped), static_cast<int>(ClassifyRecord(buffer.substr(0, 3))));
-  EXPECT_EQ(static_cast<int>(K::PickedPoint),
-            static_cast<int>(ClassifyRecord(buffer.substr(0, 4))));
+  EXPECT_EQ(K::Dropped, ClassifyRecord(buffer.substr(0, 1)));
+  EXPECT_EQ(K::Dropped, ClassifyRecord(buffer.substr(0, 3)));
+  EXPECT_EQ(K::PickedPoint, ClassifyRecord(buffer.substr(0, 4)));
 }
 
 // The kinds whose first character is c, p or a blank take the pending z value.
@@ -111,16 +110,26 @@ TEST(LatchesZTest, CPAndBlankKindsOnly) {
     bool latches;
   };
   const LatchCase kCases[] = {
-      {"lg", K::LayerGroup, false},    {"ly", K::Layer, false},
-      {"lt", K::LineType, false},      {"lc", K::LineColour, false},
-      {"other l", K::OtherL, false},   {"cn", K::TextType, true},
-      {"ci", K::Circle, true},         {"text", K::Text, true},
-      {"pn", K::PenNumber, true},      {"pt", K::PointFigure, true},
-      {"pl", K::PolylineStart, true},  {"other p", K::OtherP, true},
-      {"line", K::Line, true},         {"z", K::ZValue, false},
-      {"#", K::Comment, false},        {"hq", K::HeaderQ, false},
-      {"hpN+", K::PickedPoint, false}, {"hpNN+", K::PickedCount, false},
-      {"hs", K::Scales, false},        {"dropped", K::Dropped, false},
+      {"lg", K::LayerGroup, false},
+      {"ly", K::Layer, false},
+      {"lt", K::LineType, false},
+      {"lc", K::LineColour, false},
+      {"other l", K::CopiedAsRead, false},
+      {"cn", K::TextType, true},
+      {"ci", K::Circle, true},
+      {"text", K::Text, true},
+      {"pn", K::PenNumber, true},
+      {"pt", K::PointFigure, true},
+      {"pl", K::PolylineStart, true},
+      {"other p", K::OtherP, true},
+      {"line", K::Line, true},
+      {"z", K::ZValue, false},
+      {"#", K::Comment, false},
+      {"hq", K::UntransformedMark, false},
+      {"hpN+", K::PickedPoint, false},
+      {"hpNN+", K::PickedCount, false},
+      {"hs", K::Scales, false},
+      {"dropped", K::Dropped, false},
   };
   for (const LatchCase& c : kCases) {
     SCOPED_TRACE(c.name);

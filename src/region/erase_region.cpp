@@ -1,9 +1,12 @@
 #include "region/erase_region.h"
 
 #include <cmath>
+#include <ostream>
+#include <span>
 #include <string>
 
 #include "common/numbers.h"
+#include "common/sequences.h"
 
 namespace kageo {
 namespace {
@@ -20,31 +23,23 @@ void ReportBadRegion(TextSink& console, int count) {
 
 }  // namespace
 
+std::ostream& operator<<(std::ostream& os, SetUpResult result) {
+  return os << (result == SetUpResult::Succeeded ? "Succeeded" : "Failed");
+}
+
 int RemoveRepeatedVertices(PointTable& points, int count) {
-  for (int i = 1; i < count; ++i) {
-    int j = i + 1;
-    while (j <= count) {
-      if (points.x[j] == points.x[i] && points.y[j] == points.y[i]) {
-        for (int k = j; k < count; ++k) points.Set(k, points.At(k + 1));
-        --count;
-        // The vertex that moved into slot j is compared with vertex i next.
-      } else {
-        ++j;
-      }
-    }
-  }
-  return count;
+  std::span<Point> vertices(points.slots + 1, static_cast<std::size_t>(count));
+  // Repeated only under exact equality of both coordinates.
+  return static_cast<int>(RemoveLaterDuplicates(
+      vertices, [](Point kept, Point p) { return p.x == kept.x && p.y == kept.y; }));
 }
 
 void EchoRegionOutline(const EraseRegion& region, TextSink& output) {
-  const PointTable& p = region.points;
-  int n = region.vertexCount;
   std::string text;
-  for (int i = 1; i <= n; ++i) {
-    int next = i < n ? i + 1 : 1;
-    AppendEachE(text, {p.x[i], p.y[i], p.x[next], p.y[next]});
+  ForEachEdge(region, [&](Point from, Point to) {
+    AppendEachE(text, {from.x, from.y, to.x, to.y});
     text += '\n';
-  }
+  });
   text += "##\n";
   output.Write(text);
 }
@@ -59,15 +54,17 @@ double LayerGroupScale(const EraseRegion& region, std::int16_t layerGroup) {
   return scale;
 }
 
-int SetUpEraseRegion(EraseRegion& region, std::int16_t layerGroup, const RegionSetUpOutput& out) {
+SetUpResult SetUpEraseRegion(EraseRegion& region,
+                             std::int16_t layerGroup,
+                             const RegionSetUpOutput& out) {
   if (region.vertexCount < kMinVertices || region.vertexCount > kMaxVertices) {
     ReportBadRegion(out.console, region.vertexCount);
-    return -1;
+    return SetUpResult::Failed;
   }
   region.vertexCount = RemoveRepeatedVertices(region.points, region.vertexCount);
   if (region.vertexCount < kMinVertices) {
     ReportBadRegion(out.console, region.vertexCount);
-    return -1;
+    return SetUpResult::Failed;
   }
   if (out.echoOutline)
     EchoRegionOutline(region, out.output);
@@ -76,19 +73,17 @@ int SetUpEraseRegion(EraseRegion& region, std::int16_t layerGroup, const RegionS
   region.tolerance = region.tolerance * s;
 
   PointTable& p = region.points;
-  double minX = p.x[1];
-  double minY = p.y[1];
+  double minX = p.slots[1].x;
+  double minY = p.slots[1].y;
   for (int i = 2; i <= region.vertexCount; ++i) {
-    if (p.x[i] < minX)
-      minX = p.x[i];
-    if (p.y[i] < minY)
-      minY = p.y[i];
+    if (p.slots[i].x < minX)
+      minX = p.slots[i].x;
+    if (p.slots[i].y < minY)
+      minY = p.slots[i].y;
   }
-  double y = minY - 8.0 * s;
-  p.Set(kReferenceSlots[0], {minX - 10.0 * s, y});
-  p.Set(kReferenceSlots[1], {minX - 10.5 * s, y});
-  p.Set(kReferenceSlots[2], {minX - 11.0 * s, y});
-  return 1;
+  double y = minY - kReferenceBelow * s;
+  for (int r = 0; r < 3; ++r) p.Set(kReferenceSlots[r], {minX - kReferenceLeft[r] * s, y});
+  return SetUpResult::Succeeded;
 }
 
 }  // namespace kageo

@@ -4,6 +4,7 @@
 #define KAGEO_REGION_ERASE_REGION_H_
 
 #include <cstdint>
+#include <iosfwd>
 
 #include "common/text_sink.h"
 
@@ -17,6 +18,14 @@ inline constexpr int kReferenceSlots[3] = {17, 18, 19};
 inline constexpr int kLayerGroups = 16;
 inline constexpr double kBaseTolerance = 0.00032;
 
+// The reference points lie this far (times the layer group's scale) below the
+// lowest vertex, and left of the leftmost vertex by the three distances of
+// kReferenceLeft: outside the region, and apart, so that the three rays from
+// one query point run in different directions and one passing through a
+// vertex is outvoted.
+inline constexpr double kReferenceBelow = 8.0;
+inline constexpr double kReferenceLeft[3] = {10.0, 10.5, 11.0};
+
 struct Point {
   double x;
   double y;
@@ -25,14 +34,10 @@ struct Point {
 // Slots 1 to vertexCount hold the region's vertices in the order picked, 17 to
 // 19 the reference points; slot 0 and slots 10 to 16 hold nothing.
 struct PointTable {
-  double x[kPointTableSlots] = {};
-  double y[kPointTableSlots] = {};
+  Point slots[kPointTableSlots] = {};
 
-  Point At(int slot) const { return {x[slot], y[slot]}; }
-  void Set(int slot, Point p) {
-    x[slot] = p.x;
-    y[slot] = p.y;
-  }
+  Point At(int slot) const { return slots[slot]; }
+  void Set(int slot, Point p) { slots[slot] = p; }
 };
 
 struct EraseRegion {
@@ -42,18 +47,33 @@ struct EraseRegion {
   float layerGroupScale[kLayerGroups] = {};  // from the hs record, 0 until read
 };
 
+// Calls visit(from, to) for the region's edges in their fixed order: 1→2,
+// 2→3 … (n-1)→n, then the closing edge n→1.
+template <typename Visit>
+void ForEachEdge(const EraseRegion& region, Visit visit) {
+  const PointTable& p = region.points;
+  int n = region.vertexCount;
+  for (int i = 1; i < n; ++i) visit(p.At(i), p.At(i + 1));
+  visit(p.At(n), p.At(1));
+}
+
 struct RegionSetUpOutput {
   bool echoOutline;  // write the outline after the first comment record
   TextSink& output;  // the records
   TextSink& console;
 };
 
+enum class SetUpResult { Succeeded, Failed };
+std::ostream& operator<<(std::ostream& os, SetUpResult result);
+
 // Checks the picked points, removes repeated ones, echoes the outline when
-// asked, scales the tolerance and places the reference points. Returns 1 when
-// the region is usable and -1 when it is not, after printing
-// "消去範囲の指定が変です pp= %d\n" on the console; a failed set-up changes
-// neither the tolerance nor the reference points.
-int SetUpEraseRegion(EraseRegion& region, std::int16_t layerGroup, const RegionSetUpOutput& out);
+// asked, scales the tolerance and places the reference points. Fails, after
+// printing "消去範囲の指定が変です pp= %d\n" on the console, when fewer than 3
+// or more than 9 corners were picked, or fewer than 3 differ; a failed set-up
+// changes neither the tolerance nor the reference points.
+SetUpResult SetUpEraseRegion(EraseRegion& region,
+                             std::int16_t layerGroup,
+                             const RegionSetUpOutput& out);
 
 // Removes every later repetition of a vertex (exact equality) from slots 1 to
 // count, keeping the order of first occurrence; returns the new count.

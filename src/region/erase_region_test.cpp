@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "test_regions.h"
+
 namespace kageo {
 namespace {
 
@@ -21,36 +23,38 @@ const std::string kBadRegion =
 // A reference slot value that set-up never writes, to show it was left alone.
 constexpr double kUntouched = 777.0;
 
-EraseRegion RegionOf(const std::vector<Point>& corners) {
-  EraseRegion region;
-  for (std::size_t i = 0; i < corners.size(); ++i) {
-    region.points.Set(static_cast<int>(i) + 1, corners[i]);
-  }
-  region.vertexCount = static_cast<int>(corners.size());
+using testing::kSquare;
+
+// The corners before set-up, with reference slots that show whether set-up
+// wrote them.
+EraseRegion UnsetRegion(const std::vector<Point>& corners) {
+  EraseRegion region = testing::RegionOfCorners(corners);
   for (int slot : kReferenceSlots) region.points.Set(slot, {kUntouched, kUntouched});
   return region;
 }
 
 // A point that gtest can compare and print.
-struct Xy {
+struct PointValue {
   double x;
   double y;
-  Xy(double px, double py) : x(px), y(py) {}
-  Xy(Point p) : x(p.x), y(p.y) {}  // NOLINT: converts on purpose
-  friend bool operator==(const Xy& a, const Xy& b) { return a.x == b.x && a.y == b.y; }
-  friend void PrintTo(const Xy& p, std::ostream* os) {
+  PointValue(double px, double py) : x(px), y(py) {}
+  PointValue(Point p) : x(p.x), y(p.y) {}  // NOLINT: converts on purpose
+  friend bool operator==(const PointValue& a, const PointValue& b) {
+    return a.x == b.x && a.y == b.y;
+  }
+  friend void PrintTo(const PointValue& p, std::ostream* os) {
     *os << std::setprecision(17) << "(" << p.x << ", " << p.y << ")";
   }
 };
 
-std::vector<Xy> VerticesOf(const EraseRegion& region) {
-  std::vector<Xy> vertices;
+std::vector<PointValue> VerticesOf(const EraseRegion& region) {
+  std::vector<PointValue> vertices;
   for (int i = 1; i <= region.vertexCount; ++i) vertices.push_back(region.points.At(i));
   return vertices;
 }
 
-std::vector<Xy> AsXy(const std::vector<Point>& points) {
-  return std::vector<Xy>(points.begin(), points.end());
+std::vector<PointValue> AsPointValues(const std::vector<Point>& points) {
+  return std::vector<PointValue>(points.begin(), points.end());
 }
 
 // Slots 17, 18 and 19.
@@ -59,7 +63,7 @@ struct References {
 };
 
 struct SetUpRun {
-  int status;
+  SetUpResult status;
   std::string output;
   std::string console;
 };
@@ -67,11 +71,9 @@ struct SetUpRun {
 SetUpRun RunSetUp(EraseRegion& region, std::int16_t layerGroup = 0, bool echoOutline = false) {
   StringSink output;
   StringSink console;
-  int status = SetUpEraseRegion(region, layerGroup, {echoOutline, output, console});
+  SetUpResult status = SetUpEraseRegion(region, layerGroup, {echoOutline, output, console});
   return {status, output.text(), console.text()};
 }
-
-const std::vector<Point> kSquare = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
 
 TEST(SetUpEraseRegion, RefusesACountOutsideThreeToNine) {
   struct Case {
@@ -85,16 +87,16 @@ TEST(SetUpEraseRegion, RefusesACountOutsideThreeToNine) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EraseRegion region = RegionOf(kSquare);
+    EraseRegion region = UnsetRegion(kSquare);
     region.vertexCount = c.count;
     // Asked to echo: a refused region echoes nothing.
     SetUpRun run = RunSetUp(region, 0, true);
-    EXPECT_EQ(-1, run.status);
+    EXPECT_EQ(SetUpResult::Failed, run.status);
     EXPECT_EQ(kBadRegion + c.shown + "\n", run.console);
     EXPECT_EQ("", run.output);
     EXPECT_EQ(kBaseTolerance, region.tolerance);
-    EXPECT_EQ(kUntouched, region.points.x[17]);
-    EXPECT_EQ(kUntouched, region.points.y[19]);
+    EXPECT_EQ(kUntouched, region.points.slots[17].x);
+    EXPECT_EQ(kUntouched, region.points.slots[19].y);
   }
 }
 
@@ -111,13 +113,13 @@ TEST(SetUpEraseRegion, RefusesCornersThatCollapseBelowThree) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EraseRegion region = RegionOf(c.corners);
+    EraseRegion region = UnsetRegion(c.corners);
     SetUpRun run = RunSetUp(region, 0, true);
-    EXPECT_EQ(-1, run.status);
+    EXPECT_EQ(SetUpResult::Failed, run.status);
     EXPECT_EQ(kBadRegion + c.shown + "\n", run.console);
     EXPECT_EQ("", run.output);
     EXPECT_EQ(kBaseTolerance, region.tolerance);
-    EXPECT_EQ(kUntouched, region.points.x[18]);
+    EXPECT_EQ(kUntouched, region.points.slots[18].x);
   }
 }
 
@@ -149,23 +151,23 @@ TEST(RemoveRepeatedVertices, KeepsTheFirstOccurrenceOfEachPoint) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
-    EraseRegion region = RegionOf(k.corners);
+    EraseRegion region = UnsetRegion(k.corners);
     region.vertexCount = RemoveRepeatedVertices(region.points, region.vertexCount);
-    EXPECT_EQ(AsXy(k.expected), VerticesOf(region));
+    EXPECT_EQ(AsPointValues(k.expected), VerticesOf(region));
   }
 }
 
 TEST(SetUpEraseRegion, SucceedsWithTheVerticesThatRemain) {
-  EraseRegion region = RegionOf({{1, 1}, {1, 1}, {1, 1}, {9, 1}, {5, 7}});
+  EraseRegion region = UnsetRegion({{1, 1}, {1, 1}, {1, 1}, {9, 1}, {5, 7}});
   SetUpRun run = RunSetUp(region);
-  EXPECT_EQ(1, run.status);
+  EXPECT_EQ(SetUpResult::Succeeded, run.status);
   EXPECT_EQ("", run.console);
-  EXPECT_EQ((std::vector<Xy>{{1, 1}, {9, 1}, {5, 7}}), VerticesOf(region));
+  EXPECT_EQ((std::vector<PointValue>{{1, 1}, {9, 1}, {5, 7}}), VerticesOf(region));
 
   EraseRegion nine =
-      RegionOf({{0, 0}, {4, -1}, {8, 0}, {9, 4}, {8, 8}, {4, 9}, {0, 8}, {-1, 4}, {0, 0}});
+      UnsetRegion({{0, 0}, {4, -1}, {8, 0}, {9, 4}, {8, 8}, {4, 9}, {0, 8}, {-1, 4}, {0, 0}});
   run = RunSetUp(nine);
-  EXPECT_EQ(1, run.status);
+  EXPECT_EQ(SetUpResult::Succeeded, run.status);
   EXPECT_EQ("", run.console);
   EXPECT_EQ(8, nine.vertexCount);
 }
@@ -213,24 +215,24 @@ TEST(SetUpEraseRegion, ScalesToleranceAndPlacesReferencePoints) {
   // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EraseRegion region = RegionOf(c.corners);
+    EraseRegion region = UnsetRegion(c.corners);
     for (auto [group, scale] : c.scales) region.layerGroupScale[group] = scale;
     SetUpRun run = RunSetUp(region, c.layerGroup);
-    ASSERT_EQ(1, run.status);
+    ASSERT_EQ(SetUpResult::Succeeded, run.status);
     EXPECT_EQ(c.tolerance, region.tolerance);
     for (int i = 0; i < 3; ++i) {
-      EXPECT_EQ(Xy(c.references.at[i]), Xy(region.points.At(kReferenceSlots[i])))
+      EXPECT_EQ(PointValue(c.references.at[i]), PointValue(region.points.At(kReferenceSlots[i])))
           << "slot " << kReferenceSlots[i];
     }
     // The vertices are not scaled.
-    EXPECT_EQ(AsXy(c.corners), VerticesOf(region));
+    EXPECT_EQ(AsPointValues(c.corners), VerticesOf(region));
   }
 }
 
 TEST(SetUpEraseRegion, EchoesTheOutlineOnlyWhenAsked) {
-  EraseRegion region = RegionOf({{0, 0}, {10, 0}, {5, 8.5}});
+  EraseRegion region = UnsetRegion({{0, 0}, {10, 0}, {5, 8.5}});
   SetUpRun run = RunSetUp(region, 0, true);
-  EXPECT_EQ(1, run.status);
+  EXPECT_EQ(SetUpResult::Succeeded, run.status);
   EXPECT_EQ(
       " 0.000000e+00 0.000000e+00 1.000000e+01 0.000000e+00\n"
       " 1.000000e+01 0.000000e+00 5.000000e+00 8.500000e+00\n"
@@ -239,22 +241,22 @@ TEST(SetUpEraseRegion, EchoesTheOutlineOnlyWhenAsked) {
       run.output);
   EXPECT_EQ("", run.console);
 
-  EraseRegion quiet = RegionOf({{0, 0}, {10, 0}, {5, 8.5}});
+  EraseRegion quiet = UnsetRegion({{0, 0}, {10, 0}, {5, 8.5}});
   run = RunSetUp(quiet, 0, false);
-  EXPECT_EQ(1, run.status);
+  EXPECT_EQ(SetUpResult::Succeeded, run.status);
   EXPECT_EQ("", run.output);
 }
 
 TEST(SetUpEraseRegion, EchoShowsTheRegionAfterRepeatsAreRemovedAndUnscaled) {
   // A A B C A: three edges; the scale of 10 changes the tolerance only.
-  EraseRegion region = RegionOf({{-1.25e-3, 123456789},
-                                 {-1.25e-3, 123456789},
-                                 {0.1, 5.5e-7},
-                                 {7, -3},
-                                 {-1.25e-3, 123456789}});
+  EraseRegion region = UnsetRegion({{-1.25e-3, 123456789},
+                                    {-1.25e-3, 123456789},
+                                    {0.1, 5.5e-7},
+                                    {7, -3},
+                                    {-1.25e-3, 123456789}});
   region.layerGroupScale[0] = 10.0f;
   SetUpRun run = RunSetUp(region, 0, true);
-  EXPECT_EQ(1, run.status);
+  EXPECT_EQ(SetUpResult::Succeeded, run.status);
   EXPECT_EQ(
       " -1.250000e-03 1.234568e+08 1.000000e-01 5.500000e-07\n"
       " 1.000000e-01 5.500000e-07 7.000000e+00 -3.000000e+00\n"

@@ -1,54 +1,43 @@
 #include "region/kernel.h"
 
+#include <ostream>
+
 namespace kageo {
 
-void AcceptCrossing(Point a,
-                    Point b,
-                    Point c,
-                    Point d,
-                    double x,
-                    double y,
-                    CrossingMode mode,
-                    double tolerance,
-                    CutList& list) {
-  double tol = mode == CrossingMode::Count ? tolerance / 100.0 : tolerance;
+bool AcceptCrossing(Point a, Point b, Point c, Point d, Point candidate, double tol) {
+  double x = candidate.x;
+  double y = candidate.y;
   // Within the box of the edge a–b, and within the box of c–d.
   bool onEdge = IsWithinWidened(x, a.x, b.x, tol) && IsWithinWidened(y, a.y, b.y, tol);
   bool onSegment = IsWithinWidened(x, c.x, d.x, tol) && IsWithinWidened(y, c.y, d.y, tol);
-  if (!onEdge || !onSegment)
-    return;
-  if (mode == CrossingMode::Record) {
-    list.x[list.nextSlot] = x;
-    list.y[list.nextSlot] = y;
-  }
-  ++list.nextSlot;
+  return onEdge && onSegment;
 }
 
-void IntersectEdge(
-    Point a, Point b, Point c, Point d, CrossingMode mode, double tolerance, CutList& list) {
-  auto test = [&](double x, double y) { AcceptCrossing(a, b, c, d, x, y, mode, tolerance, list); };
+EdgeCandidates IntersectEdge(Point a, Point b, Point c, Point d) {
+  EdgeCandidates candidates;
+  auto add = [&](double x, double y) { candidates.points[candidates.count++] = {x, y}; };
   if (c.x == d.x) {
     double x = c.x;
     if (a.x == b.x) {
       // Two vertical lines: they coincide only at exactly the same x, and then
       // the edge's own end points are the candidates.
       if (a.x == c.x) {
-        test(x, a.y);
-        test(x, b.y);
+        add(x, a.y);
+        add(x, b.y);
       }
-      return;
+      return candidates;
     }
     double m1 = (a.y - b.y) / (a.x - b.x);
     double k1 = a.y - m1 * a.x;
-    test(x, m1 * x + k1);
-    return;
+    add(x, m1 * x + k1);
+    return candidates;
   }
   double m2 = (c.y - d.y) / (c.x - d.x);
   double k2 = c.y - m2 * c.x;
   if (a.x == b.x) {
     double x = a.x;
-    test(x, m2 * x + k2);
-    return;
+    add(x, m2 * x + k2);
+    return candidates;
   }
   double m1 = (a.y - b.y) / (a.x - b.x);
   double k1 = a.y - m1 * a.x;
@@ -56,51 +45,56 @@ void IntersectEdge(
     // Equal slopes: coinciding lines give the edge's end points, parallel
     // ones nothing.
     if (k1 == k2) {
-      test(a.x, a.y);
-      test(b.x, b.y);
+      add(a.x, a.y);
+      add(b.x, b.y);
     }
-    return;
+    return candidates;
   }
   double x = (k2 - k1) / (m1 - m2);
-  test(x, m2 * x + k2);
+  add(x, m2 * x + k2);
+  return candidates;
 }
 
-namespace {
-
-// Runs IntersectEdge over the edges 1→2 … (n-1)→n, then the closing edge n→1.
-void IntersectAllEdges(
-    const EraseRegion& region, Point c, Point d, CrossingMode mode, CutList& list) {
-  const PointTable& p = region.points;
-  int n = region.vertexCount;
-  for (int i = 1; i < n; ++i) {
-    IntersectEdge(p.At(i), p.At(i + 1), c, d, mode, region.tolerance, list);
-  }
-  IntersectEdge(p.At(n), p.At(1), c, d, mode, region.tolerance, list);
+void CutSegmentAtRegion(const EraseRegion& region, Point start, Point end, SegmentCuts& cuts) {
+  double tol = CrossingTolerance(CrossingMode::Record, region.tolerance);
+  ForEachEdge(region, [&](Point a, Point b) {
+    EdgeCandidates candidates = IntersectEdge(a, b, start, end);
+    for (int i = 0; i < candidates.count; ++i) {
+      if (AcceptCrossing(a, b, start, end, candidates.points[i], tol))
+        cuts.Append(candidates.points[i]);
+    }
+  });
 }
 
-}  // namespace
-
-void CutSegmentAtRegion(const EraseRegion& region, Point start, Point end, CutList& list) {
-  IntersectAllEdges(region, start, end, CrossingMode::Record, list);
+int CountRayCrossings(const EraseRegion& region, Point from, Point to) {
+  double tol = CrossingTolerance(CrossingMode::Count, region.tolerance);
+  int crossings = 0;
+  ForEachEdge(region, [&](Point a, Point b) {
+    EdgeCandidates candidates = IntersectEdge(a, b, from, to);
+    for (int i = 0; i < candidates.count; ++i) {
+      if (AcceptCrossing(a, b, from, to, candidates.points[i], tol))
+        ++crossings;
+    }
+  });
+  return crossings;
 }
 
-int IsPointInside(const EraseRegion& region, Point query) {
+std::ostream& operator<<(std::ostream& os, Location location) {
+  return os << (location == Location::Inside ? "Inside" : "Outside");
+}
+
+Location LocatePoint(const EraseRegion& region, Point query) {
   int votes = 0;
   for (int slot : kReferenceSlots) {
-    // Count mode stores nothing, so the counter is all a ray needs.
-    CutList rays;
-    rays.nextSlot = 3;
-    IntersectAllEdges(region, query, region.points.At(slot), CrossingMode::Count, rays);
-    int crossings = rays.nextSlot - 3;
-    if (crossings % 2 != 0)
+    if (CountRayCrossings(region, query, region.points.At(slot)) % 2 != 0)
       ++votes;
   }
-  return votes >= 2 ? 1 : 0;
+  return votes >= 2 ? Location::Inside : Location::Outside;
 }
 
-int IsPieceInside(const EraseRegion& region, const CutList& list, int k) {
-  Point middle{(list.x[k] + list.x[k + 1]) / 2.0, (list.y[k] + list.y[k + 1]) / 2.0};
-  return IsPointInside(region, middle);
+Location LocatePiece(const EraseRegion& region, Point from, Point to) {
+  Point middle{(from.x + to.x) / 2.0, (from.y + to.y) / 2.0};
+  return LocatePoint(region, middle);
 }
 
 }  // namespace kageo

@@ -3,25 +3,23 @@
 #ifndef KAGEO_REGION_KERNEL_H_
 #define KAGEO_REGION_KERNEL_H_
 
+#include <iosfwd>
+
 #include "region/erase_region.h"
 
 namespace kageo {
 
-inline constexpr int kCutListSlots = 21;
+// A segment's two ends and two crossings with each of at most nine edges.
+inline constexpr int kMaxCutPoints = 2 + 2 * kMaxVertices;
 
-// The points of the figure being clipped, in slots 1 to nextSlot - 1 (slot 0
-// is not used). A line puts its end points in slots 1 and 2 and the kernel
-// appends the crossings; the circle clipper keeps angles in x.
-struct CutList {
-  double x[kCutListSlots + 1];  // slots 0 to 21
-  double y[kCutListSlots + 1];
-  int nextSlot = 1;  // next free slot
+// The points at which a segment is cut: its start and end, then the
+// crossings with the region's edges as the kernel appends them.
+struct SegmentCuts {
+  // One spare entry, as the slot table the cuts were first kept in had.
+  Point points[kMaxCutPoints + 1];
+  int count = 0;
 
-  Point At(int slot) const { return {x[slot], y[slot]}; }
-  void Set(int slot, Point p) {
-    x[slot] = p.x;
-    y[slot] = p.y;
-  }
+  void Append(Point p) { points[count++] = p; }
 };
 
 // How an accepted crossing is taken: Count (inside test) widens the boxes by
@@ -29,45 +27,52 @@ struct CutList {
 // and stores the point.
 enum class CrossingMode { Count, Record };
 
+// The widening of the crossing boxes in the mode.
+inline double CrossingTolerance(CrossingMode mode, double tolerance) {
+  return mode == CrossingMode::Count ? tolerance / 100.0 : tolerance;
+}
+
 // True when v lies strictly between the smaller of p and q minus tol and the
 // larger plus tol; the widened box's edge is outside.
 inline bool IsWithinWidened(double v, double p, double q, double tol) {
   return (p - tol < v && v < q + tol) || (q - tol < v && v < p + tol);
 }
 
-// Takes the candidate (x, y) when it lies within the widened boxes of segment
-// a–b and of segment c–d: in Record mode it is stored at nextSlot, and in both
-// modes nextSlot advances.
-void AcceptCrossing(Point a,
-                    Point b,
-                    Point c,
-                    Point d,
-                    double x,
-                    double y,
-                    CrossingMode mode,
-                    double tolerance,
-                    CutList& list);
+// True when the candidate lies within the box of the edge a–b and within the
+// box of the segment c–d, both widened by tol (strictly, as IsWithinWidened).
+bool AcceptCrossing(Point a, Point b, Point c, Point d, Point candidate, double tol);
 
-// Hands the crossing of the line through a–b (a region edge) with the line
-// through c–d to AcceptCrossing: none for parallel lines, the end points a and
-// b of the edge when the lines coincide, else the one intersection. Lines are
-// vertical, and coincide, only under exact equality.
-void IntersectEdge(
-    Point a, Point b, Point c, Point d, CrossingMode mode, double tolerance, CutList& list);
+// The points where the line through a–b (a region edge) may cross the line
+// through c–d, before AcceptCrossing: none for parallel lines, the end points
+// a and b of the edge when the lines coincide, else the one intersection.
+// Lines are vertical, and coincide, only under exact equality.
+struct EdgeCandidates {
+  Point points[2];
+  int count = 0;
+};
+EdgeCandidates IntersectEdge(Point a, Point b, Point c, Point d);
 
 // Appends every crossing of the segment from start to end with the region's
 // edges, in the order of the edges (closing edge last), unsorted and unmerged:
 // a crossing at a vertex arrives once from each edge that meets there.
-void CutSegmentAtRegion(const EraseRegion& region, Point start, Point end, CutList& list);
+void CutSegmentAtRegion(const EraseRegion& region, Point start, Point end, SegmentCuts& cuts);
 
-// Returns 1 when query lies inside the region, else 0: the rays from query to
-// the three reference points vote, each inside when it crosses the edges an
-// odd number of times, and two votes decide. A ray through a vertex counts two
-// crossings there; a point on an edge counts as crossed by every ray.
-int IsPointInside(const EraseRegion& region, Point query);
+// The number of crossings, in Count mode, of the ray from `from` to `to` with
+// the region's edges.
+int CountRayCrossings(const EraseRegion& region, Point from, Point to);
 
-// IsPointInside for the midpoint of CutList points k and k + 1.
-int IsPieceInside(const EraseRegion& region, const CutList& list, int k);
+enum class Location { Outside, Inside };
+std::ostream& operator<<(std::ostream& os, Location location);
+
+// The inside test. Inside when the rays from query to the three reference
+// points vote so: each votes inside when it crosses the edges an odd number
+// of times, and two votes decide. A ray through a vertex counts two crossings
+// there; a point on an edge counts as crossed by every ray.
+Location LocatePoint(const EraseRegion& region, Point query);
+
+// LocatePoint for the midpoint of the piece from `from` to `to`; a piece of
+// length zero probes its own point.
+Location LocatePiece(const EraseRegion& region, Point from, Point to);
 
 }  // namespace kageo
 

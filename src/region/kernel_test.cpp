@@ -32,22 +32,23 @@ struct Exact {
 constexpr double kTolerance = 0.00032;
 // The inside test widens its boxes by one hundredth of the tolerance.
 constexpr double kCountTolerance = kTolerance / 100;
-// A value the kernel must not write.
-constexpr double kSentinel = 999.0;
-
-CutList FreshList() {
-  CutList list;
-  for (int i = 0; i <= kCutListSlots; ++i) {
-    list.x[i] = kSentinel;
-    list.y[i] = kSentinel;
-  }
-  list.nextSlot = 3;
-  return list;
+// The crossings the kernel appends after a segment's own two ends.
+std::vector<Exact> Recorded(const SegmentCuts& cuts) {
+  std::vector<Exact> points;
+  for (int i = 2; i < cuts.count; ++i) points.emplace_back(cuts.points[i].x, cuts.points[i].y);
+  return points;
 }
 
-std::vector<Exact> Recorded(const CutList& list, int from = 3) {
+// The candidates of IntersectEdge that AcceptCrossing takes, as the kernel
+// combines them.
+std::vector<Exact> Accepted(Point a, Point b, Point c, Point d, double tol) {
   std::vector<Exact> points;
-  for (int i = from; i < list.nextSlot; ++i) points.emplace_back(list.x[i], list.y[i]);
+  EdgeCandidates candidates = IntersectEdge(a, b, c, d);
+  for (int i = 0; i < candidates.count; ++i) {
+    Point p = candidates.points[i];
+    if (AcceptCrossing(a, b, c, d, p, tol))
+      points.emplace_back(p.x, p.y);
+  }
   return points;
 }
 
@@ -99,12 +100,8 @@ TEST(AcceptCrossing, BoxesAreStrictAndWidenedByTheModesTolerance) {
   // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    CutList list = FreshList();
-    AcceptCrossing(c.a, c.b, c.c, c.d, c.candidate.x, c.candidate.y, c.mode, kTolerance, list);
-    EXPECT_EQ(c.accepted ? 4 : 3, list.nextSlot);
-    bool stored = c.accepted && c.mode == record;
-    EXPECT_EQ(stored ? c.candidate.x : kSentinel, list.x[3]);
-    EXPECT_EQ(stored ? c.candidate.y : kSentinel, list.y[3]);
+    EXPECT_EQ(c.accepted, AcceptCrossing(c.a, c.b, c.c, c.d, c.candidate,
+                                         CrossingTolerance(c.mode, kTolerance)));
   }
 }
 
@@ -158,18 +155,32 @@ TEST(IntersectEdge, HandlesEveryPairOfLines) {
   // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    CutList list = FreshList();
-    IntersectEdge(c.a, c.b, c.c, c.d, CrossingMode::Record, kTolerance, list);
-    EXPECT_EQ(c.expected, Recorded(list));
+    EXPECT_EQ(c.expected, Accepted(c.a, c.b, c.c, c.d, kTolerance));
   }
 }
 
-TEST(IntersectEdge, CountsWithoutStoring) {
-  CutList list = FreshList();
-  IntersectEdge({0, 0}, {10, 0}, {-5, 0}, {15, 0}, CrossingMode::Count, kTolerance, list);
-  EXPECT_EQ(5, list.nextSlot);
-  EXPECT_EQ(kSentinel, list.x[3]);
-  EXPECT_EQ(kSentinel, list.y[4]);
+TEST(IntersectEdge, CoincidingLinesCountBothEndPoints) {
+  EXPECT_EQ(2u, Accepted({0, 0}, {10, 0}, {-5, 0}, {15, 0}, kCountTolerance).size());
+}
+
+TEST(CountRayCrossings, CountsWithTheNarrowerBoxes) {
+  EraseRegion square = SetUpRegion(kSquare);
+  struct Case {
+    const char* name;
+    Point from, to;
+    int expected;
+  };
+  const Case cases[] = {
+      {"through two edges", {-5, 5}, {15, 5}, 2},
+      {"through a vertex: once from each edge", {-5, -5}, {5, 5}, 2},
+      {"along the bottom edge: its end points and each neighbour's", {-5, 0}, {15, 0}, 4},
+      {"ending within tolerance but beyond tolerance / 100", {-5, 5}, {-0.0002, 5}, 0},
+      {"ending within tolerance / 100", {-5, 5}, {-0.000002, 5}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.expected, CountRayCrossings(square, c.from, c.to));
+  }
 }
 
 struct CutCase {
@@ -181,14 +192,14 @@ struct CutCase {
 void ExpectCuts(const EraseRegion& region, const std::vector<CutCase>& cases) {
   for (const CutCase& c : cases) {
     SCOPED_TRACE(c.name);
-    CutList list = FreshList();
-    list.Set(1, c.start);
-    list.Set(2, c.end);
-    CutSegmentAtRegion(region, c.start, c.end, list);
-    EXPECT_EQ(c.expected, Recorded(list));
+    SegmentCuts cuts;
+    cuts.Append(c.start);
+    cuts.Append(c.end);
+    CutSegmentAtRegion(region, c.start, c.end, cuts);
+    EXPECT_EQ(c.expected, Recorded(cuts));
     // The caller's own points stay where it put them.
-    EXPECT_EQ(Exact(c.start.x, c.start.y), Exact(list.x[1], list.y[1]));
-    EXPECT_EQ(Exact(c.end.x, c.end.y), Exact(list.x[2], list.y[2]));
+    EXPECT_EQ(Exact(c.start.x, c.start.y), Exact(cuts.points[0].x, cuts.points[0].y));
+    EXPECT_EQ(Exact(c.end.x, c.end.y), Exact(cuts.points[1].x, cuts.points[1].y));
   }
 }
 
@@ -244,110 +255,106 @@ TEST(CutSegmentAtRegion, UsesTheScaledTolerance) {
   ExpectCuts(scaled, cases);
 }
 
+constexpr Location kIn = Location::Inside;
+constexpr Location kOut = Location::Outside;
+
 struct InsideCase {
   const char* name;
   Point query;
-  int expected;
+  Location expected;
 };
 
 void ExpectInside(const EraseRegion& region, const std::vector<InsideCase>& cases) {
   for (const InsideCase& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(c.expected, IsPointInside(region, c.query));
+    EXPECT_EQ(c.expected, LocatePoint(region, c.query));
   }
 }
 
-TEST(IsPointInside, Square) {
+TEST(LocatePoint, Square) {
   // clang-format off
   const std::vector<InsideCase> cases = {
-      {"centre: one crossing per ray", {5, 5}, 1},
-      {"right of the square: two per ray", {15, 5}, 0},
-      {"left of the square: none", {-1, 5}, 0},
-      {"above", {5, 12}, 0},
+      {"centre: one crossing per ray", {5, 5}, kIn},
+      {"right of the square: two per ray", {15, 5}, kOut},
+      {"left of the square: none", {-1, 5}, kOut},
+      {"above", {5, 12}, kOut},
       // Every ray meets an edge at the point itself.
-      {"on the left edge, facing the reference points", {0, 5}, 1},
-      {"on the bottom edge, facing the reference points", {5, 0}, 1},
-      {"on the right edge, far from them", {10, 5}, 0},
-      {"on the top edge, far from them", {5, 10}, 0},
+      {"on the left edge, facing the reference points", {0, 5}, kIn},
+      {"on the bottom edge, facing the reference points", {5, 0}, kIn},
+      {"on the right edge, far from them", {10, 5}, kOut},
+      {"on the top edge, far from them", {5, 10}, kOut},
       // The ray to (-10, -8) runs through (0, 0) and counts two; the others one.
-      {"ray through a vertex, outvoted", {5, 4}, 1},
-      {"at the near corner", {0, 0}, 0},
-      {"at the far corner", {10, 10}, 1},
-      {"at the lower right corner", {10, 0}, 0},
+      {"ray through a vertex, outvoted", {5, 4}, kIn},
+      {"at the near corner", {0, 0}, kOut},
+      {"at the far corner", {10, 10}, kIn},
+      {"at the lower right corner", {10, 0}, kOut},
       // Boxes are widened by tolerance / 100 in the inside test.
-      {"just outside the left edge, within the widening", {-0.000001, 5}, 1},
-      {"outside the left edge, beyond the widening", {-0.00001, 5}, 0},
-      {"just below the bottom edge, within the widening", {5, -0.000001}, 1},
-      {"below the bottom edge, beyond the widening", {5, -0.00001}, 0},
-      {"just inside the right edge, within the widening", {9.999999, 5}, 0},
-      {"just inside the top edge, within the widening", {5, 9.999999}, 0},
-      {"inside the right edge, beyond the widening", {9.99999, 5}, 1},
+      {"just outside the left edge, within the widening", {-0.000001, 5}, kIn},
+      {"outside the left edge, beyond the widening", {-0.00001, 5}, kOut},
+      {"just below the bottom edge, within the widening", {5, -0.000001}, kIn},
+      {"below the bottom edge, beyond the widening", {5, -0.00001}, kOut},
+      {"just inside the right edge, within the widening", {9.999999, 5}, kOut},
+      {"just inside the top edge, within the widening", {5, 9.999999}, kOut},
+      {"inside the right edge, beyond the widening", {9.99999, 5}, kIn},
       // A point at a reference point's x casts a vertical ray to it.
-      {"vertical ray to the first reference point", {-10, 5}, 0},
-      {"vertical ray to the second reference point", {-10.5, 30}, 0},
-      {"vertical ray to the third reference point", {-11, -100}, 0},
+      {"vertical ray to the first reference point", {-10, 5}, kOut},
+      {"vertical ray to the second reference point", {-10.5, 30}, kOut},
+      {"vertical ray to the third reference point", {-11, -100}, kOut},
   };
   // clang-format on
   ExpectInside(SetUpRegion(kSquare), cases);
 }
 
-TEST(IsPointInside, NotchedRegion) {
+TEST(LocatePoint, NotchedRegion) {
   // clang-format off
   const std::vector<InsideCase> cases = {
-      {"below the notch", {5, 2}, 1},
-      {"in the notch", {5, 7}, 0},
-      {"left arm", {2, 7}, 1},
-      {"right arm: three crossings per ray", {8, 7}, 1},
-      {"above the notch", {5, 12}, 0},
+      {"below the notch", {5, 2}, kIn},
+      {"in the notch", {5, 7}, kOut},
+      {"left arm", {2, 7}, kIn},
+      {"right arm: three crossings per ray", {8, 7}, kIn},
+      {"above the notch", {5, 12}, kOut},
       // The ray to (-10, -8) runs through the notch's corner
       // (4, 4) and counts four; the other two count three.
-      {"ray through the notch's corner, outvoted", {7.5, 7}, 1},
-      {"on the notch's bottom edge", {5, 4}, 0},
-      {"on the notch's left side", {4, 7}, 0},
-      {"on the notch's right side", {6, 7}, 1},
-      {"at the notch's corner", {4, 4}, 1},
+      {"ray through the notch's corner, outvoted", {7.5, 7}, kIn},
+      {"on the notch's bottom edge", {5, 4}, kOut},
+      {"on the notch's left side", {4, 7}, kOut},
+      {"on the notch's right side", {6, 7}, kIn},
+      {"at the notch's corner", {4, 4}, kIn},
   };
   // clang-format on
   ExpectInside(SetUpRegion(kNotched), cases);
 }
 
-TEST(IsPointInside, UsesTheScaledToleranceAndReferencePoints) {
+TEST(LocatePoint, UsesTheScaledToleranceAndReferencePoints) {
   // clang-format off
   const std::vector<InsideCase> cases = {
-      {"centre", {5, 5}, 1},
-      {"below the bottom edge, within the widening at scale 10", {5, -0.00001}, 1},
-      {"below the bottom edge, beyond it", {5, -0.0001}, 0},
-      {"vertical ray to (-100, -80)", {-100, 5}, 0},
+      {"centre", {5, 5}, kIn},
+      {"below the bottom edge, within the widening at scale 10", {5, -0.00001}, kIn},
+      {"below the bottom edge, beyond it", {5, -0.0001}, kOut},
+      {"vertical ray to (-100, -80)", {-100, 5}, kOut},
   };
   // clang-format on
   ExpectInside(SetUpRegion(kSquare, 10.0f), cases);
 }
 
-TEST(IsPieceInside, TestsTheMidpointAndKeepsThePoints) {
+TEST(LocatePiece, TestsTheMidpoint) {
   EraseRegion square = SetUpRegion(kSquare);
-  CutList list = FreshList();
-  list.Set(1, {-4, 5});
-  list.Set(2, {4, 5});
-  list.Set(3, {16, 5});
-  list.Set(4, {16, 5});
-  list.Set(5, {5, 5});
-  list.nextSlot = 6;
   struct Case {
     const char* name;
-    int piece;
-    int expected;
+    Point from, to;
+    Location expected;
   };
   const Case cases[] = {
-      {"midpoint (0, 5) on the near edge", 1, 1},
-      {"midpoint (10, 5) on the far edge", 2, 0},
-      {"a piece of length zero outside", 3, 0},
-      {"midpoint (10.5, 5)", 4, 0},
+      {"midpoint (0, 5) on the near edge", {-4, 5}, {4, 5}, kIn},
+      {"midpoint (10, 5) on the far edge", {4, 5}, {16, 5}, kOut},
+      {"a piece of length zero outside", {16, 5}, {16, 5}, kOut},
+      {"a piece of length zero inside", {5, 5}, {5, 5}, kIn},
+      {"midpoint (10.5, 5)", {16, 5}, {5, 5}, kOut},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(c.expected, IsPieceInside(square, list, c.piece));
+    EXPECT_EQ(c.expected, LocatePiece(square, c.from, c.to));
   }
-  EXPECT_EQ((std::vector<Exact>{{-4, 5}, {4, 5}, {16, 5}, {16, 5}, {5, 5}}), Recorded(list, 1));
 }
 
 }  // namespace

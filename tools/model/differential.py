@@ -3,11 +3,12 @@
 files and reports every file where the exchange file, the console, the exit
 status or the files left differ.
 
-Usage: tools/model/differential.py path/to/kageo [first-seed] [last-seed] [gen|gen2|gen3]
+Usage: tools/model/differential.py path/to/kageo [first-seed] [last-seed] [host_like|malformed|geometry]
 
-The generators: gen (host-like files full of degenerate geometry), gen2
-(extreme and malformed numbers, odd options), gen3 (rays through vertices,
-points on and near edges, near-tangent circles, other scales). A seed gives
+The generators: host_like (host-like files full of degenerate geometry),
+malformed (extreme and malformed numbers, odd options), geometry (rays
+through vertices, points on and near edges, near-tangent circles, other
+scales). A seed gives
 the same file every time. Needs glibc (the model reads numbers through it)."""
 import multiprocessing
 import os
@@ -18,12 +19,16 @@ import tempfile
 import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import gen  # noqa: E402
-import gen2  # noqa: E402
-import gen3  # noqa: E402
+import gen_geometry  # noqa: E402
+import gen_host_like  # noqa: E402
+import gen_malformed  # noqa: E402
 from model import run_model  # noqa: E402
 
-GENERATORS = {"gen": gen.gen, "gen2": gen2.gen2, "gen3": gen3.gen3}
+GENERATORS = {
+    "host_like": gen_host_like.generate,
+    "malformed": gen_malformed.generate,
+    "geometry": gen_geometry.generate,
+}
 BINARY = None
 GENERATOR = None
 
@@ -71,7 +76,7 @@ def main():
     binary = os.path.abspath(sys.argv[1])
     first = int(sys.argv[2]) if len(sys.argv) > 2 else 0
     last = int(sys.argv[3]) if len(sys.argv) > 3 else 1000
-    generator = sys.argv[4] if len(sys.argv) > 4 else "gen"
+    generator = sys.argv[4] if len(sys.argv) > 4 else "host_like"
     with multiprocessing.Pool(os.cpu_count(), initializer=init, initargs=(binary, generator)) as pool:
         results = pool.map(compare, range(first, last), chunksize=20)
     bad = [(seed, d) for seed, d in results if d]

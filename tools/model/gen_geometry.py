@@ -1,9 +1,9 @@
 """Geometry-heavy generator: rays through vertices, near-tangent circles, near-parallel lines."""
 import random, math
-import gen as G
+import gen_host_like as G
 
 
-def gen3(seed):
+def generate(seed):
     rng = random.Random(seed * 104729 + 3)
     s = rng.choice([1.0, 1.0, 10.0, 0.5, 100.0, 2.5])
     pts = G.region(rng)

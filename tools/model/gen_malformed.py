@@ -1,6 +1,6 @@
 """Nastier generator: extreme numbers, odd header records, odd options."""
 import random
-import gen as G
+import gen_host_like as G
 
 SPECIAL = ["1e308", "-1e308", "1e-310", "-0", "-0.0", "inf", "-inf", "nan", "-nan", "0x1p3", "0x1.8p1", "1e", "1e+",
            "1.5.3", "+5", "--5", "0x", "5e-1x", "1e400", "INF", "NaN(123)", "4.9e-324", "2.2250738585072014e-308",
@@ -20,9 +20,9 @@ ODD_ARGS = [["-u", "-c", "-e99999"], ["-u", "-c", "-e-5"], ["-u", "-c", "-e 23"]
             ["-u", "-c", "-e327680"], ["-u", "-c", "-e00012"], ["-u", "-c", "-e12x3"]]
 
 
-def gen2(seed):
+def generate(seed):
     rng = random.Random(seed * 7919 + 1)
-    data, args = G.gen(seed + 10_000_000)
+    data, args = G.generate(seed + 10_000_000)
     lines = data.split(b"\n")
     out = []
     for l in lines:

@@ -234,7 +234,7 @@ def noise(rng):
                        "ce 1 2 3 4", "hcw 1", "BL 1", "z70000"])
 
 
-def gen(seed):
+def generate(seed):
     rng = random.Random(seed)
     recs = []
     if rng.random() < 0.9:
