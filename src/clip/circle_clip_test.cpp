@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "common/text_sink.h"
@@ -316,6 +317,67 @@ TEST(CollectCircleCutsTest, EdgeBoxWidenedByTheTolerance) {
     ArcCuts cuts = LoadAngles({0, 360});
     CollectCircleCuts(MakeCircle(13, 14, c.radius), {0, 360}, square, cuts);
     EXPECT_EQ(2 + c.cuts, cuts.count);
+  }
+}
+
+TEST(ClipCircleRecordTest, WritesTheOutsideArcs) {
+  struct Case {
+    const char* name;
+    CircleRecord circle;
+    std::int16_t latchedZ;
+    const char* output;
+  };
+  CircleRecord ellipse = MakeCircle(5, 5, 2);
+  ellipse.startAngle = 10;
+  ellipse.endAngle = 20;
+  ellipse.ratio = 0.5;
+  ellipse.tilt = 30;
+  CircleRecord arc = MakeCircle(10, 5, 3);
+  arc.startAngle = 60;
+  arc.endAngle = 300;
+  CircleRecord tilted = MakeCircle(20, 5, 3);
+  tilted.tilt = 45;
+  CircleRecord tiltedAcross = MakeCircle(10, 5, 3);
+  tiltedAcross.tilt = 45;
+  const Case cases[] = {
+      {"full circle outside: centre and radius only", MakeCircle(20, 5, 3), 0,
+       "ci 2.000000e+01 5.000000e+00 3.000000e+00\n"},
+      {"full circle inside: nothing", MakeCircle(5, 5, 2), 0, ""},
+      {"cut by the right edge: the outside parts joined across 0", MakeCircle(10, 5, 3), 0,
+       "ci 1.000000e+01 5.000000e+00 3.000000e+00 2.700000e+02 9.000000e+01 1.000000e+00 "
+       "0.000000e+00\n"},
+      {"an arc keeps only its own outside parts", arc, 0,
+       "ci 1.000000e+01 5.000000e+00 3.000000e+00 6.000000e+01 9.000000e+01 1.000000e+00 "
+       "0.000000e+00\n"
+       "ci 1.000000e+01 5.000000e+00 3.000000e+00 2.700000e+02 3.000000e+02 1.000000e+00 "
+       "0.000000e+00\n"},
+      {"a z line before every arc", arc, 2,
+       "z2\nci 1.000000e+01 5.000000e+00 3.000000e+00 6.000000e+01 9.000000e+01 1.000000e+00 "
+       "0.000000e+00\n"
+       "z2\nci 1.000000e+01 5.000000e+00 3.000000e+00 2.700000e+02 3.000000e+02 1.000000e+00 "
+       "0.000000e+00\n"},
+      {"an ellipse inside is written as read", ellipse, 0,
+       "ci 5.000000e+00 5.000000e+00 2.000000e+00 1.000000e+01 2.000000e+01 5.000000e-01 "
+       "3.000000e+01\n"},
+      {"a tilted full circle outside is kept whole, the tilt folded in", tilted, 0,
+       "ci 2.000000e+01 5.000000e+00 3.000000e+00\n"},
+      // Cut by an edge, the whole turn from 45 to 45 stays an arc: it also
+      // splits at 45.
+      {"a tilted full circle that an edge cuts splits at its tilt", tiltedAcross, 0,
+       "ci 1.000000e+01 5.000000e+00 3.000000e+00 4.500000e+01 9.000000e+01 1.000000e+00 "
+       "0.000000e+00\n"
+       "ci 1.000000e+01 5.000000e+00 3.000000e+00 2.700000e+02 4.500000e+01 1.000000e+00 "
+       "0.000000e+00\n"},
+  };
+  EraseRegion square = MakeSquare();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StringSink output;
+    StringSink console;
+    ArcCuts cuts;
+    ClipCircleRecord(c.circle, square, cuts, {output, console, c.latchedZ});
+    EXPECT_EQ(c.output, output.text());
+    EXPECT_EQ("", console.text());
   }
 }
 
