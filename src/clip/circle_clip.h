@@ -71,7 +71,7 @@ void CollectCircleCuts(const CircleRecord& circle,
                        const EraseRegion& region,
                        ArcCuts& cuts);
 
-// Sorts the angles (capped at 20), removes angles within the angular
+// Sorts the angles (capped at kMaxCutAngles, 20), removes angles within the angular
 // tolerance of a kept earlier one, and appends the smallest angle again
 // unless the arc is the full circle.
 void OrderCutAngles(const CircleRecord& circle,

@@ -25,8 +25,9 @@ inline void AppendZLine(std::string& text, std::int16_t latchedZ) {
   text += '\n';
 }
 
-// A piece table's capacity and the number that its overflow message reports;
-// the message has always named this number, which is not the capacity.
+// A piece table's capacity, and the number that "error oline=%d\n" reports
+// when a further kept piece is dropped; the two differ (17 and 19 for line
+// pieces, 26 and 28 for arcs).
 struct PieceLimit {
   int capacity;    // kept pieces written for one figure
   int reportedAs;  // the number in "error oline=%d\n"

@@ -50,7 +50,7 @@ void ClipLineRecord(const Segment& segment,
                     PolylineState& polyline,
                     const FigureOutput& out);
 
-// Caps the cut points at 20, removes points within the strict tolerance box
+// Caps the cut points at kMaxCutPoints (20), removes points within the strict tolerance box
 // of an earlier point (the earlier one survives; not transitive), then sorts
 // by x and, for equal x, by y, keeping equal points in order.
 void OrderCutPoints(SegmentCuts& cuts, double tolerance);

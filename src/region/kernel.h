@@ -15,7 +15,7 @@ inline constexpr int kMaxCutPoints = 2 + 2 * kMaxVertices;
 // The points at which a segment is cut: its start and end, then the
 // crossings with the region's edges as the kernel appends them.
 struct SegmentCuts {
-  // One spare entry, as the slot table the cuts were first kept in had.
+  // Room for one point past the cap of OrderCutPoints, which drops it.
   Point points[kMaxCutPoints + 1];
   int count = 0;
 
