@@ -55,27 +55,32 @@ EdgeCandidates IntersectEdge(Point a, Point b, Point c, Point d) {
   return candidates;
 }
 
-void CutSegmentAtRegion(const EraseRegion& region, Point start, Point end, SegmentCuts& cuts) {
-  double tol = CrossingTolerance(CrossingMode::Record, region.tolerance);
+namespace {
+
+// Calls take(crossing) for every candidate that AcceptCrossing takes with
+// tol, edge by edge in the region's order.
+template <typename Take>
+void ForEachCrossing(const EraseRegion& region, Point c, Point d, double tol, Take take) {
   ForEachEdge(region, [&](Point a, Point b) {
-    EdgeCandidates candidates = IntersectEdge(a, b, start, end);
+    EdgeCandidates candidates = IntersectEdge(a, b, c, d);
     for (int i = 0; i < candidates.count; ++i) {
-      if (AcceptCrossing(a, b, start, end, candidates.points[i], tol))
-        cuts.Append(candidates.points[i]);
+      if (AcceptCrossing(a, b, c, d, candidates.points[i], tol))
+        take(candidates.points[i]);
     }
   });
+}
+
+}  // namespace
+
+void CutSegmentAtRegion(const EraseRegion& region, Point start, Point end, SegmentCuts& cuts) {
+  double tol = CrossingTolerance(CrossingMode::Record, region.tolerance);
+  ForEachCrossing(region, start, end, tol, [&](Point crossing) { cuts.Append(crossing); });
 }
 
 int CountRayCrossings(const EraseRegion& region, Point from, Point to) {
   double tol = CrossingTolerance(CrossingMode::Count, region.tolerance);
   int crossings = 0;
-  ForEachEdge(region, [&](Point a, Point b) {
-    EdgeCandidates candidates = IntersectEdge(a, b, from, to);
-    for (int i = 0; i < candidates.count; ++i) {
-      if (AcceptCrossing(a, b, from, to, candidates.points[i], tol))
-        ++crossings;
-    }
-  });
+  ForEachCrossing(region, from, to, tol, [&](Point) { ++crossings; });
   return crossings;
 }
 
