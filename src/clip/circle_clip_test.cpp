@@ -381,5 +381,14 @@ TEST(ClipCircleRecordTest, WritesTheOutsideArcs) {
   }
 }
 
+// A valid region cannot cut a circle into more than 20 arcs, so the arc
+// table's overflow message is checked where it is made.
+TEST(ClipCircleRecordTest, OverflowReportsTwentyEight) {
+  StringSink console;
+  ReportDroppedPiece(console, kArcPieceLimit);
+  EXPECT_EQ("error oline=28\n", console.text());
+  EXPECT_EQ(26, kArcPieceLimit.capacity);
+}
+
 }  // namespace
 }  // namespace kageo
