@@ -88,20 +88,28 @@ def grid(rng, n):
 
 
 def region(rng):
+    """The corners, and lines that cross many of the region's edges."""
     k = rng.random()
     n = rng.choice([3, 4, 5, 9, 10, 12, 17, 25, 32, 50, 64, 98, 99])
+    centre = [((-10.0, 5.0), (20.0, 5.0)), ((5.0, -10.0), (5.0, 20.0)), ((-5.0, -5.0), (15.0, 15.0))]
+    through = []
     if k < 0.14:
         pts = regular(rng, n)
     elif k < 0.26:
         pts = star(rng, max(2, min(49, n // 2)))
     elif k < 0.34:
         pts = star_polygon(rng, max(5, n))
+        through = centre
     elif k < 0.42:
         pts = spiral(rng, max(4, n))
+        through = centre
     elif k < 0.50:
         pts = comb(rng, rng.randint(1, 24))
+        right = max(x for x, _ in pts) + 1
+        through = [((-1.0, y), (right, y)) for y in (2.5, 5.0, 9.75, 2.0, 10.0)]
     elif k < 0.60:
         pts = zigzag(rng, max(4, n))
+        through = [((-10.0, 5.0), (20.0, 5.0)), ((20.0, 5.0), (-10.0, 5.0)), ((-10.0, 4.9), (20.0, 5.1))]
     elif k < 0.68:
         pts = grid(rng, n)
     elif k < 0.76:
@@ -121,7 +129,7 @@ def region(rng):
             pts.insert(j, pts[i])
     if rng.random() < 0.1 and pts:
         pts.append(pts[0])
-    return pts
+    return pts, through
 
 
 def corner_record(rng, i, x, y):
@@ -151,6 +159,10 @@ def corner_records(rng, pts):
 
 # ---------------------------------------------------------------- figures
 class Ctx(G.Ctx):
+    def __init__(self, rng, pts, through):
+        super().__init__(rng, pts)
+        self.through = through
+
     def far(self):
         """A point well away from the region, so that a line to another far
         point runs through all of it."""
@@ -170,14 +182,23 @@ def line(ctx, a, b):
     return " %s %s %s %s" % (num(ctx.rng, a[0]), num(ctx.rng, a[1]), num(ctx.rng, b[0]), num(ctx.rng, b[1]))
 
 
-def circle(ctx):
+def edge_distance(c, a, b):
+    dx, dy = b[0] - a[0], b[1] - a[1]
+    t = 0.0 if dx == dy == 0 else max(0.0, min(1.0, ((c[0] - a[0]) * dx + (c[1] - a[1]) * dy) / (dx * dx + dy * dy)))
+    return math.hypot(a[0] + t * dx - c[0], a[1] + t * dy - c[1])
+
+
+def circle(ctx, ring=False):
     rng = ctx.rng
-    k = rng.random()
+    k = 0.0 if ring else rng.random()
     c = (5.0, 5.0) if k < 0.5 else ctx.ipoint()
     dist = [math.hypot(x - c[0], y - c[1]) for x, y in ctx.pts] or [3.0]
     lo, hi = min(dist), max(dist)
+    near = min(edge_distance(c, a, b) for a, b in zip(ctx.pts, ctx.pts[1:] + ctx.pts[:1]))
     r = rng.choice([(lo + hi) / 2, rng.uniform(lo, hi) if hi > lo else 3.0, hi, lo or 1.0, rng.choice(dist) or 2.0,
-                    3.0, 9.5, 30.0])
+                    (near + hi) / 2, (near + lo) / 2, 3.0, 9.5, 30.0])
+    if k < 0.45 and near < hi:
+        r = (near + hi) / 2      # about the centre of a ring of corners: it crosses most edges
     nums = [c[0], c[1], r]
     form = rng.random()
     if form < 0.35:
@@ -198,6 +219,8 @@ def figure(ctx):
     if k < 0.25:
         return [line(ctx, ctx.point(), ctx.point())]
     if k < 0.35:
+        if ctx.through and rng.random() < 0.7:
+            return [line(ctx, *rng.choice(ctx.through))]
         a = ctx.far()
         return [line(ctx, a, (10 - a[0], 10 - a[1]))]
     if k < 0.40:
@@ -248,13 +271,13 @@ def gen_modes(seed):
     recs = ["hq"]
     scale = rng.choice(["1", "1", "1", "1", "10", "0.5", "2.5"])
     recs.append("hs " + " ".join([scale] * 16))
-    pts = region(rng)
+    pts, through = region(rng)
     recs += corner_records(rng, pts)
     recs.append("lg0")
     if rng.random() < 0.3:
         recs += ["lc1", "lt1"]
     recs.append(rng.choice(["#", "#", "# region"]))
-    ctx = Ctx(rng, [(float(x), float(y)) for x, y in pts])
+    ctx = Ctx(rng, [(float(x), float(y)) for x, y in pts], through)
     heavy = len(pts) > 40
     for _ in range(rng.choice([3, 5, 8, 12] if heavy else [5, 10, 20, 30])):
         if rng.random() < 0.08:
@@ -262,6 +285,8 @@ def gen_modes(seed):
         if rng.random() < 0.05:
             recs.append(G.attr_rec(rng))
         recs += figure(ctx)
+    if rng.random() < 0.4:
+        recs.append(circle(ctx, ring=True))
     enc = [r.encode("latin-1") if all(ord(ch) < 256 for ch in r) else r.encode("cp932") for r in recs]
     data = b"".join(r + b"\r\n" for r in enc)
     return data, options(rng)
