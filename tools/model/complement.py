@@ -235,7 +235,8 @@ def check_file(seed):
                 problems.append("record %d (%r) written differently" % (i, rec[:20]))
             continue
         tail = rec[1:] if kind == b" " else rec[2:]
-        converted, values = numbers(tail, 7 if kind == b"ci" else need, [0, 0, 0, 0, 360, 1, 0][:7 if kind == b"ci" else need])
+        count = 7 if kind == b"ci" else need
+        converted, values = numbers(tail, count, [0, 0, 0, 0, 360, 1, 0][:count])
         copied = pending or converted < need
         ellipse = kind == b"ci" and 0 < values[5] < 1
         if copied or ellipse:
