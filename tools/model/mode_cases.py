@@ -7,6 +7,7 @@ Usage: tools/model/mode_cases.py [path/to/kageo]
 
 Against a binary that does not know -m and -o yet the run is skipped (exit
 status 77); one that predates the whole-turn rule skips the whole-turn cases.
+The case of a very long digit string checks the model alone.
 
 The region is the square (0, 0), (10, 0), (10, 10), (0, 10) at scale 1 unless
 a case gives its own corners; colour and line type are 1, so no figure
@@ -147,6 +148,11 @@ CASES = [
     # one whole circle, inside by the point at 180 degrees.
     case("a whole turn whose tilted arc records no cut is one whole circle",
          ["ci 10 5 3 0.1 360.1 1 33.3333333"], ["-o"], [ci(10, 5, 3)], tags=("whole-turn",)),
+    # A million and one zeros, then an exponent that takes them back: the
+    # C library reads 1 (the model reads through it); the point lies inside.
+    case("very long digit strings read as the C library reads them",
+         ["pt 1" + "0" * 1000001 + "e-1000001 50", "pt 1" + "0" * 1000001 + "e-1000001 5"], [],
+         ["pt " + e(1, 50)], tags=("model-only",)),
 ]
 
 
@@ -184,7 +190,7 @@ def main():
         runner = run_model
     passed = failed = 0
     for c in CASES:
-        if "whole-turn" in c["tags"] and not whole_turn:
+        if ("whole-turn" in c["tags"] and not whole_turn) or ("model-only" in c["tags"] and runner != run_model):
             continue
         r = run(runner, c["data"], c["args"])
         want = "".join(l + "\r\n" for l in c["expected"]).encode("cp932")
