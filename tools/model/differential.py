@@ -3,13 +3,20 @@
 files and reports every file where the exchange file, the console, the exit
 status or the files left differ.
 
-Usage: tools/model/differential.py path/to/kageo [first-seed] [last-seed] [host_like|malformed|geometry]
+Usage: tools/model/differential.py path/to/kageo [first-seed] [last-seed] [generator[:option...]]
 
 The generators: host_like (host-like files full of degenerate geometry),
 malformed (extreme and malformed numbers, odd options), geometry (rays
 through vertices, points on and near edges, near-tangent circles, other
-scales). A seed gives
-the same file every time. Needs glibc (the model reads numbers through it)."""
+scales), modes (regions of up to 99 corners, many crossings, the options -m
+and -o). Options after a colon are added to every generated file's own, so
+host_like:-m:-o runs the files of host_like with -m and -o. A seed gives the
+same file every time. Needs glibc (the model reads numbers through it).
+
+Before the run the binary is asked what it knows: a binary that does not know
+-m and -o yet skips a run that needs them (exit status 77); one that predates
+the whole-turn rule for tilted circles is compared with the model without it,
+and the run says so."""
 import multiprocessing
 import os
 import shutil
@@ -22,23 +29,34 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import gen_geometry  # noqa: E402
 import gen_host_like  # noqa: E402
 import gen_malformed  # noqa: E402
+import gen_modes  # noqa: E402
 from model import run_model  # noqa: E402
 
 GENERATORS = {
     "host_like": gen_host_like.generate,
     "malformed": gen_malformed.generate,
     "geometry": gen_geometry.generate,
+    "modes": gen_modes.gen_modes,
 }
+MODE_OPTIONS = {"m", "o"}
+SKIPPED = 77
 BINARY = None
 GENERATOR = None
+EXTRA = []
+WHOLE_TURN = True
+
+# A square region and a circle outside it whose angles as read are a whole
+# turn apart but differ after the tilt is added.
+PROBE = (b"hq\r\nhs" + b" 1" * 16 + b"\r\nhp1+ 0 0\r\nhp2+ 10 0\r\nhp3+ 10 10\r\nhp4+ 0 10\r\n#\r\n"
+         b"ci 30 5 3 0 360 1 33.3333333\r\n")
 
 
-def run_binary(data, args):
+def run_binary(data, args, binary=None):
     folder = tempfile.mkdtemp(prefix="kageo-diff-")
     try:
         with open(os.path.join(folder, "jwc_temp.txt"), "wb") as f:
             f.write(data)
-        run = subprocess.run([BINARY] + [a.decode() if isinstance(a, bytes) else a for a in args],
+        run = subprocess.run([binary or BINARY] + [a.decode() if isinstance(a, bytes) else a for a in args],
                              cwd=folder, stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
         files = {}
         for name in sorted(os.listdir(folder)):
@@ -49,11 +67,30 @@ def run_binary(data, args):
         shutil.rmtree(folder, ignore_errors=True)
 
 
-def compare(seed):
+def knows_modes(binary):
+    """Whether the binary takes -m and -o as options."""
+    return b"Illegal Option" not in run_binary(PROBE, ["-u", "-c", "-m", "-o"], binary)["stderr"]
+
+
+def knows_whole_turn(binary):
+    """Whether the binary keeps an uncut circle whose angles are a whole turn apart as read."""
+    result = run_binary(PROBE, ["-u", "-c"], binary)["files"]["jwc_temp.txt"]
+    return b"ci 3.000000e+01 5.000000e+00 3.000000e+00\r\n" in result
+
+
+def needs_modes(generator, extra):
+    return generator == "modes" or any(a[1:2].lower().decode() in MODE_OPTIONS for a in extra)
+
+
+def generate(seed):
     data, args = GENERATOR(seed)
-    args = [a.encode() if isinstance(a, str) else a for a in args]
+    return data, [a.encode() if isinstance(a, str) else a for a in args] + EXTRA
+
+
+def compare(seed):
+    data, args = generate(seed)
     try:
-        expected = run_model(data, args)
+        expected = run_model(data, args, whole_turn=WHOLE_TURN)
     except Exception:
         return seed, ["model: " + traceback.format_exc().splitlines()[-1]]
     actual = run_binary(data, args)
@@ -67,21 +104,35 @@ def compare(seed):
     return seed, differences
 
 
-def init(binary, generator):
-    global BINARY, GENERATOR
-    BINARY, GENERATOR = binary, GENERATORS[generator]
+def init(binary, generator, extra, whole_turn):
+    global BINARY, GENERATOR, EXTRA, WHOLE_TURN
+    BINARY, GENERATOR, EXTRA, WHOLE_TURN = binary, GENERATORS[generator], extra, whole_turn
+
+
+def split_generator(spec):
+    """host_like:-m:-o -> ("host_like", [b"-m", b"-o"])"""
+    name, *extra = spec.split(":")
+    return name, [a.encode() for a in extra]
 
 
 def main():
     binary = os.path.abspath(sys.argv[1])
     first = int(sys.argv[2]) if len(sys.argv) > 2 else 0
     last = int(sys.argv[3]) if len(sys.argv) > 3 else 1000
-    generator = sys.argv[4] if len(sys.argv) > 4 else "host_like"
-    with multiprocessing.Pool(os.cpu_count(), initializer=init, initargs=(binary, generator)) as pool:
+    spec = sys.argv[4] if len(sys.argv) > 4 else "host_like"
+    generator, extra = split_generator(spec)
+    if needs_modes(generator, extra) and not knows_modes(binary):
+        print("the binary does not know -m and -o yet: %s skipped" % spec)
+        return SKIPPED
+    whole_turn = knows_whole_turn(binary)
+    if not whole_turn:
+        print("the binary predates the whole-turn rule for tilted circles: the model runs without it")
+    with multiprocessing.Pool(os.cpu_count(), initializer=init,
+                              initargs=(binary, generator, extra, whole_turn)) as pool:
         results = pool.map(compare, range(first, last), chunksize=20)
     bad = [(seed, d) for seed, d in results if d]
     for seed, d in bad[:40]:
-        print("seed %d (%s): %s" % (seed, generator, ", ".join(d)))
+        print("seed %d (%s): %s" % (seed, spec, ", ".join(d)))
     print("%d passed, %d failed" % (len(results) - len(bad), len(bad)))
     return 1 if bad else 0
 

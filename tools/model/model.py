@@ -1,6 +1,10 @@
 """An independent model of kageo in Python, written from its rules without its code.
 
 run_model(input_bytes, args) -> dict(files={name: bytes}, stdout=bytes, stderr=bytes, rc=int)
+
+Options beyond the original tool's: -m (up to 99 corners, corner records
+hpN+ with any spelling of N that "%d" reads) and -o (keep the inside, lose
+the outside); they combine.
 """
 import ctypes
 import math
@@ -80,6 +84,12 @@ REGION_MSG = "消去範囲の指定が変です pp= %d\n"
 
 COUNT, RECORD = 0, 1
 
+# PointTable slots: corners 1 to MAX_CORNERS, then the query slots and the
+# three reference points. Without -m only corners 1 to 9 are ever stored.
+MAX_CORNERS = 99
+QUERY, QUERY_END = MAX_CORNERS + 1, MAX_CORNERS + 2
+REFS = (MAX_CORNERS + 3, MAX_CORNERS + 4, MAX_CORNERS + 5)
+
 
 def read_lines(data):
     """Whole lines, CR dropped, 0x1A ends the file, final LF added."""
@@ -108,13 +118,17 @@ class Run:
         self.echo = False
         self.keyC = 0
         self.keyT = 0
+        self.manyCorners = False    # -m: up to 99 corners, no nine-corner tables
+        self.eraseOutside = False   # -o: keep the inside, lose the outside
+        self.wholeTurnAsRead = True
         for a in args:
             if a[:1] in (b"-", b"/"):
                 self.parse_option(a)
         # region
-        self.PX = [0.0] * 20
-        self.PY = [0.0] * 20
+        self.PX = [0.0] * (REFS[2] + 1)
+        self.PY = [0.0] * (REFS[2] + 1)
         self.vc = 0
+        self.given = set()          # corners some record gave (-m only)
         self.tol = 0.00032
         self.scales = [0.0] * 16
         self.regionPending = True
@@ -126,8 +140,8 @@ class Run:
         self.plMode = 0
         self.plOpen = 0
         # cut list
-        self.CX = [0.0] * 23
-        self.CY = [0.0] * 23
+        self.CX = [0.0] * (2 * MAX_CORNERS + 4)
+        self.CY = [0.0] * (2 * MAX_CORNERS + 4)
         self.ns = 3
         # current segment / circle
         self.x1 = self.y1 = self.x2 = self.y2 = 0.0
@@ -158,6 +172,10 @@ class Run:
             self.echo = True
             if a[2:3] == b"1":
                 self.echo = False
+        elif letter == b"m":
+            self.manyCorners = True
+        elif letter == b"o":
+            self.eraseOutside = True
         else:
             self.stderr += b"\nIllegal Option.\n"
 
@@ -215,25 +233,29 @@ class Run:
         yield n, 1
 
     def cut_segment(self):
-        self.PX[15], self.PY[15] = self.x1, self.y1
-        self.PX[16], self.PY[16] = self.x2, self.y2
+        self.PX[QUERY], self.PY[QUERY] = self.x1, self.y1
+        self.PX[QUERY_END], self.PY[QUERY_END] = self.x2, self.y2
         for i, j in self.edges():
-            self.intersect_edge(i, j, 15, 16, RECORD)
+            self.intersect_edge(i, j, QUERY, QUERY_END, RECORD)
 
     def point_inside(self):
         votes = 0
-        for R in (17, 18, 19):
+        for R in REFS:
             self.ns = 3
             for i, j in self.edges():
-                self.intersect_edge(i, j, 15, R, COUNT)
+                self.intersect_edge(i, j, QUERY, R, COUNT)
             if (self.ns - 3) % 2 == 1:
                 votes += 1
         return 1 if votes >= 2 else 0
 
     def piece_inside(self, k):
-        self.PX[15] = fdiv(self.CX[k] + self.CX[k + 1], 2)
-        self.PY[15] = fdiv(self.CY[k] + self.CY[k + 1], 2)
+        self.PX[QUERY] = fdiv(self.CX[k] + self.CX[k + 1], 2)
+        self.PY[QUERY] = fdiv(self.CY[k] + self.CY[k + 1], 2)
         return self.point_inside()
+
+    def kept(self, inside):
+        """Whether a piece, point or text with this inside answer is written."""
+        return inside == 1 if self.eraseOutside else inside == 0
 
     # ------------------------------------------------------------ region
     def setup_region(self):
@@ -241,7 +263,10 @@ class Run:
         if self.vc < 3:
             msg(self.vc)
             return -1
-        if self.vc > 9:
+        if self.vc > (MAX_CORNERS if self.manyCorners else 9):
+            msg(self.vc)
+            return -1
+        if self.manyCorners and any(i not in self.given for i in range(1, self.vc + 1)):
             msg(self.vc)
             return -1
         # remove repeated vertices
@@ -281,9 +306,10 @@ class Run:
                 minX = self.PX[i]
             if self.PY[i] < minY:
                 minY = self.PY[i]
-        self.PX[17], self.PY[17] = minX - 10 * s, minY - 8 * s
-        self.PX[18], self.PY[18] = minX - 10.5 * s, minY - 8 * s
-        self.PX[19], self.PY[19] = minX - 11 * s, minY - 8 * s
+        r1, r2, r3 = REFS
+        self.PX[r1], self.PY[r1] = minX - 10 * s, minY - 8 * s
+        self.PX[r2], self.PY[r2] = minX - 10.5 * s, minY - 8 * s
+        self.PX[r3], self.PY[r3] = minX - 11 * s, minY - 8 * s
         return 1
 
     # ------------------------------------------------------------ writers
@@ -318,8 +344,8 @@ class Run:
         self.CX[2], self.CY[2] = self.x2, self.y2
         self.ns = 3
         self.cut_segment()
-        # OrderCutPoints
-        if self.ns > 21:
+        # OrderCutPoints; with -m the list holds every crossing
+        if self.ns > 21 and not self.manyCorners:
             self.ns = 21
         t2 = self.tol * self.tol
         cnt = self.ns - 1
@@ -349,11 +375,11 @@ class Run:
         self.ns = cnt + 1
         n = cnt
         for k in range(1, n):
-            if self.piece_inside(k) == 1:
+            if not self.kept(self.piece_inside(k)):
                 continue
             if fe(self.CX[k]) == fe(self.CX[k + 1]) and fe(self.CY[k]) == fe(self.CY[k + 1]):
                 continue
-            if len(pieces) >= 17:
+            if len(pieces) >= 17 and not self.manyCorners:
                 self.stdout += b"error oline=%d\n" % 19
                 continue
             pieces.append([self.CX[k], self.CY[k], self.CX[k + 1], self.CY[k + 1]])
@@ -448,6 +474,10 @@ class Run:
         if 0 < self.ratio < 1:
             self.write_ci(start, end, self.ratio, self.tilt)
             return
+        # A whole number of turns apart as read is a whole turn, whatever
+        # rounding the tilt brings into the two angles.
+        turns = end - start
+        whole = self.wholeTurnAsRead and math.isfinite(turns) and c_fmod(turns, 360) == 0
         start = start + self.tilt
         end = end + self.tilt
         self.tilt = 0.0
@@ -473,12 +503,12 @@ class Run:
         self.ns = 3
         for i, j in self.edges():
             self.intersect_circle_edge(i, j)
-        if self.ns == 3 and AS == AE and not (AS == 0 and AE == 360):
+        if self.ns == 3 and (AS == AE or whole) and not (AS == 0 and AE == 360):
             AS, AE = 0.0, 360.0
             self.CX[1], self.CX[2] = AS, AE
         # OrderCutAngles
         ang = self.CX
-        if self.ns >= 21:
+        if self.ns >= 21 and not self.manyCorners:
             self.ns = 21
         cnt = self.ns - 1
         for a in range(2, cnt + 1):
@@ -514,8 +544,8 @@ class Run:
         table = []
         for k in range(1, npieces + 1):
             st = self.arc_piece_status(ang[k], ang[k + 1], AS, AE)
-            if st == 0 and ang[k] != ang[k + 1]:
-                if len(table) >= 26:
+            if st != 5 and self.kept(st) and ang[k] != ang[k + 1]:
+                if len(table) >= 26 and not self.manyCorners:
                     self.stdout += b"error oline=%d\n" % 28
                     continue
                 table.append([ang[k], ang[k + 1]])
@@ -538,8 +568,8 @@ class Run:
             on = (0 <= m < E) or (S < m <= 360)
         if not on:
             return 5
-        self.PX[15] = self.cx + self.r * c_cos(fdiv(PI * m, 180))
-        self.PY[15] = self.cy + self.r * c_sin(fdiv(PI * m, 180))
+        self.PX[QUERY] = self.cx + self.r * c_cos(fdiv(PI * m, 180))
+        self.PY[QUERY] = self.cy + self.r * c_sin(fdiv(PI * m, 180))
         return self.point_inside()
 
     # ------------------------------------------------------------ dispatch
@@ -659,6 +689,9 @@ class Run:
         return True
 
     def hp(self, rec):
+        if self.manyCorners:
+            self.hp_many(rec)
+            return
         d = b"0123456789"
         if len(rec) >= 4 and rec[2:3] in [bytes([c]) for c in d] and rec[3:4] in (b"+", b"-"):
             n, v = scan(tail_of(rec, 3), b"%d", ctypes.c_int, 1, [self.vc])
@@ -670,9 +703,28 @@ class Run:
                 and rec[4:5] in (b"+", b"-"):
             self.vc = int(rec[2:4])
 
+    def hp_many(self, rec):
+        """-m: a corner record is one whose "%d" number from position 3 is
+        followed by a flag; corners 1 to 99 are stored, any number sets the count."""
+        num = ctypes.c_int(0)
+        used = ctypes.c_int(0)
+        r = libc.sscanf(ctypes.c_char_p(tail_of(rec, 3)), ctypes.c_char_p(b"%d%n"),
+                        ctypes.byref(num), ctypes.byref(used))
+        if r != 1:
+            return
+        flag = 2 + used.value        # index of the character after the number
+        if rec[flag:flag + 1] not in (b"+", b"-"):
+            return
+        N = num.value
+        self.vc = N
+        if 1 <= N <= MAX_CORNERS:
+            self.given.add(N)
+            n2, v2 = scan(tail_of(rec, flag + 2), b"%le", ctypes.c_double, 2, [self.PX[N], self.PY[N]])
+            self.PX[N], self.PY[N] = v2
+
     def handle_point(self):
         self.CX[2], self.CY[2] = self.CX[1], self.CY[1]
-        if self.piece_inside(1) == 1:
+        if not self.kept(self.piece_inside(1)):
             return
         self.zline()
         self.out += ("pt %s %s\n" % (fe(self.CX[1]), fe(self.CY[1]))).encode()
@@ -683,6 +735,8 @@ class Run:
         C[3], D[3] = C[1] + C[5], D[1] + D[5]
         C[4], D[4] = C[3], D[3]
         s = self.piece_inside(1) + self.piece_inside(2) + self.piece_inside(3)
+        if self.eraseOutside:
+            return 1 if s == 3 else 0
         return 0 if s == 3 else 1
 
 
@@ -705,8 +759,11 @@ def postpass(work):
     return b"".join(res)
 
 
-def run_model(data, args):
+def run_model(data, args, whole_turn=True):
+    """whole_turn=False leaves out the rule that angles a whole number of turns
+    apart as read make a whole turn (for a binary that predates it)."""
     R = Run(args)
+    R.wholeTurnAsRead = whole_turn
     if R.showBanner:
         R.stdout += BANNER
     lines = read_lines(data)
