@@ -84,22 +84,40 @@ bool ParseArguments(std::span<const std::string_view> arguments,
   return true;
 }
 
-// True when text is well-formed UTF-8.
+// True when text is well-formed UTF-8: no overlong forms, no surrogates,
+// nothing above U+10FFFF.
 bool IsUtf8(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size()) {
     auto c = static_cast<unsigned char>(text[i]);
-    std::size_t length = c < 0x80           ? 1
-                         : (c >> 5) == 0x6  ? 2
-                         : (c >> 4) == 0xE  ? 3
-                         : (c >> 3) == 0x1E ? 4
-                                            : 0;
-    if (length == 0 || i + length > text.size())
+    std::size_t length = 1;
+    char32_t value = c;
+    char32_t smallest = 0;
+    if (c >= 0xF0 && c <= 0xF4) {
+      length = 4;
+      value = c & 0x07;
+      smallest = 0x10000;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      length = 3;
+      value = c & 0x0F;
+      smallest = 0x800;
+    } else if (c >= 0xC2 && c <= 0xDF) {
+      length = 2;
+      value = c & 0x1F;
+      smallest = 0x80;
+    } else if (c >= 0x80) {
+      return false;
+    }
+    if (i + length > text.size())
       return false;
     for (std::size_t k = 1; k < length; ++k) {
-      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
+      auto next = static_cast<unsigned char>(text[i + k]);
+      if ((next & 0xC0) != 0x80)
         return false;
+      value = (value << 6) | (next & 0x3F);
     }
+    if (value < smallest || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
+      return false;
     i += length;
   }
   return true;

@@ -97,6 +97,30 @@ TEST(RunViewTest, WritesOneOrTwoPanels) {
   EXPECT_EQ(regions, 2u);
 }
 
+// A file name that is not UTF-8 (a Windows name in CP932) is decoded for the title.
+TEST(RunViewTest, TitleShowsTheFileName) {
+  TestFolder folder;
+  struct Case {
+    std::string name;
+    std::string title;
+  };
+  const Case cases[] = {
+      {"\xe4\xba\x9c<&>.txt", "\xe4\xba\x9c&lt;&amp;&gt;.txt"},  // UTF-8: as it is
+      {"\x88\x9f.txt", "\xe4\xba\x9c.txt"},                      // CP932
+      // A surrogate is no UTF-8: CP932 reads ED A0 as one character, 80 as none.
+      {"\xed\xa0\x80.txt", "\xe6\x81\x9d\xef\xbf\xbd.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    WriteFileBytes(folder.PathOf(c.name), kSquare);
+    DiskFileSystem fs(folder.path());
+    ASSERT_EQ(RunWith(fs, {c.name, "-o", "out.svg"}).status, kViewDone);
+    std::string svg;
+    ASSERT_TRUE(ReadFileBytes(folder.PathOf("out.svg"), svg));
+    EXPECT_NE(svg.find("fill=\"#222222\">" + c.title + "</text>"), std::string::npos);
+  }
+}
+
 TEST(RunViewTest, HelpAndWrongArguments) {
   TestFolder folder;
   DiskFileSystem fs(folder.path());

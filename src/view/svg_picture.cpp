@@ -399,6 +399,8 @@ BarLength NiceLength(double limit) {
 std::string FormatNumber(double value) {
   // Hundredths as an integer, so no C runtime formatting is involved.
   constexpr double kLimit = 1e15;
+  if (std::isnan(value))
+    return "0";
   double clamped = std::clamp(value, -kLimit, kLimit);
   long long hundredths = std::llround(clamped * 100.0);
   std::string text;

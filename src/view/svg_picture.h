@@ -45,7 +45,8 @@ struct BarLength {
 BarLength NiceLength(double limit);
 
 // value rounded to two decimals, without trailing zeros ("12.5", "-3", "0"),
-// the same on every platform.
+// the same on every platform; beyond 1e15 it is cut to 1e15, and NaN gives
+// "0" (the picture stays readable XML whatever the numbers).
 std::string FormatNumber(double value);
 
 // text escaped for XML character data and attribute values; characters that

@@ -24,7 +24,9 @@ TEST(FormatNumberTest, TwoDecimalsWithoutTrailingZeros) {
                         {-0.004, "0"},
                         {123456.789, "123456.79"},
                         {0.07, "0.07"},
-                        {1e300, "1000000000000000"}};
+                        {1e300, "1000000000000000"},
+                        {-INFINITY, "-1000000000000000"},
+                        {NAN, "0"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
     EXPECT_EQ(FormatNumber(c.value), c.text);
