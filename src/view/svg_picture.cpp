@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
+#include <set>
 
 namespace kageo::view {
 namespace {
@@ -339,6 +339,45 @@ void WriteScaleBar(SvgWriter& w, const PixelMap& m, double left, double top) {
   w.Raw("</text>\n</g>\n");
 }
 
+// The colours the panel's figures use, as a key beside the scale bar: lc 1
+// to 9 by number, every other value as one grey "other".
+void WriteColourKey(SvgWriter& w, const Drawing& d, double right, double top) {
+  std::set<int> used;
+  auto note = [&](int lc) { used.insert(lc >= 1 && lc <= 9 ? lc : 0); };
+  for (const LineShape& s : d.lines) note(s.colour);
+  for (const ConicShape& s : d.conics) note(s.colour);
+  for (const PointShape& s : d.points) note(s.colour);
+  for (const TextShape& s : d.texts) note(s.colour);
+  if (used.empty())
+    return;
+  constexpr double kEntry = 44.0;
+  double x = right - kEntry * static_cast<double>(used.size());
+  double y = top + 14.0;
+  w.Raw("<g class=\"key\" font-size=\"11\" fill=\"#444444\">\n");
+  // Grey last, after the numbered colours.
+  std::vector<int> order(used.upper_bound(0), used.end());
+  if (used.count(0) != 0)
+    order.push_back(0);
+  for (int lc : order) {
+    w.Open("line");
+    w.Attribute("x1", x);
+    w.Attribute("y1", y);
+    w.Attribute("x2", x + 12.0);
+    w.Attribute("y2", y);
+    w.Attribute("stroke", ColourOf(lc));
+    w.Attribute("stroke-width", 3.0);
+    w.Raw("/>\n");
+    w.Open("text");
+    w.Attribute("x", x + 15.0);
+    w.Attribute("y", y + 4.0);
+    w.Raw(">");
+    w.Raw(lc == 0 ? "other" : "lc" + std::to_string(lc));
+    w.Raw("</text>\n");
+    x += kEntry;
+  }
+  w.Raw("</g>\n");
+}
+
 }  // namespace
 
 Point2 PointAt(const ConicShape& c, double angle) {
@@ -516,6 +555,7 @@ std::string RenderSvg(const std::vector<Panel>& panels) {
     for (const TextShape& text : d.texts) WriteText(w, m, text);
     w.Raw("</g>\n");
     WriteScaleBar(w, m, left, top + frameHeight);
+    WriteColourKey(w, d, left + frameWidth, top + frameHeight);
     w.Raw("</g>\n");
   }
   w.Raw("</svg>\n");

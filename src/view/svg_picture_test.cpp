@@ -114,17 +114,20 @@ TEST(FitFrameTest, HoldsTheFiguresByTheirExtremePoints) {
   EXPECT_EQ(f.maxX, 1.0);
 }
 
-// The value of the attribute name in the n-th (from 0) element that has it.
-double AttributeValue(const std::string& svg, const std::string& element, const char* name, int n) {
-  std::size_t pos = 0;
-  for (int i = 0; i <= n; ++i) {
-    pos = svg.find("<" + element + " ", pos);
-    if (pos == std::string::npos)
-      return NAN;
-    ++pos;
-  }
-  std::size_t at = svg.find(std::string(" ") + name + "=\"", pos);
-  return std::stod(svg.substr(at + std::string(name).size() + 3));
+// The value of the attribute name in the n-th (from 0) element of the kind in
+// the panel.
+double AttributeValue(const std::string& svg,
+                      const std::string& panel,
+                      const std::string& element,
+                      const std::string& name,
+                      int n) {
+  std::size_t pos = svg.find("<g id=\"" + panel + "\"");
+  for (int i = 0; i <= n && pos != std::string::npos; ++i)
+    pos = svg.find("<" + element + " ", pos + 1);
+  if (pos == std::string::npos)
+    return NAN;
+  std::size_t at = svg.find(" " + name + "=\"", pos);
+  return std::stod(svg.substr(at + name.size() + 3));
 }
 
 TEST(RenderSvgTest, PanelsShareOneFrame) {
@@ -136,17 +139,22 @@ TEST(RenderSvgTest, PanelsShareOneFrame) {
   std::vector<Panel> panels = {{"before", "before: a", &before, before.regionCorners},
                                {"after", "after: <b>", &after, before.regionCorners}};
   std::string svg = RenderSvg(panels);
-  double frame0 = AttributeValue(svg, "rect", "x", 1);
-  double frame1 = AttributeValue(svg, "rect", "x", 2);
-  EXPECT_EQ(AttributeValue(svg, "rect", "width", 1), AttributeValue(svg, "rect", "width", 2));
+  auto inBefore = [&](const char* element, const char* name) {
+    return AttributeValue(svg, "before", element, name, 0);
+  };
+  auto inAfter = [&](const char* element, const char* name) {
+    return AttributeValue(svg, "after", element, name, 0);
+  };
+  double frame0 = inBefore("rect", "x");
+  double frame1 = inAfter("rect", "x");
+  EXPECT_GT(frame1, frame0 + inBefore("rect", "width"));
+  EXPECT_EQ(inBefore("rect", "width"), inAfter("rect", "width"));
   // The line from the origin starts at the same place in each frame.
-  EXPECT_EQ(AttributeValue(svg, "line", "x1", 0) - frame0,
-            AttributeValue(svg, "line", "x1", 1) - frame1);
-  EXPECT_EQ(AttributeValue(svg, "line", "y1", 0), AttributeValue(svg, "line", "y1", 1));
+  EXPECT_EQ(inBefore("line", "x1") - frame0, inAfter("line", "x1") - frame1);
+  EXPECT_EQ(inBefore("line", "y1"), inAfter("line", "y1"));
   // So does the region's first corner, and y runs up: it lies below the line.
-  EXPECT_EQ(AttributeValue(svg, "circle", "cx", 0) - frame0,
-            AttributeValue(svg, "circle", "cx", 3) - frame1);
-  EXPECT_GT(AttributeValue(svg, "circle", "cy", 0), AttributeValue(svg, "line", "y1", 0));
+  EXPECT_EQ(inBefore("circle", "cx") - frame0, inAfter("circle", "cx") - frame1);
+  EXPECT_GT(inBefore("circle", "cy"), inBefore("line", "y1"));
   EXPECT_NE(svg.find("stroke=\"#1f77b4\""), std::string::npos);
   EXPECT_NE(svg.find("stroke=\"#9a9a9a\""), std::string::npos);  // lc12 is grey
   EXPECT_NE(svg.find("after: &lt;b&gt;"), std::string::npos);

@@ -191,6 +191,9 @@ class SvgTest(unittest.TestCase):
         self.assertEqual(p.panel.find("%sg[@class='region']/%spolygon" % (SVG, SVG)).get(
             "stroke-dasharray"), "6 4")
         self.assertIsNotNone(p.panel.find("%sg[@class='scale']/%spath" % (SVG, SVG)))
+        key = p.panel.find("%sg[@class='key']" % SVG)
+        self.assertEqual([t.text for t in key.findall("%stext" % SVG)],
+                         ["lc1", "lc2", "lc3", "lc5", "other"])
 
     def test_arc_across_zero_runs_counter_clockwise_on_the_right(self):
         p = self.picture
