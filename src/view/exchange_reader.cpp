@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 
 #include "clip/circle_clip.h"
@@ -13,10 +14,13 @@ namespace kageo::view {
 namespace {
 
 constexpr int kMaxCorners = 9;
+// No drawing reaches this far (in millimetres, a thousand million kilometres);
+// a number beyond it, or one that is not a number, places nothing.
+constexpr double kFarthest = 1e15;
 
-bool IsFinite(std::initializer_list<double> values) {
+bool IsDrawable(std::initializer_list<double> values) {
   for (double v : values) {
-    if (!std::isfinite(v))
+    if (!(std::fabs(v) <= kFarthest))
       return false;
   }
   return true;
@@ -98,7 +102,7 @@ Drawing DrawingReader::Finish() {
   if (vertexCount_ < 3 || vertexCount_ > kMaxCorners)
     return drawing_;
   for (int i = 1; i <= vertexCount_; ++i) {
-    if (!IsFinite({corners_[i].x, corners_[i].y})) {
+    if (!IsDrawable({corners_[i].x, corners_[i].y})) {
       drawing_.regionCorners.clear();
       break;
     }
@@ -116,7 +120,7 @@ void DrawingReader::ReadLine(std::string_view record) {
   }
   if (line.from.x == line.to.x && line.from.y == line.to.y)
     return;
-  if (IsFinite({line.from.x, line.from.y, line.to.x, line.to.y}))
+  if (IsDrawable({line.from.x, line.from.y, line.to.x, line.to.y}))
     drawing_.lines.push_back(line);
 }
 
@@ -154,8 +158,8 @@ void DrawingReader::ReadCircle(std::string_view record) {
       conic.sweep = arc.arcEndAngle - arc.arcStartAngle + 360.0;
     }
   }
-  if (IsFinite({conic.centre.x, conic.centre.y, conic.radius, conic.ratio, conic.tilt, conic.start,
-                conic.sweep})) {
+  if (IsDrawable({conic.centre.x, conic.centre.y, conic.radius, conic.ratio, conic.tilt,
+                  conic.start, conic.sweep})) {
     drawing_.conics.push_back(conic);
   }
 }
@@ -167,7 +171,7 @@ void DrawingReader::ReadText(std::string_view record) {
         scanner.ReadDouble(text.vector.x) && scanner.ReadDouble(text.vector.y))) {
     return;
   }
-  if (!IsFinite({text.start.x, text.start.y, text.vector.x, text.vector.y}))
+  if (!IsDrawable({text.start.x, text.start.y, text.vector.x, text.vector.y}))
     return;
   std::string_view bytes = TextString(record);
   AppendCp932AsUtf8(text.text, bytes);
@@ -181,7 +185,7 @@ void DrawingReader::ReadPoint(std::string_view record) {
   PointShape point{{}, colour_};
   NumberScanner scanner(FromPosition(record, 3));
   if (scanner.ReadDouble(point.at.x) && scanner.ReadDouble(point.at.y) &&
-      IsFinite({point.at.x, point.at.y})) {
+      IsDrawable({point.at.x, point.at.y})) {
     drawing_.points.push_back(point);
   }
 }

@@ -16,7 +16,8 @@ namespace kageo::view {
 // Collects the figures of a file's records, one record at a time. What kageo
 // does not handle as a figure is not drawn; a figure record whose numbers
 // kageo cannot read (it writes such records back untouched) is not drawn
-// either, nor is a line of length zero (kageo drops it).
+// either, nor is a line of length zero (kageo drops it), nor a figure with a
+// number that is not finite or lies beyond 1e15.
 class DrawingReader {
  public:
   // One record, ending in its line feed.

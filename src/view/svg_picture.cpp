@@ -20,6 +20,7 @@ constexpr double kTitleHeight = 24.0;
 constexpr double kBarHeight = 34.0;  // under the frame, for the scale bar
 constexpr double kPointMark = 2.2;   // the radius of a point's dot
 constexpr double kStrokeWidth = 1.2;
+constexpr double kSmallestExtent = 1e-6;  // drawing units
 
 // lc colours 1 to 9; every other value is grey.
 constexpr const char* kPalette[] = {"#1f77b4", "#222222", "#2ca02c", "#b8860b", "#c51b8a",
@@ -406,8 +407,12 @@ Frame FitFrame(const std::vector<Panel>& panels) {
   if (extent.empty())
     return {0.0, 0.0, 1.0, 1.0};
   Frame f = extent.frame();
-  if (f.maxX - f.minX == 0.0 && f.maxY - f.minY == 0.0) {
-    f = {f.minX - 0.5, f.minY - 0.5, f.maxX + 0.5, f.maxY + 0.5};
+  // Below a millionth of a unit (down to nothing at all) there is nothing
+  // to scale up: the frame becomes one unit around the middle.
+  if (std::max(f.maxX - f.minX, f.maxY - f.minY) < kSmallestExtent) {
+    double x = f.minX / 2.0 + f.maxX / 2.0;
+    double y = f.minY / 2.0 + f.maxY / 2.0;
+    f = {x - 0.5, y - 0.5, x + 0.5, y + 0.5};
   }
   return f;
 }

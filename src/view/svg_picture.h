@@ -26,9 +26,10 @@ struct Frame {
 };
 
 // The smallest frame that holds every figure and region corner of the
-// panels: arcs by their extreme points, texts with their height. A frame of
-// no extent is widened to one unit around its middle; without any figure it
-// is the unit square at the origin.
+// panels: arcs by their extreme points, texts with their height. A frame
+// less than a millionth of a unit across is widened to one unit around its
+// middle; without any figure it is the unit square at the origin. The
+// figures' numbers are taken to lie within 1e15 (as the reader keeps them).
 Frame FitFrame(const std::vector<Panel>& panels);
 
 // The point of the conic at the (parametric) angle in degrees.
