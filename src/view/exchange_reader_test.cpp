@@ -33,19 +33,21 @@ TEST(DrawingReaderTest, FiguresTakeTheColourInForce) {
 
 TEST(DrawingReaderTest, SkipsWhatKageoDoesNotHandleAsAFigure) {
   Drawing d = Read({
-      " 1 2 3\n",      // a line record with three numbers is written back as read
-      " 5 5 5 5\n",    // length zero: kageo drops it
-      "ci 1 2\n",      // no radius
-      "ch 1 2 3\n",    // no baseline vector
-      "pt 1\n",        // no y
-      "BL 0 0 1 1\n",  // block records, solids, layer names: dropped
-      "sl 0 0 1 1\n",  //
-      "lgn name\n",    //
-      "\n",            // empty line
-      "pl\n",          // the polyline's start; its segments are line records
-      " 0 0 1 0\n",    //
-      "#\n",           //
-      " nan 0 1 0\n",  // nothing to place
+      " 1 2 3\n",             // a line record with three numbers is written back as read
+      " 5 5 5 5\n",           // length zero: kageo drops it
+      "ci 1 2\n",             // no radius
+      "ch 1 2 3\n",           // no baseline vector
+      "pt 1\n",               // no y
+      "BL 0 0 1 1\n",         // block records, solids, layer names: dropped
+      "sl 0 0 1 1\n",         //
+      "lgn name\n",           //
+      "\n",                   // empty line
+      "pl\n",                 // the polyline's start; its segments are line records
+      " 0 0 1 0\n",           //
+      "#\n",                  //
+      " nan 0 1 0\n",         // nothing to place
+      " -1e308 0 1e308 0\n",  // farther than any drawing: the picture would overflow
+      "ci 0 0 1e16\n",
   });
   ASSERT_EQ(d.lines.size(), 1u);
   EXPECT_EQ(d.lines[0].to.x, 1.0);

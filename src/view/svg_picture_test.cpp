@@ -109,6 +109,11 @@ TEST(FitFrameTest, HoldsTheFiguresByTheirExtremePoints) {
   f = FitFrame(panels);
   EXPECT_EQ(f.minX, 2.5);
   EXPECT_EQ(f.maxY, 3.5);
+  // So does a drawing too small to scale up (the scale would overflow).
+  d.points.push_back({{3.0 + 1e-9, 3.0}, 0});
+  f = FitFrame(panels);
+  EXPECT_NEAR(f.minX, 2.5, 1e-9);
+  EXPECT_NEAR(f.maxX, 3.5, 1e-9);
   d.points.clear();
   f = FitFrame(panels);
   EXPECT_EQ(f.maxX, 1.0);
