@@ -1,0 +1,227 @@
+#include "view/exchange_reader.h"
+
+#include <cmath>
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+
+#include "clip/circle_clip.h"
+#include "common/numbers.h"
+#include "driver/record_grammar.h"
+#include "view/cp932.h"
+
+namespace kageo::view {
+namespace {
+
+constexpr int kMaxCorners = 9;
+// No drawing reaches this far (in millimetres, a thousand million kilometres);
+// a number beyond it, or one that is not a number, places nothing.
+constexpr double kFarthest = 1e15;
+
+bool IsDrawable(std::initializer_list<double> values) {
+  for (double v : values) {
+    if (!(std::fabs(v) <= kFarthest))
+      return false;
+  }
+  return true;
+}
+
+// The sweep of an elliptic arc from start to end, counter-clockwise, brought
+// into (0, 360]: equal angles (or a whole number of turns apart) make the
+// whole ellipse.
+double EllipseSweep(double start, double end) {
+  double sweep = std::fmod(end - start, 360.0);
+  if (sweep <= 0.0)
+    sweep += 360.0;
+  return sweep;
+}
+
+// The string of a text record: what follows the first double quote, or, in
+// a record without one, what follows the four numbers.
+std::string_view TextString(std::string_view record) {
+  if (!record.empty() && record.back() == '\n')
+    record.remove_suffix(1);
+  std::size_t quote = record.find('"');
+  if (quote != std::string_view::npos)
+    return record.substr(quote + 1);
+  std::size_t pos = 2;
+  for (int field = 0; field < 4; ++field) {
+    pos = record.find_first_not_of(" \t", pos);
+    if (pos == std::string_view::npos)
+      return {};
+    pos = record.find_first_of(" \t", pos);
+    if (pos == std::string_view::npos)
+      return {};
+  }
+  pos = record.find_first_not_of(" \t", pos);
+  return pos == std::string_view::npos ? std::string_view{} : record.substr(pos);
+}
+
+}  // namespace
+
+void DrawingReader::Read(std::string_view record) {
+  switch (ClassifyRecord(record)) {
+    case RecordKind::LineColour: {
+      int value;
+      if (NumberScanner(FromPosition(record, 3)).ReadInt(value))
+        colour_ = static_cast<std::int16_t>(value);
+      break;
+    }
+    case RecordKind::Line:
+      ReadLine(record);
+      break;
+    case RecordKind::Circle:
+      ReadCircle(record);
+      break;
+    case RecordKind::Text:
+      ReadText(record);
+      break;
+    case RecordKind::PointFigure:
+      ReadPoint(record);
+      break;
+    case RecordKind::Comment:
+      regionPending_ = false;
+      break;
+    case RecordKind::PickedPoint:
+      if (regionPending_)
+        ReadPickedPoint(record);
+      break;
+    case RecordKind::PickedCount: {
+      int number;
+      if (regionPending_ && NumberScanner(FromPosition(record, 3)).ReadInt(number))
+        vertexCount_ = number;
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+Drawing DrawingReader::Finish() {
+  drawing_.regionCorners.clear();
+  if (vertexCount_ < 3 || vertexCount_ > kMaxCorners)
+    return drawing_;
+  for (int i = 1; i <= vertexCount_; ++i) {
+    if (!IsDrawable({corners_[i].x, corners_[i].y})) {
+      drawing_.regionCorners.clear();
+      break;
+    }
+    drawing_.regionCorners.push_back(corners_[i]);
+  }
+  return drawing_;
+}
+
+void DrawingReader::ReadLine(std::string_view record) {
+  LineShape line{{}, {}, colour_};
+  NumberScanner scanner(FromPosition(record, 2));
+  if (!(scanner.ReadDouble(line.from.x) && scanner.ReadDouble(line.from.y) &&
+        scanner.ReadDouble(line.to.x) && scanner.ReadDouble(line.to.y))) {
+    return;
+  }
+  if (line.from.x == line.to.x && line.from.y == line.to.y)
+    return;
+  if (IsDrawable({line.from.x, line.from.y, line.to.x, line.to.y}))
+    drawing_.lines.push_back(line);
+}
+
+void DrawingReader::ReadCircle(std::string_view record) {
+  CircleRecord circle;
+  NumberScanner scanner(FromPosition(record, 3));
+  for (double* target : {&circle.centreX, &circle.centreY, &circle.radius, &circle.startAngle,
+                         &circle.endAngle, &circle.ratio, &circle.tilt}) {
+    if (!scanner.ReadDouble(*target))
+      break;
+  }
+  if (scanner.converted() < 3)
+    return;
+  // A radius of zero or less has no outline to draw.
+  if (!(circle.radius > 0.0))
+    return;
+  ConicShape conic;
+  conic.centre = {circle.centreX, circle.centreY};
+  conic.radius = circle.radius;
+  conic.colour = colour_;
+  if (circle.ratio > 0.0 && circle.ratio < 1.0) {
+    // An ellipse: kageo keeps its angles, ratio and tilt as read.
+    conic.ratio = circle.ratio;
+    conic.tilt = circle.tilt;
+    conic.start = circle.startAngle;
+    conic.sweep = EllipseSweep(circle.startAngle, circle.endAngle);
+  } else {
+    // Any other ratio makes a circle of the radius, with the tilt folded
+    // into the angles; an arc whose ends meet is the whole circle.
+    ArcBounds arc = NormaliseArc(circle.startAngle, circle.endAngle, circle.tilt);
+    conic.start = arc.arcStartAngle;
+    if (arc.arcStartAngle < arc.arcEndAngle) {
+      conic.sweep = arc.arcEndAngle - arc.arcStartAngle;
+    } else if (arc.arcStartAngle > arc.arcEndAngle) {
+      conic.sweep = arc.arcEndAngle - arc.arcStartAngle + 360.0;
+    }
+  }
+  if (IsDrawable({conic.centre.x, conic.centre.y, conic.radius, conic.ratio, conic.tilt,
+                  conic.start, conic.sweep})) {
+    drawing_.conics.push_back(conic);
+  }
+}
+
+void DrawingReader::ReadText(std::string_view record) {
+  TextShape text;
+  NumberScanner scanner(FromPosition(record, 3));
+  if (!(scanner.ReadDouble(text.start.x) && scanner.ReadDouble(text.start.y) &&
+        scanner.ReadDouble(text.vector.x) && scanner.ReadDouble(text.vector.y))) {
+    return;
+  }
+  if (!IsDrawable({text.start.x, text.start.y, text.vector.x, text.vector.y}))
+    return;
+  std::string_view bytes = TextString(record);
+  AppendCp932AsUtf8(text.text, bytes);
+  text.cells = Cp932Cells(bytes);
+  text.vertical = record.size() > 1 && record[1] == 'v';
+  text.colour = colour_;
+  drawing_.texts.push_back(std::move(text));
+}
+
+void DrawingReader::ReadPoint(std::string_view record) {
+  PointShape point{{}, colour_};
+  NumberScanner scanner(FromPosition(record, 3));
+  if (scanner.ReadDouble(point.at.x) && scanner.ReadDouble(point.at.y) &&
+      IsDrawable({point.at.x, point.at.y})) {
+    drawing_.points.push_back(point);
+  }
+}
+
+void DrawingReader::ReadPickedPoint(std::string_view record) {
+  // As kageo reads "hpN+ x y": N becomes the corner count and names the slot.
+  int number;
+  if (!NumberScanner(FromPosition(record, 3)).ReadInt(number))
+    return;
+  vertexCount_ = number;
+  if (number < 0 || number > kMaxCorners)
+    return;
+  NumberScanner scanner(FromPosition(record, 5));
+  if (scanner.ReadDouble(corners_[number].x))
+    scanner.ReadDouble(corners_[number].y);
+}
+
+bool ReadExchangeFile(FileSystem& fs,
+                      const std::string& name,
+                      Drawing& drawing,
+                      std::string& error) {
+  std::unique_ptr<InputFile> file = fs.OpenForReading(name);
+  if (file == nullptr) {
+    error = "cannot open " + name;
+    return false;
+  }
+  auto lines = std::make_unique<DosLineReader>(*file);
+  DrawingReader reader;
+  std::string record;
+  while (lines->ReadLine(record)) reader.Read(record);
+  if (lines->failed()) {
+    error = "cannot read " + name;
+    return false;
+  }
+  drawing = reader.Finish();
+  return true;
+}
+
+}  // namespace kageo::view

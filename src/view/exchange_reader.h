@@ -1,0 +1,52 @@
+// Reading exchange files for the picture. This is kageo-view's one door into
+// kageo's library: records are classified by kageo's record grammar, their
+// numbers read by its number scanner, arcs normalised as its circle clipper
+// normalises them and files read through its file layer.
+#ifndef KAGEO_VIEW_EXCHANGE_READER_H_
+#define KAGEO_VIEW_EXCHANGE_READER_H_
+
+#include <string>
+#include <string_view>
+
+#include "driver/file_system.h"
+#include "view/drawing.h"
+
+namespace kageo::view {
+
+// Collects the figures of a file's records, one record at a time. What kageo
+// does not handle as a figure is not drawn; a figure record whose numbers
+// kageo cannot read (it writes such records back untouched) is not drawn
+// either, nor is a line of length zero (kageo drops it), nor a figure with a
+// number that is not finite or lies beyond 1e15.
+class DrawingReader {
+ public:
+  // One record, ending in its line feed.
+  void Read(std::string_view record);
+  // The drawing of every record read.
+  Drawing Finish();
+
+ private:
+  void ReadLine(std::string_view record);
+  void ReadCircle(std::string_view record);
+  void ReadText(std::string_view record);
+  void ReadPoint(std::string_view record);
+  void ReadPickedPoint(std::string_view record);
+
+  Drawing drawing_;
+  int colour_ = 0;             // the lc value in force, 16 bits as kageo keeps it
+  bool regionPending_ = true;  // before the first comment record: hp records count
+  int vertexCount_ = 0;        // the number of the last hp record, as kageo counts
+  Point2 corners_[10];         // slots 1 to 9 as the hp records set them
+};
+
+// Reads the exchange file name through fs with the DOS text convention.
+// Returns false, with a message for the user in error, when the file cannot
+// be opened or a read fails.
+bool ReadExchangeFile(FileSystem& fs,
+                      const std::string& name,
+                      Drawing& drawing,
+                      std::string& error);
+
+}  // namespace kageo::view
+
+#endif  // KAGEO_VIEW_EXCHANGE_READER_H_

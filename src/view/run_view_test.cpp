@@ -1,0 +1,211 @@
+#include "view/run_view.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "test_folder.h"
+
+namespace kageo::view {
+namespace {
+
+using testing::FileExists;
+using testing::ReadFileBytes;
+using testing::TestFolder;
+using testing::WriteFileBytes;
+
+// The disk, with one chosen operation failing.
+class FailingFileSystem final : public FileSystem {
+ public:
+  enum class Failure { None, Write, Close, Replace };
+  FailingFileSystem(std::string folder, Failure failure) : disk_(folder), failure_(failure) {}
+
+  std::unique_ptr<InputFile> OpenForReading(const std::string& name) override {
+    return disk_.OpenForReading(name);
+  }
+  std::unique_ptr<OutputFile> OpenForWriting(const std::string& name) override {
+    return disk_.OpenForWriting(name);
+  }
+  std::unique_ptr<OutputFile> CreateNew(const std::string& name) override {
+    std::unique_ptr<OutputFile> file = disk_.CreateNew(name);
+    if (file == nullptr)
+      return nullptr;
+    return std::make_unique<FailingOutput>(std::move(file), failure_);
+  }
+  bool Exists(const std::string& name) override { return disk_.Exists(name); }
+  bool Remove(const std::string& name) override { return disk_.Remove(name); }
+  bool Replace(const std::string& from, const std::string& to) override {
+    return failure_ != Failure::Replace && disk_.Replace(from, to);
+  }
+
+ private:
+  class FailingOutput final : public OutputFile {
+   public:
+    FailingOutput(std::unique_ptr<OutputFile> file, Failure failure)
+        : file_(std::move(file)), failure_(failure) {}
+    bool Write(std::string_view bytes) override {
+      return file_->Write(bytes.substr(0, bytes.size() / 2)) && failure_ != Failure::Write;
+    }
+    bool Close() override { return file_->Close() && failure_ != Failure::Close; }
+
+   private:
+    std::unique_ptr<OutputFile> file_;
+    Failure failure_;
+  };
+
+  DiskFileSystem disk_;
+  Failure failure_;
+};
+
+struct Result {
+  int status;
+  std::string out;
+  std::string errors;
+};
+
+Result RunWith(FileSystem& fs, std::vector<std::string_view> arguments) {
+  StringSink out;
+  StringSink errors;
+  int status = RunView(arguments, fs, out, errors);
+  return {status, out.text(), errors.text()};
+}
+
+constexpr const char* kSquare =
+    "hp1+ 0 0\r\nhp2+ 10 0\r\nhp3+ 10 10\r\nhp4+ 0 10\r\n#\r\n 0 5 20 5\r\n";
+
+TEST(RunViewTest, WritesOneOrTwoPanels) {
+  TestFolder folder;
+  WriteFileBytes(folder.PathOf("before.txt"), kSquare);
+  WriteFileBytes(folder.PathOf("after.txt"), " 0 5 0.5 5\r\n 10 5 20 5\r\n");
+  DiskFileSystem fs(folder.path());
+  Result one = RunWith(fs, {"before.txt", "-o", "one.svg"});
+  EXPECT_EQ(one.status, kViewDone);
+  EXPECT_EQ(one.errors, "");
+  Result two = RunWith(fs, {"before.txt", "after.txt", "-o", "two.svg"});
+  EXPECT_EQ(two.status, kViewDone);
+  EXPECT_EQ(folder.Files(),
+            (std::vector<std::string>{"after.txt", "before.txt", "one.svg", "two.svg"}));
+  std::string svg;
+  ASSERT_TRUE(ReadFileBytes(folder.PathOf("two.svg"), svg));
+  EXPECT_NE(svg.find("<g id=\"before\""), std::string::npos);
+  EXPECT_NE(svg.find("<g id=\"after\""), std::string::npos);
+  // The after file has no hp records: it shows the region of the before file.
+  std::size_t regions = 0;
+  for (std::size_t at = svg.find("<polygon"); at != std::string::npos;
+       at = svg.find("<polygon", at + 1))
+    ++regions;
+  EXPECT_EQ(regions, 2u);
+}
+
+// A file name that is not UTF-8 (a Windows name in CP932) is decoded for the title.
+TEST(RunViewTest, TitleShowsTheFileName) {
+  TestFolder folder;
+  struct Case {
+    std::string name;
+    std::string title;
+  };
+  const Case cases[] = {
+      {"\xe4\xba\x9c<&>.txt", "\xe4\xba\x9c&lt;&amp;&gt;.txt"},  // UTF-8: as it is
+      {"\x88\x9f.txt", "\xe4\xba\x9c.txt"},                      // CP932
+      // A surrogate is no UTF-8: CP932 reads ED A0 as one character, 80 as none.
+      {"\xed\xa0\x80.txt", "\xe6\x81\x9d\xef\xbf\xbd.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    WriteFileBytes(folder.PathOf(c.name), kSquare);
+    DiskFileSystem fs(folder.path());
+    ASSERT_EQ(RunWith(fs, {c.name, "-o", "out.svg"}).status, kViewDone);
+    std::string svg;
+    ASSERT_TRUE(ReadFileBytes(folder.PathOf("out.svg"), svg));
+    EXPECT_NE(svg.find("fill=\"#222222\">" + c.title + "</text>"), std::string::npos);
+  }
+}
+
+TEST(RunViewTest, HelpAndWrongArguments) {
+  TestFolder folder;
+  DiskFileSystem fs(folder.path());
+  Result help = RunWith(fs, {"--help"});
+  EXPECT_EQ(help.status, kViewDone);
+  EXPECT_NE(help.out.find("Usage: kageo-view BEFORE AFTER -o OUT.svg"), std::string::npos);
+  EXPECT_NE(help.out.find("parametric"), std::string::npos);
+  struct Case {
+    std::vector<std::string_view> arguments;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{}, "kageo-view: give one exchange file, or two (before and after)\n"},
+      {{"a", "b", "c", "-o", "x.svg"},
+       "kageo-view: give one exchange file, or two (before and after)\n"},
+      {{"a"}, "kageo-view: no picture file given (-o OUT.svg)\n"},
+      {{"a", "-o"}, "kageo-view: -o needs a file name\n"},
+      {{"a", "-x", "-o", "x.svg"}, "kageo-view: unknown option -x\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    Result r = RunWith(fs, c.arguments);
+    EXPECT_EQ(r.status, kViewFailed);
+    EXPECT_EQ(r.errors.substr(0, r.errors.find('\n') + 1), c.message);
+    EXPECT_NE(r.errors.find("Usage:"), std::string::npos);
+    EXPECT_EQ(r.out, "");
+  }
+  EXPECT_TRUE(folder.Files().empty());
+}
+
+TEST(RunViewTest, AFileThatCannotBeReadLeavesNoPicture) {
+  TestFolder folder;
+  WriteFileBytes(folder.PathOf("before.txt"), kSquare);
+  WriteFileBytes(folder.PathOf("old.svg"), "old");
+  DiskFileSystem fs(folder.path());
+  Result missing = RunWith(fs, {"before.txt", "missing.txt", "-o", "old.svg"});
+  EXPECT_EQ(missing.status, kViewFailed);
+  EXPECT_EQ(missing.errors, "kageo-view: cannot open missing.txt\n");
+  // A folder opens but cannot be read.
+  Result folderInput = RunWith(fs, {".", "-o", "old.svg"});
+  EXPECT_EQ(folderInput.status, kViewFailed);
+  EXPECT_EQ(folderInput.errors, "kageo-view: cannot read .\n");
+  std::string bytes;
+  ASSERT_TRUE(ReadFileBytes(folder.PathOf("old.svg"), bytes));
+  EXPECT_EQ(bytes, "old");
+  EXPECT_EQ(folder.Files(), (std::vector<std::string>{"before.txt", "old.svg"}));
+}
+
+TEST(RunViewTest, APictureThatCannotBeWrittenLeavesNothingBehind) {
+  using Failure = FailingFileSystem::Failure;
+  for (Failure failure : {Failure::Write, Failure::Close, Failure::Replace}) {
+    SCOPED_TRACE(static_cast<int>(failure));
+    TestFolder folder;
+    WriteFileBytes(folder.PathOf("before.txt"), kSquare);
+    WriteFileBytes(folder.PathOf("old.svg"), "old");
+    FailingFileSystem fs(folder.path(), failure);
+    Result r = RunWith(fs, {"before.txt", "-o", "old.svg"});
+    EXPECT_EQ(r.status, kViewFailed);
+    EXPECT_EQ(r.errors, "kageo-view: cannot write old.svg\n");
+    std::string bytes;
+    ASSERT_TRUE(ReadFileBytes(folder.PathOf("old.svg"), bytes));
+    EXPECT_EQ(bytes, "old");
+    EXPECT_EQ(folder.Files(), (std::vector<std::string>{"before.txt", "old.svg"}));
+  }
+  // No such folder for the picture.
+  TestFolder folder;
+  WriteFileBytes(folder.PathOf("before.txt"), kSquare);
+  DiskFileSystem fs(folder.path());
+  Result r = RunWith(fs, {"before.txt", "-o", "no/such/folder.svg"});
+  EXPECT_EQ(r.status, kViewFailed);
+  EXPECT_EQ(r.errors, "kageo-view: cannot write no/such/folder.svg\n");
+  EXPECT_EQ(folder.Files(), (std::vector<std::string>{"before.txt"}));
+}
+
+TEST(RunViewTest, ATakenTemporaryNameIsLeftAlone) {
+  TestFolder folder;
+  WriteFileBytes(folder.PathOf("before.txt"), kSquare);
+  WriteFileBytes(folder.PathOf("out.svg.tmp"), "someone's");
+  DiskFileSystem fs(folder.path());
+  EXPECT_EQ(RunWith(fs, {"before.txt", "-o", "out.svg"}).status, kViewDone);
+  std::string bytes;
+  ASSERT_TRUE(ReadFileBytes(folder.PathOf("out.svg.tmp"), bytes));
+  EXPECT_EQ(bytes, "someone's");
+  EXPECT_EQ(folder.Files(), (std::vector<std::string>{"before.txt", "out.svg", "out.svg.tmp"}));
+}
+
+}  // namespace
+}  // namespace kageo::view
