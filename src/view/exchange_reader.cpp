@@ -151,11 +151,11 @@ void DrawingReader::ReadCircle(std::string_view record) {
     // Any other ratio makes a circle of the radius, with the tilt folded
     // into the angles; an arc whose ends meet is the whole circle.
     ArcBounds arc = NormaliseArc(circle.startAngle, circle.endAngle, circle.tilt);
-    conic.start = arc.arcStartAngle;
-    if (arc.arcStartAngle < arc.arcEndAngle) {
-      conic.sweep = arc.arcEndAngle - arc.arcStartAngle;
-    } else if (arc.arcStartAngle > arc.arcEndAngle) {
-      conic.sweep = arc.arcEndAngle - arc.arcStartAngle + 360.0;
+    conic.start = arc.startAngle;
+    if (arc.startAngle < arc.endAngle) {
+      conic.sweep = arc.endAngle - arc.startAngle;
+    } else if (arc.startAngle > arc.endAngle) {
+      conic.sweep = arc.endAngle - arc.startAngle + 360.0;
     }
   }
   if (IsDrawable({conic.centre.x, conic.centre.y, conic.radius, conic.ratio, conic.tilt,

@@ -12,7 +12,7 @@ and near corners. The same seed gives the same file every time."""
 import math
 import random
 
-import gen as G
+import gen_host_like as G
 
 WHOLE_TURNS = [(0, 360), (0.1, 360.1), (360, 720), (720, 0), (30, 390), (-360, 0), (45, 45), (90, 450), (0, 0),
                (10, -350), (200, 560)]
