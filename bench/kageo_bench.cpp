@@ -142,6 +142,19 @@ void BM_PrintsAlikeByText(benchmark::State& state) {
 }
 BENCHMARK(BM_PrintsAlikeByText);
 
+// ns per "prints alike" question asked without texts.
+void BM_IsSameEText(benchmark::State& state) {
+  const std::vector<double> values = MakeDoubles();
+  std::size_t next = 0;
+  for (auto _ : state) {
+    const bool alike = IsSameEText(values[next], values[next + 1]);
+    benchmark::DoNotOptimize(alike);
+    next = (next + 2) % values.size();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_IsSameEText);
+
 void BM_DispatchRecords(benchmark::State& state) {
   std::vector<std::string> records = MakeRecords(kRecordLimit);
   RunOptions options;
