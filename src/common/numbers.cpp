@@ -257,9 +257,9 @@ bool ConvertPlainDecimal(const FloatToken& token, T& value) {
 
 // Significant digits kept for the exact reading. Every value that decides a
 // rounding (a double or float, or the midpoint between two neighbours) has
-// fewer significant decimal digits than this (767 at most), so the digits
-// past it only matter as "zero or not", which one nonzero digit in their
-// place keeps.
+// fewer significant decimal digits than this (767 at most), and far fewer
+// hexadecimal ones, so the digits past it only matter as "zero or not", which
+// one nonzero digit in their place keeps.
 constexpr std::size_t kKeptDigits = 800;
 
 // The value strtod (or strtof) gives for a decimal or hexadecimal token:

@@ -495,6 +495,9 @@ TEST(FormatETest, PrintsAsPrintf) {
       {kMinSubnormal, "4.940656e-324"},
       {DBL_MIN, "2.225074e-308"},
       {DBL_MAX, "1.797693e+308"},
+      // The longest text, kMaxETextLength bytes.
+      {-DBL_MAX, "-1.797693e+308"},
+      {-kMinSubnormal, "-4.940656e-324"},
       // Exact ties go to even; a carry can reach the exponent.
       {12345685.0, "1.234568e+07"},
       {12345675.0, "1.234568e+07"},
@@ -513,6 +516,40 @@ TEST(FormatETest, PrintsAsPrintf) {
   std::string out = "x=";
   AppendE(out, 2.5);
   EXPECT_EQ(out, "x=2.500000e+00");
+}
+
+TEST(FormatETest, SameTextWithoutBuildingIt) {
+  struct Row {
+    double a;
+    double b;
+    bool alike;
+  };
+  const std::vector<Row> rows = {
+      {1.0, std::nextafter(1.0, 2.0), true},
+      {1.0, 1.0000004, true},
+      {1.0, 1.0000006, false},
+      // Both round to "1.234568e+07", one up and one (a tie) to even.
+      {12345675.0, 12345685.0, true},
+      // The carry reaches the exponent.
+      {9999999.5, 1e7, true},
+      {9999999.4, 1e7, false},
+      {1.5, -1.5, false},
+      // The sign shows on zero and on NaN.
+      {0.0, -0.0, false},
+      {-0.0, -0.0, true},
+      {kNan, kNegativeNan, false},
+      {kNan, std::bit_cast<double>(0x7ff0000000abcdefULL), true},
+      {kInf, DBL_MAX, false},
+      {-kInf, -kInf, true},
+      {kMinSubnormal, 2 * kMinSubnormal, false},
+      {0.0, kMinSubnormal, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << FormatE(row.a) << " and " << FormatE(row.b));
+    EXPECT_EQ(IsSameEText(row.a, row.b), row.alike);
+    EXPECT_EQ(IsSameEText(row.b, row.a), row.alike);
+    EXPECT_EQ(FormatE(row.a) == FormatE(row.b), row.alike);
+  }
 }
 
 TEST(AppendIntegerTest, DecimalAndLowerCaseHex) {
