@@ -65,6 +65,96 @@ std::vector<std::string> MakeRecords(std::size_t figures) {
   return records;
 }
 
+// Number texts as records carry them: "%e" output of coordinates (the
+// host's own and kageo's), short integers and plain decimals.
+std::vector<std::string> MakeNumberTexts() {
+  std::mt19937 random(11);
+  std::uniform_real_distribution<double> coordinate(-20.0, 20.0);
+  std::vector<std::string> texts;
+  for (int i = 0; i < 4096; ++i) {
+    std::string text;
+    switch (i % 4) {
+      case 0:
+      case 1:
+        AppendE(text, coordinate(random));
+        break;
+      case 2:
+        text = std::to_string(i % 360);
+        break;
+      default:
+        text = std::to_string(coordinate(random));
+        break;
+    }
+    texts.push_back(text);
+  }
+  return texts;
+}
+
+// ns per "%le" conversion.
+void BM_ReadDouble(benchmark::State& state) {
+  const std::vector<std::string> texts = MakeNumberTexts();
+  std::size_t next = 0;
+  for (auto _ : state) {
+    double value = 0;
+    NumberScanner(texts[next]).ReadDouble(value);
+    benchmark::DoNotOptimize(value);
+    next = (next + 1) % texts.size();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ReadDouble);
+
+// Doubles as the clippers print them: coordinates and the crossings computed
+// from them.
+std::vector<double> MakeDoubles() {
+  std::mt19937 random(13);
+  std::uniform_real_distribution<double> coordinate(-20.0, 20.0);
+  std::vector<double> values;
+  for (int i = 0; i < 4096; ++i) values.push_back(coordinate(random));
+  return values;
+}
+
+// ns per "%e" text.
+void BM_AppendE(benchmark::State& state) {
+  const std::vector<double> values = MakeDoubles();
+  std::string text;
+  std::size_t next = 0;
+  for (auto _ : state) {
+    text.clear();
+    AppendE(text, values[next]);
+    benchmark::DoNotOptimize(text.data());
+    next = (next + 1) % values.size();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_AppendE);
+
+// ns per "prints alike" question asked by building and comparing both texts.
+void BM_PrintsAlikeByText(benchmark::State& state) {
+  const std::vector<double> values = MakeDoubles();
+  std::size_t next = 0;
+  for (auto _ : state) {
+    const bool alike = FormatE(values[next]) == FormatE(values[next + 1]);
+    benchmark::DoNotOptimize(alike);
+    next = (next + 2) % values.size();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_PrintsAlikeByText);
+
+// ns per "prints alike" question asked without texts.
+void BM_IsSameEText(benchmark::State& state) {
+  const std::vector<double> values = MakeDoubles();
+  std::size_t next = 0;
+  for (auto _ : state) {
+    const bool alike = IsSameEText(values[next], values[next + 1]);
+    benchmark::DoNotOptimize(alike);
+    next = (next + 2) % values.size();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_IsSameEText);
+
 void BM_DispatchRecords(benchmark::State& state) {
   std::vector<std::string> records = MakeRecords(kRecordLimit);
   RunOptions options;

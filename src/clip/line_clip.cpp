@@ -17,10 +17,6 @@ std::string FormatLineRecord(const LinePiece& piece) {
   return text;
 }
 
-// True when the two values print alike, so a piece between them would be
-// written with the same coordinate at both ends.
-bool PrintsAlike(double a, double b) { return FormatE(a) == FormatE(b); }
-
 // True when v lies strictly within t of target.
 bool IsNear(double v, double target, double t) { return target - t < v && v < target + t; }
 
@@ -104,7 +100,8 @@ void ClipLineRecord(const Segment& segment,
     Point to = cuts.points[k + 1];
     if (LocatePiece(region, from, to) == Location::Inside)
       continue;
-    if (PrintsAlike(from.x, to.x) && PrintsAlike(from.y, to.y))
+    // Ends that print alike would write a piece of length zero.
+    if (IsSameEText(from.x, to.x) && IsSameEText(from.y, to.y))
       continue;
     if (table.count == kLinePieceLimit.capacity) {
       ReportDroppedPiece(out.console, kLinePieceLimit);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
@@ -174,17 +175,92 @@ T QuietNan(bool negative) {
   }
 }
 
-// Any exponent this far out is past every finite and every nonzero value of
-// both types; bounding it keeps the arithmetic in range whatever the text.
+// Exponents are read with saturation at this bound, far beyond any exponent
+// that keeps a value finite and nonzero yet small enough that adding the
+// position of the first digit (bounded by the length of any text) cannot
+// overflow. The saturated sum therefore lies on the same side of every
+// threshold as the true one.
+constexpr std::int64_t kExponentSaturation = 100000000000000000;  // 10^17
+// The lead exponent handed to from_chars is clamped to this: past it every
+// value is infinite or zero in both types.
 constexpr std::int64_t kExponentBound = 1000000;
 
 std::int64_t SaturatingExponent(std::string_view digits, bool negative) {
   std::int64_t value = 0;
   for (char digit : digits) {
-    value = std::min<std::int64_t>(value * 10 + (digit - '0'), kExponentBound);
+    value = std::min<std::int64_t>(value * 10 + (digit - '0'), kExponentSaturation);
   }
   return negative ? -value : value;
 }
+
+// 10^0 to 10^22, the powers of ten that a double holds exactly.
+constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The limits within which a decimal significand m and a power of ten p give
+// the correctly rounded m * 10^p with one multiplication or division: m and
+// 10^p are both exact in T, so the one operation rounds once, to nearest.
+template <typename T>
+struct ExactDecimalLimits;
+template <>
+struct ExactDecimalLimits<double> {
+  static constexpr std::uint64_t kMaxSignificand = std::uint64_t{1} << 53;
+  static constexpr int kMaxPower = 22;
+};
+template <>
+struct ExactDecimalLimits<float> {
+  static constexpr std::uint64_t kMaxSignificand = std::uint64_t{1} << 24;
+  static constexpr int kMaxPower = 10;
+};
+
+// The value of a plain decimal token whose significant digits fit T's
+// significand and whose power of ten T holds exactly, as almost every number
+// a record carries does. False, with value untouched, for any other token.
+template <typename T>
+bool ConvertPlainDecimal(const FloatToken& token, T& value) {
+  using Limits = ExactDecimalLimits<T>;
+  std::uint64_t significand = 0;
+  int significantDigits = 0;
+  std::int64_t fractionDigits = 0;
+  bool afterPoint = false;
+  for (char ch : token.mantissa) {
+    if (ch == '.') {
+      afterPoint = true;
+      continue;
+    }
+    fractionDigits += afterPoint;
+    // Leading zeros add nothing; 19 digits always fit 64 bits.
+    if (significand == 0 && ch == '0')
+      continue;
+    if (++significantDigits > 19)
+      return false;
+    significand = significand * 10 + static_cast<std::uint64_t>(ch - '0');
+  }
+  if (significand == 0) {
+    value = token.negative ? -T{0} : T{0};
+    return true;
+  }
+  const std::int64_t power =
+      SaturatingExponent(token.exponentDigits, token.exponentNegative) - fractionDigits;
+  if (significand > Limits::kMaxSignificand || power < -Limits::kMaxPower ||
+      power > Limits::kMaxPower) {
+    return false;
+  }
+  const T scale = static_cast<T>(kExactPowersOfTen[power < 0 ? -power : power]);
+  const T magnitude = static_cast<T>(significand);
+  value = power < 0 ? magnitude / scale : magnitude * scale;
+  if (token.negative)
+    value = -value;
+  return true;
+}
+
+// Significant digits kept for the exact reading. Every value that decides a
+// rounding (a double or float, or the midpoint between two neighbours) has
+// fewer significant decimal digits than this (767 at most), and far fewer
+// hexadecimal ones, so the digits past it only matter as "zero or not", which
+// one nonzero digit in their place keeps.
+constexpr std::size_t kKeptDigits = 800;
 
 // The value strtod (or strtof) gives for a decimal or hexadecimal token:
 // correctly rounded to nearest, with overflow to infinity and underflow to
@@ -192,11 +268,18 @@ std::int64_t SaturatingExponent(std::string_view digits, bool negative) {
 template <typename T>
 T ConvertNumber(const FloatToken& token) {
   const bool hex = token.kind == FloatToken::Kind::kHex;
-  // The significant digits and the power (of ten, or of two for hex) of the
-  // first of them. Rewriting the number as "d.ddd" with one exponent lets
-  // from_chars read it, whatever the placement of the point, the count of
+  T value{};
+  if (!hex && ConvertPlainDecimal(token, value))
+    return value;
+
+  // The significant digits are rewritten as "d.ddd" with one exponent, the
+  // power (of ten, or of two for hex) of the first of them, so that
+  // from_chars reads them whatever the placement of the point, the count of
   // leading zeros or the length of the exponent.
-  std::string digits;
+  char normalized[kKeptDigits + 32];
+  std::size_t length = 0;
+  std::size_t significantDigits = 0;
+  bool droppedNonzero = false;
   std::int64_t digitCount = 0;
   std::int64_t pointAt = -1;
   std::int64_t firstSignificant = 0;
@@ -206,40 +289,38 @@ T ConvertNumber(const FloatToken& token) {
       continue;
     }
     ++digitCount;
-    if (digits.empty()) {
+    if (significantDigits == 0) {
       if (ch == '0')
         continue;
       firstSignificant = digitCount - 1;
     }
-    digits.push_back(ch);
+    if (significantDigits == kKeptDigits) {
+      droppedNonzero |= ch != '0';
+      continue;
+    }
+    normalized[length++] = ch;
+    if (++significantDigits == 1)
+      normalized[length++] = '.';
   }
-  const T signedZero = token.negative ? -T{0} : T{0};
-  if (digits.empty())
-    return signedZero;
+  if (significantDigits == 0)
+    return token.negative ? -T{0} : T{0};
+  if (droppedNonzero)
+    normalized[length++] = '1';
   if (pointAt < 0)
     pointAt = digitCount;
 
   // Place of the first significant digit: 0 for the units digit, negative
-  // after the point.
+  // after the point. Neither it nor the saturated exponent can overflow the
+  // sum.
   const std::int64_t place = pointAt - 1 - firstSignificant;
-  std::int64_t exponent = SaturatingExponent(token.exponentDigits, token.exponentNegative);
-  std::int64_t leadExponent = (hex ? 4 * place : place) + exponent;
-  leadExponent = std::clamp(leadExponent, -kExponentBound, kExponentBound);
+  const std::int64_t exponent = SaturatingExponent(token.exponentDigits, token.exponentNegative);
+  const std::int64_t leadExponent =
+      std::clamp((hex ? 4 * place : place) + exponent, -kExponentBound, kExponentBound);
+  normalized[length++] = hex ? 'p' : 'e';
+  const char* end =
+      std::to_chars(normalized + length, normalized + sizeof normalized, leadExponent).ptr;
 
-  std::string normalized;
-  normalized.reserve(digits.size() + 16);
-  normalized.push_back(digits[0]);
-  if (digits.size() > 1) {
-    normalized.push_back('.');
-    normalized.append(digits, 1, std::string::npos);
-  }
-  normalized.push_back(hex ? 'p' : 'e');
-  char exponentText[24];
-  auto written = std::to_chars(exponentText, exponentText + sizeof exponentText, leadExponent);
-  normalized.append(exponentText, written.ptr);
-
-  T value{};
-  auto result = std::from_chars(normalized.data(), normalized.data() + normalized.size(), value,
+  auto result = std::from_chars(normalized, end, value,
                                 hex ? std::chars_format::hex : std::chars_format::scientific);
   if (result.ec == std::errc::result_out_of_range) {
     // Out of range is only reported far from 1 (beyond the largest finite
@@ -408,21 +489,160 @@ int ParseLeadingInt(std::string_view text) {
   return LowInt(StrtolValue(token));
 }
 
-void AppendE(std::string& out, double value) {
-  // to_chars spells the special values differently on some runtimes.
-  if (std::isnan(value)) {
-    out.append(std::signbit(value) ? "-nan" : "nan");
-    return;
+namespace {
+
+// 10^0 to 10^308, each the double nearest to it (exact up to 10^22).
+constexpr double kPowersOfTen[] = {
+    1e0,   1e1,   1e2,   1e3,   1e4,   1e5,   1e6,   1e7,   1e8,   1e9,   1e10,  1e11,  1e12,
+    1e13,  1e14,  1e15,  1e16,  1e17,  1e18,  1e19,  1e20,  1e21,  1e22,  1e23,  1e24,  1e25,
+    1e26,  1e27,  1e28,  1e29,  1e30,  1e31,  1e32,  1e33,  1e34,  1e35,  1e36,  1e37,  1e38,
+    1e39,  1e40,  1e41,  1e42,  1e43,  1e44,  1e45,  1e46,  1e47,  1e48,  1e49,  1e50,  1e51,
+    1e52,  1e53,  1e54,  1e55,  1e56,  1e57,  1e58,  1e59,  1e60,  1e61,  1e62,  1e63,  1e64,
+    1e65,  1e66,  1e67,  1e68,  1e69,  1e70,  1e71,  1e72,  1e73,  1e74,  1e75,  1e76,  1e77,
+    1e78,  1e79,  1e80,  1e81,  1e82,  1e83,  1e84,  1e85,  1e86,  1e87,  1e88,  1e89,  1e90,
+    1e91,  1e92,  1e93,  1e94,  1e95,  1e96,  1e97,  1e98,  1e99,  1e100, 1e101, 1e102, 1e103,
+    1e104, 1e105, 1e106, 1e107, 1e108, 1e109, 1e110, 1e111, 1e112, 1e113, 1e114, 1e115, 1e116,
+    1e117, 1e118, 1e119, 1e120, 1e121, 1e122, 1e123, 1e124, 1e125, 1e126, 1e127, 1e128, 1e129,
+    1e130, 1e131, 1e132, 1e133, 1e134, 1e135, 1e136, 1e137, 1e138, 1e139, 1e140, 1e141, 1e142,
+    1e143, 1e144, 1e145, 1e146, 1e147, 1e148, 1e149, 1e150, 1e151, 1e152, 1e153, 1e154, 1e155,
+    1e156, 1e157, 1e158, 1e159, 1e160, 1e161, 1e162, 1e163, 1e164, 1e165, 1e166, 1e167, 1e168,
+    1e169, 1e170, 1e171, 1e172, 1e173, 1e174, 1e175, 1e176, 1e177, 1e178, 1e179, 1e180, 1e181,
+    1e182, 1e183, 1e184, 1e185, 1e186, 1e187, 1e188, 1e189, 1e190, 1e191, 1e192, 1e193, 1e194,
+    1e195, 1e196, 1e197, 1e198, 1e199, 1e200, 1e201, 1e202, 1e203, 1e204, 1e205, 1e206, 1e207,
+    1e208, 1e209, 1e210, 1e211, 1e212, 1e213, 1e214, 1e215, 1e216, 1e217, 1e218, 1e219, 1e220,
+    1e221, 1e222, 1e223, 1e224, 1e225, 1e226, 1e227, 1e228, 1e229, 1e230, 1e231, 1e232, 1e233,
+    1e234, 1e235, 1e236, 1e237, 1e238, 1e239, 1e240, 1e241, 1e242, 1e243, 1e244, 1e245, 1e246,
+    1e247, 1e248, 1e249, 1e250, 1e251, 1e252, 1e253, 1e254, 1e255, 1e256, 1e257, 1e258, 1e259,
+    1e260, 1e261, 1e262, 1e263, 1e264, 1e265, 1e266, 1e267, 1e268, 1e269, 1e270, 1e271, 1e272,
+    1e273, 1e274, 1e275, 1e276, 1e277, 1e278, 1e279, 1e280, 1e281, 1e282, 1e283, 1e284, 1e285,
+    1e286, 1e287, 1e288, 1e289, 1e290, 1e291, 1e292, 1e293, 1e294, 1e295, 1e296, 1e297, 1e298,
+    1e299, 1e300, 1e301, 1e302, 1e303, 1e304, 1e305, 1e306, 1e307, 1e308,
+};
+
+// What "%e" shows of a finite magnitude: its seven significant digits as one
+// integer (10^6 to 10^7 - 1, or 0 for zero) and the decimal exponent.
+struct SevenDigits {
+  std::uint32_t digits = 0;
+  int exponent = 0;
+  bool operator==(const SevenDigits&) const = default;
+};
+
+// Below this the power of ten that scales a magnitude to seven digits
+// overflows; the rare values there take the exact path.
+constexpr double kSmallestQuickMagnitude = 1e-290;
+// Scaling by a power of ten rounds at most twice (the power beyond 10^22, then
+// the product or quotient), an error below 2.3e-9 on a scaled value under
+// 10^7 + 1. A fraction farther than this from one half rounds the same way as
+// the exact value's.
+constexpr double kTieMargin = 1e-7;
+
+// Rounds a magnitude to seven significant digits, ties to even on the exact
+// binary value, with one scaling by a power of ten. False when the magnitude
+// is out of the quick range or the scaled value lies too near a tie for the
+// scaling's error to be ruled out.
+bool RoundToSevenDigitsQuickly(double magnitude, SevenDigits& result) {
+  if (!(magnitude >= kSmallestQuickMagnitude && magnitude <= DBL_MAX))
+    return false;
+  const int binaryExponent =
+      static_cast<int>((std::bit_cast<std::uint64_t>(magnitude) >> 52) & 0x7ff) - 1023;
+  // floor(binaryExponent * log10(2)): the decimal exponent or one below it.
+  int exponent = (binaryExponent * 78913) >> 18;
+  auto scale = [magnitude](int power) {
+    return power >= 0 ? magnitude * kPowersOfTen[power] : magnitude / kPowersOfTen[-power];
+  };
+  double scaled = scale(6 - exponent);
+  if (scaled >= 1e7 + 1) {
+    ++exponent;
+    scaled = scale(6 - exponent);
   }
-  if (std::isinf(value)) {
-    out.append(value < 0 ? "-inf" : "inf");
-    return;
+  const auto whole = static_cast<std::uint32_t>(scaled);
+  const double fraction = scaled - whole;
+  if (std::abs(fraction - 0.5) < kTieMargin)
+    return false;
+  std::uint32_t digits = whole + (fraction > 0.5 ? 1 : 0);
+  // Rounding up to 10^7 carries into the exponent: 9999999.5 is 1.000000e+07.
+  if (digits >= 10000000) {
+    digits = 1000000;
+    ++exponent;
   }
-  // "-1.797693e+308" is the longest.
+  // Cannot happen while the exponent estimate is never above the true one;
+  // kept so that a wrong estimate falls back instead of printing wrong digits.
+  if (digits < 1000000)
+    return false;
+  result = {digits, exponent};
+  return true;
+}
+
+// The seven digits and the exponent for any finite magnitude: quickly where
+// that is decided, else read back from to_chars, which rounds exactly.
+SevenDigits RoundToSevenDigits(double magnitude) {
+  SevenDigits result;
+  if (magnitude == 0 || RoundToSevenDigitsQuickly(magnitude, result))
+    return result;
+  // "d.dddddde" followed by a sign and two or three exponent digits.
   char buffer[32];
-  auto result =
-      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 6);
-  out.append(buffer, result.ptr);
+  const char* end =
+      std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific, 6)
+          .ptr;
+  result.digits = static_cast<std::uint32_t>(buffer[0] - '0');
+  for (int k = 2; k < 8; ++k) result.digits = result.digits * 10 + (buffer[k] - '0');
+  for (const char* p = buffer + 10; p < end; ++p)
+    result.exponent = result.exponent * 10 + (*p - '0');
+  if (buffer[9] == '-')
+    result.exponent = -result.exponent;
+  return result;
+}
+
+}  // namespace
+
+char* WriteE(char* buffer, double value) {
+  // to_chars spells the special values differently on some runtimes.
+  auto put = [&buffer](std::string_view text) {
+    std::copy(text.begin(), text.end(), buffer);
+    return buffer + text.size();
+  };
+  if (std::isnan(value))
+    return put(std::signbit(value) ? "-nan" : "nan");
+  if (std::isinf(value))
+    return put(value < 0 ? "-inf" : "inf");
+  char* p = buffer;
+  if (std::signbit(value))
+    *p++ = '-';
+  const SevenDigits rounded = RoundToSevenDigits(std::abs(value));
+  std::uint32_t digits = rounded.digits;
+  for (int k = 7; k >= 2; --k) {
+    p[k] = static_cast<char>('0' + digits % 10);
+    digits /= 10;
+  }
+  p[1] = '.';
+  p[0] = static_cast<char>('0' + digits);
+  p += 8;
+  *p++ = 'e';
+  *p++ = rounded.exponent < 0 ? '-' : '+';
+  const int exponent = std::abs(rounded.exponent);
+  if (exponent >= 100)
+    *p++ = static_cast<char>('0' + exponent / 100);
+  *p++ = static_cast<char>('0' + exponent / 10 % 10);
+  *p++ = static_cast<char>('0' + exponent % 10);
+  return p;
+}
+
+void AppendE(std::string& out, double value) {
+  char buffer[kMaxETextLength];
+  out.append(buffer, WriteE(buffer, value));
+}
+
+bool IsSameEText(double a, double b) {
+  // The sign shows in every text, "-0.000000e+00" and "-nan" included.
+  if (std::signbit(a) != std::signbit(b))
+    return false;
+  if (std::isnan(a) || std::isnan(b))
+    return std::isnan(a) && std::isnan(b);
+  if (a == b)
+    return true;
+  if (std::isinf(a) || std::isinf(b))
+    return false;
+  return RoundToSevenDigits(std::abs(a)) == RoundToSevenDigits(std::abs(b));
 }
 
 std::string FormatE(double value) {

@@ -9,6 +9,7 @@
 #ifndef KAGEO_COMMON_NUMBERS_H_
 #define KAGEO_COMMON_NUMBERS_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -62,6 +63,15 @@ int ParseLeadingInt(std::string_view text);
 // "nan" and "-nan" for the special values.
 void AppendE(std::string& out, double value);
 std::string FormatE(double value);
+// The longest "%e" text, "-1.797693e+308".
+inline constexpr std::size_t kMaxETextLength = 14;
+// Writes the "%e" text of value to buffer, which holds at least
+// kMaxETextLength bytes, without a terminating NUL; returns its end.
+char* WriteE(char* buffer, double value);
+// True when a and b print alike: the same "%e" text (the same sign, the same seven
+// digits and exponent, or the same special value), decided without building
+// the texts.
+bool IsSameEText(double a, double b);
 // Appends " %e" for each value: " %e %e %e %e" is a line record's body.
 void AppendEachE(std::string& out, std::initializer_list<double> values);
 

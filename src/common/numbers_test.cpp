@@ -221,11 +221,66 @@ TEST(NumberScannerTest, DoubleReadsLongMantissas) {
   // is a tie and goes to even, zero; a 1 far past its last digit tips it up.
   const std::string exactHalf = ExactPowerOfHalf(1075);
   const std::string aboveHalf = exactHalf + "00000000000000000000001";
+  // Digits past the ones kept for rounding count only as "zero or not".
+  const std::string farAboveHalf = exactHalf + std::string(2000, '0') + "1";
+  const std::string farBelowHalf = "-" + farAboveHalf;
+  const std::string farZeros = exactHalf + std::string(2000, '0');
   const std::vector<DoubleRow> rows = {
-      {tinyOne, {1.0}},  {hugeOne, {1.0}},   {paddedHex, {16.0}},
-      {smallHex, {1.0}}, {exactHalf, {0.0}}, {aboveHalf, {kMinSubnormal}},
+      {tinyOne, {1.0}},
+      {hugeOne, {1.0}},
+      {paddedHex, {16.0}},
+      {smallHex, {1.0}},
+      {exactHalf, {0.0}},
+      {aboveHalf, {kMinSubnormal}},
+      {farAboveHalf, {kMinSubnormal}},
+      {farBelowHalf, {-kMinSubnormal}},
+      {farZeros, {0.0}},
   };
   for (const DoubleRow& row : rows) CheckDoubles(row);
+}
+
+TEST(NumberScannerTest, DoubleCombinesAnyExponentWithAnyDigitPosition) {
+  // A line may be of any length: an exponent beyond a million must still meet
+  // the digit position uncut (capping it first read "1" + 1000001 zeros +
+  // "e-1000001" as 10).
+  const std::string zeros(1000001, '0');
+  const std::string hexZeros(250000, '0');
+  struct Row {
+    std::string_view label;  // The text, with its run of zeros shown as "<0s>".
+    std::string text;
+    std::vector<double> values;
+  };
+  const std::vector<Row> rows = {
+      {"1<0s>e-1000001 50", "1" + zeros + "e-1000001 50", {1.0, 50.0}},
+      {"1<0s>e-1000000", "1" + zeros + "e-1000000", {10.0}},
+      {"1<0s>e-1000002", "1" + zeros + "e-1000002", {0.1}},
+      {"1<0s>.5e-1000001", "1" + zeros + ".5e-1000001", {1.0}},
+      {"-1<0s>e-1000309", "-1" + zeros + "e-1000309", {-1e-308}},
+      {"1<0s>e-1000326", "1" + zeros + "e-1000326", {0.0}},
+      {"1<0s>e-99999999999999999999", "1" + zeros + "e-99999999999999999999", {0.0}},
+      {"0.<0s>1e1000002", "0." + zeros + "1e1000002", {1.0}},
+      {"0.<0s>1e1000310", "0." + zeros + "1e1000310", {1e308}},
+      {"0.<0s>1e1000311", "0." + zeros + "1e1000311", {kInf}},
+      {"0.<0s>1e99999999999999999999", "0." + zeros + "1e99999999999999999999", {kInf}},
+      {"0x1<0s>p-1000000", "0x1" + hexZeros + "p-1000000", {1.0}},
+      {"0x1<0s>p-1000001", "0x1" + hexZeros + "p-1000001", {0.5}},
+      {"0x.<0s>1p1000000", "0x." + hexZeros + "1p1000000", {0.0625}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    NumberScanner scanner(row.text);
+    double targets[2] = {-7.0, -7.0};
+    int succeeded = 0;
+    for (double& target : targets) succeeded += scanner.ReadDouble(target);
+    ASSERT_EQ(succeeded, static_cast<int>(row.values.size()));
+    for (std::size_t k = 0; k < row.values.size(); ++k) {
+      EXPECT_EQ(Bits(targets[k]), Bits(row.values[k])) << "target " << k << " is " << targets[k];
+    }
+  }
+  // Single precision takes the same path.
+  float one = 0;
+  EXPECT_TRUE(NumberScanner("1" + zeros + "e-1000001").ReadFloat(one));
+  EXPECT_EQ(one, 1.0f);
 }
 
 TEST(NumberScannerTest, FloatRoundsOnceToSinglePrecision) {
@@ -440,6 +495,9 @@ TEST(FormatETest, PrintsAsPrintf) {
       {kMinSubnormal, "4.940656e-324"},
       {DBL_MIN, "2.225074e-308"},
       {DBL_MAX, "1.797693e+308"},
+      // The longest text, kMaxETextLength bytes.
+      {-DBL_MAX, "-1.797693e+308"},
+      {-kMinSubnormal, "-4.940656e-324"},
       // Exact ties go to even; a carry can reach the exponent.
       {12345685.0, "1.234568e+07"},
       {12345675.0, "1.234568e+07"},
@@ -458,6 +516,40 @@ TEST(FormatETest, PrintsAsPrintf) {
   std::string out = "x=";
   AppendE(out, 2.5);
   EXPECT_EQ(out, "x=2.500000e+00");
+}
+
+TEST(FormatETest, SameTextWithoutBuildingIt) {
+  struct Row {
+    double a;
+    double b;
+    bool alike;
+  };
+  const std::vector<Row> rows = {
+      {1.0, std::nextafter(1.0, 2.0), true},
+      {1.0, 1.0000004, true},
+      {1.0, 1.0000006, false},
+      // Both round to "1.234568e+07", one up and one (a tie) to even.
+      {12345675.0, 12345685.0, true},
+      // The carry reaches the exponent.
+      {9999999.5, 1e7, true},
+      {9999999.4, 1e7, false},
+      {1.5, -1.5, false},
+      // The sign shows on zero and on NaN.
+      {0.0, -0.0, false},
+      {-0.0, -0.0, true},
+      {kNan, kNegativeNan, false},
+      {kNan, std::bit_cast<double>(0x7ff0000000abcdefULL), true},
+      {kInf, DBL_MAX, false},
+      {-kInf, -kInf, true},
+      {kMinSubnormal, 2 * kMinSubnormal, false},
+      {0.0, kMinSubnormal, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << FormatE(row.a) << " and " << FormatE(row.b));
+    EXPECT_EQ(IsSameEText(row.a, row.b), row.alike);
+    EXPECT_EQ(IsSameEText(row.b, row.a), row.alike);
+    EXPECT_EQ(FormatE(row.a) == FormatE(row.b), row.alike);
+  }
 }
 
 TEST(AppendIntegerTest, DecimalAndLowerCaseHex) {
@@ -782,6 +874,153 @@ TEST(FormatEGlibcTest, RandomDoubles) {
     const std::string text = std::to_string(mantissa(rng)) + "5e" + std::to_string(exponent(rng));
     check(std::strtod(text.c_str(), nullptr));
     check(-std::strtod(text.c_str(), nullptr));
+  }
+}
+
+// A plain decimal on either side of the limits of the exact shortcut:
+// significands around 2^53 and 2^24, of nineteen and twenty digits, powers of
+// ten around 10^±22 and 10^±10, the point anywhere, zeros before and after.
+std::string RandomPlainDecimal(std::mt19937_64& rng) {
+  auto upTo = [&rng](int n) { return std::uniform_int_distribution<int>(0, n)(rng); };
+  auto chance = [&upTo](int percent) { return upTo(99) < percent; };
+  std::string digits;
+  const int kind = upTo(9);
+  if (kind < 3) {
+    digits = std::to_string((std::uint64_t{1} << 53) + static_cast<std::uint64_t>(upTo(6)) - 3);
+  } else if (kind < 5) {
+    digits = std::to_string((std::uint64_t{1} << 24) + static_cast<std::uint64_t>(upTo(6)) - 3);
+  } else {
+    digits.push_back(static_cast<char>('1' + upTo(8)));
+    for (int n = upTo(19); n > 0; --n) digits.push_back(static_cast<char>('0' + upTo(9)));
+  }
+  if (chance(15))
+    digits.append(static_cast<std::size_t>(upTo(6)), '0');
+  std::string text;
+  if (chance(30))
+    text.push_back(chance(50) ? '-' : '+');
+  if (chance(10))
+    text.append(static_cast<std::size_t>(1 + upTo(3)), '0');
+  if (chance(60)) {
+    const auto point = static_cast<std::size_t>(upTo(static_cast<int>(digits.size())));
+    digits.insert(point, chance(20) ? ".000" : ".");
+  }
+  text += digits;
+  if (chance(70)) {
+    text.push_back(chance(80) ? 'e' : 'E');
+    const int exponent = upTo(80) - 40;
+    if (exponent < 0 || chance(30))
+      text.push_back(exponent < 0 ? '-' : '+');
+    if (chance(10))
+      text.push_back('0');
+    text += std::to_string(std::abs(exponent));
+  }
+  return text;
+}
+
+TEST(NumberScannerGlibcTest, PlainDecimalsAroundTheExactLimits) {
+  std::mt19937_64 rng(2026);
+  Mismatches mismatches("plain decimal");
+  for (int n = 0; n < kRandomTexts; ++n) {
+    std::string text = RandomPlainDecimal(rng);
+    for (int more = 0; more < 3; ++more) text += " " + RandomPlainDecimal(rng);
+    for (int pattern : {0, 1}) {
+      if (!SameAsGlibc(pattern, text))
+        mismatches.Add("pattern " + std::to_string(pattern) + ": " + text);
+    }
+  }
+}
+
+// Values at and next to the ties of the seventh digit, at powers of ten and
+// at the ends of the range, where a quick rounding can go wrong.
+std::vector<double> EdgeDoubles(std::mt19937_64& rng, int tieCount) {
+  std::vector<double> values;
+  auto withNeighbours = [&values](double value) {
+    double below = value;
+    double above = value;
+    values.push_back(value);
+    for (int k = 0; k < 3; ++k) {
+      below = std::nextafter(below, -kInf);
+      above = std::nextafter(above, kInf);
+      values.push_back(below);
+      values.push_back(above);
+    }
+  };
+  for (int power = -324; power <= 308; ++power) {
+    const std::string exponent = "e" + std::to_string(power);
+    for (const char* mantissa : {"1", "9.9999995", "9.999999", "1.0000005", "5"}) {
+      withNeighbours(std::strtod((mantissa + exponent).c_str(), nullptr));
+    }
+  }
+  for (double value : {1e-290, 0x1p-964, DBL_MIN, kMinSubnormal, DBL_MAX, 1e7 + 1, 1e6, 0.5}) {
+    withNeighbours(value);
+  }
+  // The text of a tie of the seventh digit reads as the nearest double: just
+  // above, just below or (when the tie is exact) on it.
+  std::uniform_int_distribution<int> digits(1000000, 9999999);
+  std::uniform_int_distribution<int> exponent(-330, 308);
+  for (int n = 0; n < tieCount; ++n) {
+    const std::string text = std::to_string(digits(rng)) + "5e" + std::to_string(exponent(rng) - 7);
+    const double tie = std::strtod(text.c_str(), nullptr);
+    withNeighbours(tie);
+    // Far enough from the tie for the quick rounding to decide, or nearly.
+    for (double offset : {1e-14, 2e-14, 5e-14}) {
+      values.push_back(tie + tie * offset);
+      values.push_back(tie - tie * offset);
+    }
+  }
+  return values;
+}
+
+TEST(FormatEGlibcTest, NearTiesAndRangeEnds) {
+  std::mt19937_64 rng(4242);
+  Mismatches mismatches("\"%e\"");
+  for (double value : EdgeDoubles(rng, kRandomTexts / 2)) {
+    for (double signedValue : {value, -value}) {
+      char expected[64];
+      std::snprintf(expected, sizeof expected, "%e", signedValue);
+      char actual[kMaxETextLength];
+      const std::string_view written(
+          actual, static_cast<std::size_t>(WriteE(actual, signedValue) - actual));
+      if (written != expected)
+        mismatches.Add(expected);
+    }
+  }
+}
+
+TEST(FormatEGlibcTest, SameTextDecidedWithoutTexts) {
+  std::mt19937_64 rng(777);
+  Mismatches mismatches("same \"%e\" text");
+  auto check = [&mismatches](double a, double b) {
+    char textA[64];
+    char textB[64];
+    std::snprintf(textA, sizeof textA, "%e", a);
+    std::snprintf(textB, sizeof textB, "%e", b);
+    if (IsSameEText(a, b) != (std::string_view(textA) == textB))
+      mismatches.Add(std::string(textA) + " and " + textB);
+  };
+  const std::vector<double> edges = EdgeDoubles(rng, kRandomTexts / 8);
+  // Neighbours in the list straddle the ties and the powers of ten.
+  for (std::size_t k = 0; k + 1 < edges.size(); ++k) {
+    check(edges[k], edges[k + 1]);
+    check(-edges[k], edges[k + 1]);
+  }
+  std::uniform_real_distribution<double> step(-2e-7, 2e-7);
+  for (int n = 0; n < kRandomTexts / 2; ++n) {
+    const double a = std::bit_cast<double>(rng());
+    check(a, std::bit_cast<double>(rng()));
+    check(a, a * (1 + step(rng)));
+  }
+  const double specials[] = {0.0,
+                             -0.0,
+                             kInf,
+                             -kInf,
+                             kNan,
+                             kNegativeNan,
+                             std::bit_cast<double>(0x7ff0000000000001ULL),
+                             DBL_MAX,
+                             kMinSubnormal};
+  for (double a : specials) {
+    for (double b : specials) check(a, b);
   }
 }
 

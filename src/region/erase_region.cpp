@@ -47,7 +47,7 @@ void EchoRegionOutline(const EraseRegion& region, TextSink& output) {
 double LayerGroupScale(const EraseRegion& region, std::int16_t layerGroup) {
   if (layerGroup < 0 || layerGroup >= kLayerGroups)
     return 1.0;
-  double scale = region.layerGroupScale[layerGroup];
+  double scale = static_cast<double>(region.layerGroupScale[layerGroup]);
   // Positive and finite; a NaN fails the first comparison.
   if (!(scale > 0.0) || std::isinf(scale))
     return 1.0;
