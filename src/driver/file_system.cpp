@@ -119,9 +119,10 @@ HANDLE CreateNewHandle(const std::string& path, DWORD access) {
                      FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
-// Gives the new file the access control list of model (the owner would need
-// a privilege a drafter's process does not have). Failures leave the
-// folder's default.
+// Gives the new file the access control list of model when model's list is
+// its own rather than inherited from the folder (a new file inherits the
+// same one anyway). The owner would need a privilege a drafter's process
+// does not have. Failures leave the folder's default.
 void CopyAccessControl(HANDLE file, const std::string& model) {
   std::wstring path = Wide(model);
   DWORD needed = 0;
@@ -131,6 +132,12 @@ void CopyAccessControl(HANDLE file, const std::string& model) {
   std::unique_ptr<char[]> descriptor(new char[needed]);
   if (!GetFileSecurityW(path.c_str(), DACL_SECURITY_INFORMATION, descriptor.get(), needed,
                         &needed)) {
+    return;
+  }
+  SECURITY_DESCRIPTOR_CONTROL control = 0;
+  DWORD revision = 0;
+  if (!GetSecurityDescriptorControl(descriptor.get(), &control, &revision) ||
+      (control & SE_DACL_PROTECTED) == 0) {
     return;
   }
   SetKernelObjectSecurity(file, DACL_SECURITY_INFORMATION, descriptor.get());
