@@ -24,6 +24,12 @@ namespace {
 // two seconds on FAT).
 constexpr long long kSecond = 1000000000LL;
 
+// In the DOS form: one carriage return, right before the line feed.
+bool IsDosLine(const char* start, const char* lineFeed) {
+  return lineFeed > start && lineFeed[-1] == '\r' &&
+         std::memchr(start, '\r', lineFeed - 1 - start) == nullptr;
+}
+
 #ifdef _WIN32
 
 constexpr long long kTicksPerSecond = 10000000LL;  // FILETIME counts 100 ns
@@ -500,6 +506,22 @@ bool DosLineReader::ReadPiece(std::string_view& piece) {
   }
 }
 
+std::string_view DosLineReader::ReadDosLines(bool (*accept)(std::string_view line)) {
+  if (midLine_ || (pos_ == size_ && !Fill()))
+    return std::string_view();
+  const char* start = buffer_.get() + pos_;
+  const char* end = buffer_.get() + size_;
+  const char* p = start;
+  while (const void* found = std::memchr(p, '\n', end - p)) {
+    const char* lineFeed = static_cast<const char*>(found);
+    if (!IsDosLine(p, lineFeed) || !accept(std::string_view(p, lineFeed + 1 - p)))
+      break;
+    p = lineFeed + 1;
+  }
+  pos_ += p - start;
+  return std::string_view(start, p - start);
+}
+
 CopiedLines DosLineReader::CopyLines(DosFileSink& out, unsigned long maxLines) {
   CopiedLines copied;
   std::size_t lineLength = 0;  // of the line that began in an earlier buffer
@@ -530,10 +552,7 @@ CopiedLines DosLineReader::CopyLines(DosFileSink& out, unsigned long maxLines) {
       const char* lineFeed = static_cast<const char*>(std::memchr(p, '\n', end - p));
       if (lineFeed == nullptr)
         break;
-      // In the DOS form already: one carriage return, right before the line feed.
-      bool asItStands =
-          lineFeed > p && lineFeed[-1] == '\r' && std::memchr(p, '\r', lineFeed - 1 - p) == nullptr;
-      if (asItStands) {
+      if (IsDosLine(p, lineFeed)) {
         lineLength += lineFeed - p;
       } else {
         out.WriteDos(std::string_view(run, p - run));

@@ -125,6 +125,12 @@ class DosLineReader {
   // feed. The piece stays valid until the next call. Returns false at the
   // end of the file.
   bool ReadPiece(std::string_view& piece);
+  // Hands out, as they stand in the file, the whole lines from here on that
+  // are in the DOS form already (one carriage return, right before the line
+  // feed) and whose raw bytes, line feed included, pass accept; stops at the
+  // first other line and at the end of the buffer. Empty when the next line
+  // is not such a line. The bytes stay valid until the next call.
+  std::string_view ReadDosLines(bool (*accept)(std::string_view line));
   // Copies lines to out as ReadLine would hand them out, each ending in CR
   // LF, until maxLines lines are copied or the file ends. Runs of lines that
   // are in that form already are copied as they stand.

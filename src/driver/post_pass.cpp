@@ -17,6 +17,11 @@ PostPassClass ClassifyPostPassLine(std::string_view line) {
 
 namespace {
 
+// True for a line that is never held: all but a pl line.
+bool IsNeverHeld(std::string_view line) {
+  return ClassifyPostPassLine(line) != PostPassClass::Header;
+}
+
 // The class of a line from its first one or two characters: only a p needs
 // the second.
 PostPassClass ClassOfStart(char first, char second) {
@@ -29,13 +34,22 @@ PostPassClass ClassOfStart(char first, char second) {
 // Streams every line but the ones the rewrite may change: a pl line and the
 // line record after it wait for the class of the line after them. So a
 // long line is held at most once, and only when it follows a pl line.
-void RunPolylinePostPass(DosLineReader& in, TextSink& out) {
+void RunPolylinePostPass(DosLineReader& in, DosFileSink& out) {
   enum class Held { Nothing, Header, HeaderAndLine };
   Held held = Held::Nothing;
   std::string header;
   std::string line;
   std::string_view piece;
-  while (in.ReadPiece(piece)) {
+  for (;;) {
+    if (held == Held::Nothing) {
+      std::string_view lines = in.ReadDosLines(IsNeverHeld);
+      if (!lines.empty()) {
+        out.WriteDos(lines);
+        continue;
+      }
+    }
+    if (!in.ReadPiece(piece))
+      break;
     // The first piece of a line; a lone "p" needs the next one as well.
     std::string_view first = piece;
     char second = first.size() > 1 ? first[1] : '\n';

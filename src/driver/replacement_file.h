@@ -36,8 +36,7 @@ class ReplacementFile {
   // The file's name in the folder.
   const std::string& name() const { return name_; }
   // Text for the file, in the DOS convention. Only between Open and Commit.
-  TextSink& sink() { return *sink_; }
-  DosFileSink& dosSink() { return *sink_; }
+  DosFileSink& sink() { return *sink_; }
 
   enum class CommitResult {
     Done,           // the target is the new file
