@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -164,7 +164,8 @@ void BM_IoFloor(benchmark::State& state) {
     RunTool(arguments, fs, console, errors);
     std::FILE* file = std::fopen((folder / kExchangeFileName).string().c_str(), "rb");
     char block[4096];
-    for (std::size_t n; (n = std::fread(block, 1, sizeof block, file)) > 0;) result.append(block, n);
+    for (std::size_t n; (n = std::fread(block, 1, sizeof block, file)) > 0;)
+      result.append(block, n);
     std::fclose(file);
   }
   std::vector<char> buffer(kBlockSize);

@@ -476,9 +476,13 @@ TEST_F(DiskFileSystemTest, ListOlderThanLockNamesOnlyWhatWasThereBefore) {
   WriteFileBytes(folder_.PathOf("other.$old"), "x");
   std::filesystem::create_directory(folder_.PathOf("jwc_temp.$dir"));
   auto hourAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
-  for (const char* name : {"jwc_temp.$old", "other.$old", "jwc_temp.$dir"}) {
+  for (const char* name : {"jwc_temp.$old", "other.$old"}) {
     std::filesystem::last_write_time(folder_.PathOf(name), hourAgo);
   }
+#ifndef _WIN32
+  // An old directory is no leftover either (wine cannot date one back).
+  std::filesystem::last_write_time(folder_.PathOf("jwc_temp.$dir"), hourAgo);
+#endif
   std::unique_ptr<FolderLock> lock = fs_.LockFolder();
   ASSERT_NE(nullptr, lock);
   EXPECT_EQ(std::vector<std::string>{"jwc_temp.$old"}, fs_.ListOlderThanLock("jwc_temp.$"));

@@ -184,6 +184,7 @@ TEST_F(ReplacementFileTest, LeftoversOlderThanTheLockAreRemoved) {
   std::unique_ptr<FolderLock> lock = fs_.LockFolder();
   ASSERT_NE(nullptr, lock);
   RemoveLeftoverReplacements(fs_, "jwc_temp.txt");
+  lock.reset();
   EXPECT_EQ((Files{"jwc_temp.$00", fresh, "jwc_temp.txt"}), folder_.Files());
 }
 

@@ -358,8 +358,8 @@ TEST_F(RunTest, SecondRunInTheSameFolderIsRefused) {
   EXPECT_EQ(1, Run({"-u", "-c"}));
   EXPECT_EQ("Cannot lock file: jwc_temp.txt", errors_.text()) << "no line feed";
   EXPECT_EQ(kSquareInput, Exchange());
-  EXPECT_EQ(Files{"jwc_temp.txt"}, folder_.Files());
   held.reset();
+  EXPECT_EQ(Files{"jwc_temp.txt"}, folder_.Files());
   errors_.Clear();
   EXPECT_EQ(0, Run({"-u", "-c"})) << "once the other run is over";
   EXPECT_EQ(kSquareOutput, Exchange());
