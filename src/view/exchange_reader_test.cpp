@@ -142,9 +142,8 @@ class MemoryFileSystem final : public FileSystem {
       return nullptr;
     return std::make_unique<testing::StringInputFile>(it->second, 7);
   }
-  std::unique_ptr<OutputFile> OpenForWriting(const std::string&) override { return nullptr; }
+  std::unique_ptr<FolderLock> LockFolder() override { return std::make_unique<FolderLock>(); }
   std::unique_ptr<OutputFile> CreateNew(const std::string&) override { return nullptr; }
-  bool Exists(const std::string& name) override { return files.count(name) != 0; }
   bool Remove(const std::string&) override { return false; }
   bool Replace(const std::string&, const std::string&) override { return false; }
 };

@@ -144,11 +144,9 @@ bool WriteReplacing(FileSystem& fs,
   std::unique_ptr<OutputFile> file;
   for (int i = 0; i < kTemporaryNameTries && file == nullptr; ++i) {
     temporary = target + ".tmp" + (i == 0 ? std::string() : std::to_string(i));
+    // A name that is taken is passed over for the next number; when the
+    // folder cannot take a file at all, every name fails alike.
     file = fs.CreateNew(temporary);
-    // A name that is taken is tried with the next number; any other failure
-    // (no such folder, no permission) ends the attempt.
-    if (file == nullptr && !fs.Exists(temporary))
-      return false;
   }
   if (file == nullptr)
     return false;
