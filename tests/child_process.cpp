@@ -76,7 +76,7 @@ int RunProcess(const ProcessRequest& request, std::string& message) {
     startup.hStdOutput = output;
     startup.hStdError = errors;
     PROCESS_INFORMATION process{};
-    std::wstring folder = std::filesystem::path(request.folder).wstring();
+    std::wstring folder = std::filesystem::absolute(request.folder).wstring();
     if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
                         folder.c_str(), &startup, &process)) {
       message = "CreateProcessW failed with error " + std::to_string(GetLastError());
