@@ -77,8 +77,16 @@ int RunProcess(const ProcessRequest& request, std::string& message) {
     startup.hStdError = errors;
     PROCESS_INFORMATION process{};
     std::wstring folder = std::filesystem::absolute(request.folder).wstring();
-    if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                        folder.c_str(), &startup, &process)) {
+    // Under load wine now and then fails to start a process (error 1359,
+    // an internal error); nothing has run then, so starting again is safe.
+    bool started = false;
+    for (int attempt = 0; attempt < 5 && !started; ++attempt) {
+      if (attempt > 0)
+        Sleep(200);
+      started = CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0,
+                               nullptr, folder.c_str(), &startup, &process);
+    }
+    if (!started) {
       message = "CreateProcessW failed with error " + std::to_string(GetLastError());
     } else {
       WaitForSingleObject(process.hProcess, INFINITE);
