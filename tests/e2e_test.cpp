@@ -9,8 +9,9 @@
 //   expected.stderr  standard error (absent: it must be empty)
 //   expected.status  the exit status (absent: 0)
 // No other file may be left in the folder.
+//
+// The binary to run is named by the environment variable KAGEO_BINARY.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cctype>
@@ -19,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "test_folder.h"
 
 namespace kageo::testing {
@@ -32,18 +34,6 @@ std::vector<std::string> ListCases() {
   }
   std::sort(names.begin(), names.end());
   return names;
-}
-
-std::string Quote(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) {
-    if (c == '\'') {
-      quoted += "'\\''";
-    } else {
-      quoted += c;
-    }
-  }
-  return quoted + "'";
 }
 
 std::vector<std::string> ReadArguments(const std::string& path) {
@@ -74,18 +64,17 @@ TEST_P(EndToEnd, MatchesExpectedFiles) {
   if (ReadFileBytes(casePath("input.txt"), input)) {
     WriteFileBytes(work.PathOf("jwc_temp.txt"), input);
   }
-  std::string command = "cd " + Quote(work.path()) + " && " + Quote(KAGEO_BINARY);
-  for (const std::string& argument : ReadArguments(casePath("args"))) {
-    command += " " + Quote(argument);
-  }
-  command += " >" + Quote(captures.PathOf("stdout")) + " 2>" + Quote(captures.PathOf("stderr")) +
-             " </dev/null";
-  int raw = std::system(command.c_str());
-  ASSERT_TRUE(WIFEXITED(raw)) << command;
+  const char* binary = std::getenv("KAGEO_BINARY");
+  ASSERT_NE(nullptr, binary) << "KAGEO_BINARY names no kageo binary";
+  ProcessRequest request{binary, ReadArguments(casePath("args")), work.path(),
+                         captures.PathOf("stdout"), captures.PathOf("stderr")};
+  std::string message;
+  int status = RunProcess(request, message);
+  ASSERT_NE(-1, status) << binary << ": " << message;
 
   std::string expectedStatus = "0";
   ReadFileBytes(casePath("expected.status"), expectedStatus);
-  EXPECT_EQ(std::atoi(expectedStatus.c_str()), WEXITSTATUS(raw)) << "exit status";
+  EXPECT_EQ(std::atoi(expectedStatus.c_str()), status) << "exit status";
 
   std::string actual;
   std::string expected;

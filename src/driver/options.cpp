@@ -3,6 +3,39 @@
 #include "common/numbers.h"
 
 namespace kageo {
+namespace {
+
+constexpr std::string_view kHelp =
+    "Usage: kageo [-u] [-c] [-e<colour><line type>] [-b | -b1 | -b2]\n"
+    "       kageo --help | --version\n"
+    "\n"
+    "An external transformation for JW_CAD. JW_CAD writes the selected figures\n"
+    "and the corners of a polygon (3 to 9 corners, in the point records hpN+\n"
+    "or hpN-) into jwc_temp.txt in the current folder; kageo erases everything\n"
+    "inside the polygon and rewrites jwc_temp.txt for JW_CAD to read back. Lines,\n"
+    "polylines, circles and arcs are cut at the polygon's edges; points and\n"
+    "texts inside are dropped; ellipses are kept as they are.\n"
+    "\n"
+    "Options start with - or /, in either case:\n"
+    "  -u          no banner\n"
+    "  -c          no progress counter\n"
+    "  -e<digits>  keep lines and circles of one colour and line type: the last\n"
+    "              digit is the line type, the digits before it the colour\n"
+    "              (-e23: colour 2, line type 3)\n"
+    "  -b, -b2     write the polygon's outline into the result\n"
+    "  -b1         do not write the outline (the default)\n"
+    "  --help      show this text and end\n"
+    "  --version   show the version and end\n"
+    "Any other option prints \"Illegal Option.\" and the run goes on.\n"
+    "\n"
+    "Exit status:\n"
+    "  0    jwc_temp.txt was rewritten (after a wrong number of corners too:\n"
+    "       it then holds the error message for JW_CAD)\n"
+    "  1    jwc_temp.txt was left as JW_CAD wrote it (more than 50000 records,\n"
+    "       or a file could not be read or written)\n"
+    "  255  jwc_temp.txt could not be opened\n";
+
+}  // namespace
 
 bool IsOption(std::string_view argument) {
   return !argument.empty() && (argument[0] == '-' || argument[0] == '/');
@@ -35,6 +68,35 @@ void ParseOption(std::string_view argument, RunOptions& options, TextSink& error
       errors.Write("\nIllegal Option.\n");
       break;
   }
+}
+
+InformationRequest FindInformationRequest(std::span<const std::string_view> arguments) {
+  for (std::string_view argument : arguments) {
+    if (argument == "--help")
+      return InformationRequest::Help;
+    if (argument == "--version")
+      return InformationRequest::Version;
+  }
+  return InformationRequest::None;
+}
+
+void WriteInformation(InformationRequest request, TextSink& output) {
+  switch (request) {
+    case InformationRequest::None:
+      break;
+    case InformationRequest::Help:
+      output.Write(kHelp);
+      break;
+    case InformationRequest::Version:
+      output.Write("kageo " KAGEO_VERSION "\n");
+      break;
+  }
+}
+
+bool AnswerInformationRequest(std::span<const std::string_view> arguments, TextSink& output) {
+  InformationRequest request = FindInformationRequest(arguments);
+  WriteInformation(request, output);
+  return request != InformationRequest::None;
 }
 
 }  // namespace kageo

@@ -3,6 +3,7 @@
 #define KAGEO_DRIVER_OPTIONS_H_
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "common/text_sink.h"
@@ -29,6 +30,23 @@ void ParseOption(std::string_view argument, RunOptions& options, TextSink& error
 
 // True when the argument is an option: its first character is "-" or "/".
 bool IsOption(std::string_view argument);
+
+// "--help" and "--version", the only long options, are answered before any
+// run and touch no file.
+enum class InformationRequest { None, Help, Version };
+
+// The first argument that is exactly "--help" or "--version" decides. Every
+// other argument, "--HELP", "--helpx" and "/?" among them, is left to
+// ParseOption.
+InformationRequest FindInformationRequest(std::span<const std::string_view> arguments);
+
+// Writes the answer in ASCII: usage, options and exit statuses for Help, the
+// name and version for Version, nothing for None.
+void WriteInformation(InformationRequest request, TextSink& output);
+
+// Writes the answer to a "--help" or "--version" among the arguments; true
+// when there was one, and the run then ends with status 0.
+bool AnswerInformationRequest(std::span<const std::string_view> arguments, TextSink& output);
 
 }  // namespace kageo
 

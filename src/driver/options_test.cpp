@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,6 +10,21 @@
 #include "common/text_sink.h"
 
 namespace kageo {
+
+void PrintTo(InformationRequest request, std::ostream* os) {
+  switch (request) {
+    case InformationRequest::None:
+      *os << "None";
+      return;
+    case InformationRequest::Help:
+      *os << "Help";
+      return;
+    case InformationRequest::Version:
+      *os << "Version";
+      return;
+  }
+}
+
 namespace {
 
 constexpr std::string_view kIllegalOption = "\nIllegal Option.\n";
@@ -124,6 +140,89 @@ TEST(IsOptionTest, FirstCharacterIsDashOrSlash) {
   for (const IsOptionCase& c : kCases) {
     SCOPED_TRACE(std::string("argument \"") + std::string(c.argument) + "\"");
     EXPECT_EQ(c.isOption, IsOption(c.argument));
+  }
+}
+
+struct InformationCase {
+  const char* name;
+  std::vector<std::string_view> arguments;
+  InformationRequest request;
+};
+
+TEST(FindInformationRequestTest, OnlyTheTwoExactLongOptions) {
+  const InformationCase kCases[] = {
+      {"no arguments", {}, InformationRequest::None},
+      {"--help", {"--help"}, InformationRequest::Help},
+      {"--version", {"--version"}, InformationRequest::Version},
+      {"after other options", {"-u", "-e23", "--help"}, InformationRequest::Help},
+      {"the first of the two decides", {"--version", "--help"}, InformationRequest::Version},
+      {"the host's options alone", {"-u", "-c", "/e23", "-b"}, InformationRequest::None},
+      {"letter case is not folded", {"--HELP", "--Version"}, InformationRequest::None},
+      {"a longer word", {"--helpx", "--versions"}, InformationRequest::None},
+      {"one dash", {"-help", "-version"}, InformationRequest::None},
+      {"a slash", {"/help", "/?"}, InformationRequest::None},
+      {"a value attached", {"--help=all"}, InformationRequest::None},
+      {"two dashes alone", {"--"}, InformationRequest::None},
+      {"not an option", {"help", "version"}, InformationRequest::None},
+  };
+  for (const InformationCase& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.request, FindInformationRequest(c.arguments));
+  }
+}
+
+TEST(WriteInformationTest, VersionIsTheProjectVersion) {
+  StringSink output;
+  WriteInformation(InformationRequest::Version, output);
+  EXPECT_EQ(std::string("kageo ") + KAGEO_VERSION + "\n", output.text());
+}
+
+TEST(WriteInformationTest, HelpIsPlainAsciiInShortLines) {
+  StringSink output;
+  WriteInformation(InformationRequest::Help, output);
+  const std::string& text = output.text();
+  EXPECT_EQ(0u, text.find("Usage: kageo "));
+  ASSERT_FALSE(text.empty());
+  EXPECT_EQ('\n', text.back());
+  std::size_t lineStart = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '\n') {
+      EXPECT_LE(i - lineStart, 79u) << "line at byte " << lineStart;
+      lineStart = i + 1;
+    } else {
+      EXPECT_TRUE(c >= 0x20 && c <= 0x7e) << "byte " << i << " is " << static_cast<int>(c);
+    }
+  }
+  for (std::string_view option : {"-u", "-c", "-e", "-b1", "-b2", "--help", "--version", "255"}) {
+    EXPECT_NE(std::string::npos, text.find(option)) << option;
+  }
+}
+
+TEST(WriteInformationTest, NoneWritesNothing) {
+  StringSink output;
+  WriteInformation(InformationRequest::None, output);
+  EXPECT_EQ("", output.text());
+}
+
+TEST(AnswerInformationRequestTest, AnswersOnlyARequest) {
+  const std::vector<std::string_view> kHelp = {"-u", "--help"};
+  const std::vector<std::string_view> kRun = {"-u", "--helpx"};
+  StringSink output;
+  EXPECT_TRUE(AnswerInformationRequest(kHelp, output));
+  EXPECT_EQ(0u, output.text().find("Usage: kageo "));
+  output.Clear();
+  EXPECT_FALSE(AnswerInformationRequest(kRun, output));
+  EXPECT_EQ("", output.text());
+}
+
+TEST(ParseOptionTest, LongOptionsOtherThanTheTwoAreIllegal) {
+  for (std::string_view argument : {"--help", "--version", "--helpx", "--HELP", "/?"}) {
+    SCOPED_TRACE(argument);
+    RunOptions options;
+    StringSink errors;
+    ParseOption(argument, options, errors);
+    EXPECT_EQ(kIllegalOption, errors.text());
   }
 }
 

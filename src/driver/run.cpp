@@ -266,6 +266,8 @@ int RunTool(std::span<const std::string_view> arguments,
             FileSystem& fs,
             TextSink& console,
             TextSink& errors) {
+  if (AnswerInformationRequest(arguments, console))
+    return kStatusDone;
   RunOptions options;
   for (std::string_view argument : arguments) {
     if (IsOption(argument))

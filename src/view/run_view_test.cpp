@@ -101,12 +101,18 @@ TEST(RunViewTest, TitleShowsTheFileName) {
     std::string name;
     std::string title;
   };
+#ifdef _WIN32
+  // Windows names are neither bytes nor may they hold < and >: the same
+  // escaping with a plain name.
+  const Case cases[] = {{"a&b.txt", "a&amp;b.txt"}};
+#else
   const Case cases[] = {
       {"\xe4\xba\x9c<&>.txt", "\xe4\xba\x9c&lt;&amp;&gt;.txt"},  // UTF-8: as it is
       {"\x88\x9f.txt", "\xe4\xba\x9c.txt"},                      // CP932
       // A surrogate is no UTF-8: CP932 reads ED A0 as one character, 80 as none.
       {"\xed\xa0\x80.txt", "\xe6\x81\x9d\xef\xbf\xbd.txt"},
   };
+#endif
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
     WriteFileBytes(folder.PathOf(c.name), kSquare);

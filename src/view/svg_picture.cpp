@@ -417,7 +417,25 @@ Frame FitFrame(const std::vector<Panel>& panels) {
   return f;
 }
 
-double BarLength::Value() const { return digit * std::pow(10.0, exponent); }
+namespace {
+
+// 10 to the power e by exact steps of the basic operations, so that every
+// platform gets the same value (C runtimes' pow and log10 differ in the last
+// bit); exact for |e| up to 22, which covers every frame the picture fits.
+double PowerOfTen(int e) {
+  double power = 1.0;
+  for (int i = 0; i < (e < 0 ? -e : e); ++i) power *= 10.0;
+  return e < 0 ? 1.0 / power : power;
+}
+
+// The powers of ten that NiceLength searches; frames are kept between a
+// millionth and 1e15 units.
+constexpr int kLowestExponent = -30;
+constexpr int kHighestExponent = 30;
+
+}  // namespace
+
+double BarLength::Value() const { return digit * PowerOfTen(exponent); }
 
 std::string BarLength::Text() const {
   std::string text(1, static_cast<char>('0' + digit));
@@ -427,12 +445,10 @@ std::string BarLength::Text() const {
 }
 
 BarLength NiceLength(double limit) {
-  int exponent = static_cast<int>(std::floor(std::log10(limit)));
-  // log10 may land one off near a power of ten.
-  if (std::pow(10.0, exponent) > limit)
-    --exponent;
-  else if (std::pow(10.0, exponent + 1) <= limit)
-    ++exponent;
+  // The largest power of ten not above limit.
+  int exponent = 0;
+  while (exponent < kHighestExponent && PowerOfTen(exponent + 1) <= limit) ++exponent;
+  while (exponent > kLowestExponent && PowerOfTen(exponent) > limit) --exponent;
   for (int digit : {5, 2}) {
     if (BarLength{digit, exponent}.Value() <= limit)
       return {digit, exponent};

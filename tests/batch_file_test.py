@@ -1,0 +1,145 @@
+#!/usr/bin/env python3
+"""Checks a batch file that a user chooses in JW_CAD: its form (CP932, CR LF,
+the description line, the directives, one plain call of kageo.exe), and that
+running it under wine's cmd in a folder with jwc_temp.txt rewrites the file
+exactly as kageo.exe called directly with the arguments the batch file hands
+on. The answers tried are none, "/e23" (an erase key from the #c prompt) and
+"/e" alone (an empty answer), which must run as without -e.
+
+Usage: tests/batch_file_test.py wine-run kageo.exe batch-file input-file"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+ANSWERS = [[], ["/e23"], ["/e"]]
+# Characters cmd treats specially; none may hide as the second byte of a
+# double-byte character.
+SPECIAL = b"\\|%<>&^"
+
+
+def check_form(data):
+    problems = []
+    try:
+        text = data.decode("cp932")
+    except UnicodeDecodeError as error:
+        return ["not CP932: %s" % error]
+    if not data.endswith(b"\r\n"):
+        problems.append("the last line has no CR LF")
+    if data.replace(b"\r\n", b"").count(b"\n") or data.replace(b"\r\n", b"").count(b"\r"):
+        return problems + ["a line end that is not CR LF"]
+    lines = text.split("\r\n")[:-1]
+    if not lines[0].startswith("@REM ") or lines[0].isascii():
+        problems.append("the first line is no Japanese description after @REM")
+    if len(lines) < 2 or lines[1] != "@echo off":
+        problems.append("the second line is not @echo off")
+    directives = []
+    for number, line in enumerate(lines, 1):
+        raw = line.encode("cp932")
+        i = 0
+        while i < len(raw):
+            if 0x81 <= raw[i] <= 0x9f or raw[i] >= 0xe0:
+                if raw[i + 1] in SPECIAL:
+                    problems.append("line %d: a double-byte character ends in %r"
+                                    % (number, chr(raw[i + 1])))
+                i += 2
+            else:
+                i += 1
+        if line.upper().startswith("REM #"):
+            if raw.index(b"#") >= 10:
+                problems.append("line %d: the # stands beyond the tenth byte" % number)
+            directives.append((number, line[4:].split(" ")[0]))
+    names = [name for _, name in directives]
+    if "#jw" not in names and "#jww" not in names:
+        problems.append("no #jw or #jww")
+    if "#cd" not in names:
+        problems.append("no #cd: jwc_temp.txt would not be in the batch file's folder")
+    if not names or names[-1] != "#e":
+        problems.append("#e is not the last directive")
+        return problems
+    commands = [line for line in lines[directives[-1][0]:] if line.strip()]
+    if len(commands) != 1 or not commands[0].startswith("kageo.exe"):
+        problems.append("after #e there is not one plain call of kageo.exe: %r" % commands)
+    return problems
+
+
+def call_arguments(data, answers):
+    """The arguments the batch file's call line gives kageo.exe."""
+    call = data.decode("cp932").split("\r\n")[-2]
+    arguments = []
+    for token in call.split()[1:]:
+        if token == "%*":
+            arguments += answers
+        elif len(token) == 2 and token[0] == "%" and token[1].isdigit():
+            n = int(token[1])
+            if 1 <= n <= len(answers):
+                arguments.append(answers[n - 1])
+        else:
+            arguments.append(token)
+    return arguments
+
+
+def run(command, folder):
+    done = subprocess.run(command, cwd=folder, stdin=subprocess.DEVNULL, capture_output=True,
+                          timeout=120)
+    files = {}
+    for name in sorted(os.listdir(folder)):
+        with open(os.path.join(folder, name), "rb") as f:
+            files[name] = f.read()
+    return dict(status=done.returncode, stdout=done.stdout, stderr=done.stderr, files=files)
+
+
+def main():
+    wine_run, kageo, batch, input_file = (os.path.abspath(p) for p in sys.argv[1:5])
+    batch_name = os.path.basename(batch)
+    with open(batch, "rb") as f:
+        data = f.read()
+    with open(input_file, "rb") as f:
+        exchange = f.read()
+    problems = check_form(data)
+    if problems:
+        for problem in problems:
+            print("%s: %s" % (batch_name, problem))
+        return 1
+    scratch = tempfile.mkdtemp(prefix="kageo-batch-")
+    rewritten = {}
+    try:
+        for answers in ANSWERS:
+            label = "%s %s" % (batch_name, " ".join(answers) or "(no answer)")
+            through = os.path.join(scratch, "through%d" % len(rewritten))
+            direct = os.path.join(scratch, "direct%d" % len(rewritten))
+            os.makedirs(through)
+            os.makedirs(direct)
+            for folder in (through, direct):
+                with open(os.path.join(folder, "jwc_temp.txt"), "wb") as f:
+                    f.write(exchange)
+            shutil.copy(kageo, os.path.join(through, "kageo.exe"))
+            shutil.copy(batch, os.path.join(through, batch_name))
+            by_batch = run([wine_run, "cmd.exe", "/c", batch_name] + answers, through)
+            by_batch["files"].pop("kageo.exe")
+            by_batch["files"].pop(batch_name)
+            by_kageo = run([wine_run, kageo] + call_arguments(data, answers), direct)
+            for key in ("status", "stdout", "stderr", "files"):
+                if by_batch[key] != by_kageo[key]:
+                    problems.append("%s: %s differs from kageo.exe called directly" % (label, key))
+            if by_batch["status"] != 0 or not by_batch["files"].get("jwc_temp.txt", b"").startswith(b"hd"):
+                problems.append("%s: jwc_temp.txt was not rewritten (status %d)"
+                                % (label, by_batch["status"]))
+            rewritten[" ".join(answers)] = by_batch["files"].get("jwc_temp.txt")
+        # An empty answer to the #c prompt arrives as "/e" alone: the run must
+        # be the one without an erase key.
+        if rewritten["/e"] != rewritten[""]:
+            problems.append("%s: /e alone does not run as without -e" % batch_name)
+        if rewritten["/e23"] == rewritten[""]:
+            problems.append("%s: the answer 23 does not reach kageo.exe" % batch_name)
+    finally:
+        shutil.rmtree(scratch, ignore_errors=True)
+    for problem in problems:
+        print(problem)
+    print("%s: %d problems" % (batch_name, len(problems)))
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

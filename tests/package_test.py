@@ -1,0 +1,170 @@
+#!/usr/bin/env python3
+"""Makes the release package of a built tree with CPack, unpacks it and
+checks what is inside: one folder named as the archive, holding exactly the
+program and its files; on Windows a stripped kageo.exe that imports only
+system DLLs and carries the version, the batch files as they are in the
+repository, and the Japanese read-me and the licence in CP932 with CR LF.
+Then runs the unpacked program on the sample and checks that it gives what
+the program of the build tree gives, and that --version names the version.
+
+Usage: tests/package_test.py --cpack CPACK --config CPackConfig.cmake
+         --version V --built path/to/kageo[.exe] --sample jwc_temp.txt
+         [--wine-run W --objdump O --windows-files DIR --batch-files a.bat;b.bat]"""
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import tarfile
+import tempfile
+import zipfile
+
+SYSTEM_DLLS = {"kernel32.dll", "msvcrt.dll", "advapi32.dll", "user32.dll", "ntdll.dll",
+               "shell32.dll"}
+# What the read-me must talk about.
+README_TOPICS = ["外部変形", "楕円", "ブロック", "寸法図形", "ソリッド", "横切る円", "展開",
+                 "点指示終了", "-b", "-e", "消去キー", "線色", "線種", "範囲エラー",
+                 "消去範囲の指定が変です pp=", "50000", "未実行", "Cannot open file",
+                 "Cannot read file", "Cannot write file", "Illegal Option.", "--help",
+                 "--version", "#ht1", "#c", "試していません", "MIT"]
+
+
+class Checks:
+    def __init__(self):
+        self.problems = []
+
+    def expect(self, condition, message):
+        if not condition:
+            self.problems.append(message)
+
+
+def make_package(options, scratch):
+    subprocess.run([options.cpack, "--config", options.config, "-B", scratch], check=True,
+                   stdout=subprocess.DEVNULL)
+    archives = [name for name in os.listdir(scratch) if name.endswith((".zip", ".tar.gz"))]
+    if len(archives) != 1:
+        raise RuntimeError("CPack made %s" % archives)
+    return os.path.join(scratch, archives[0])
+
+
+def unpack(archive, folder):
+    if archive.endswith(".zip"):
+        with zipfile.ZipFile(archive) as z:
+            names = z.namelist()
+            z.extractall(folder)
+        # zipfile drops the permission bits; they matter only on Linux.
+    else:
+        with tarfile.open(archive) as t:
+            names = [m.name for m in t.getmembers() if not m.isdir()]
+            t.extractall(folder)
+    return sorted(names)
+
+
+def is_dos_text(data):
+    stripped = data.replace(b"\r\n", b"")
+    return data.endswith(b"\r\n") and b"\n" not in stripped and b"\r" not in stripped
+
+
+def check_windows_files(options, top, checks):
+    exe = os.path.join(top, "kageo.exe")
+    headers = subprocess.run([options.objdump, "-p", exe], capture_output=True, text=True,
+                             check=True).stdout
+    dlls = {line.split(":", 1)[1].strip().lower() for line in headers.splitlines()
+            if "DLL Name:" in line}
+    checks.expect(dlls and dlls <= SYSTEM_DLLS, "kageo.exe imports %s" % sorted(dlls))
+    symbols = subprocess.run([options.objdump, "-t", exe], capture_output=True, text=True,
+                             check=True).stdout
+    checks.expect("no symbols" in symbols, "kageo.exe is not stripped")
+    with open(exe, "rb") as f:
+        binary = f.read()
+    # A version string entry: its key, a zero, padding to four bytes, its value.
+    for key in ("FileVersion", "ProductVersion"):
+        start = binary.find((key + "\0").encode("utf-16-le"))
+        value = binary[start + 2 * len(key) + 2:start + 2 * len(key) + 4 + 2 * len(options.version)]
+        checks.expect(start >= 0 and options.version.encode("utf-16-le") in value,
+                      "no %s %s in the version resource" % (key, options.version))
+    for name in options.batch_files:
+        with open(os.path.join(top, name), "rb") as f, \
+             open(os.path.join(options.windows_files, name), "rb") as g:
+            checks.expect(f.read() == g.read(), "%s differs from the repository's" % name)
+    with open(os.path.join(top, "readme.txt"), "rb") as f:
+        readme = f.read()
+    checks.expect(is_dos_text(readme), "readme.txt has line ends other than CR LF")
+    try:
+        text = readme.decode("cp932")
+        for topic in README_TOPICS + options.batch_files:
+            checks.expect(topic in text, "readme.txt does not mention %s" % topic)
+    except UnicodeDecodeError as error:
+        checks.expect(False, "readme.txt is not CP932: %s" % error)
+    with open(os.path.join(top, "LICENSE.txt"), "rb") as f:
+        licence = f.read()
+    checks.expect(is_dos_text(licence) and licence.startswith(b"MIT License"),
+                  "LICENSE.txt is not the MIT licence with CR LF")
+
+
+def run_program(command, sample, folder):
+    os.makedirs(folder)
+    shutil.copy(sample, os.path.join(folder, "jwc_temp.txt"))
+    done = subprocess.run(command, cwd=folder, stdin=subprocess.DEVNULL, capture_output=True,
+                          timeout=120)
+    files = {}
+    for name in sorted(os.listdir(folder)):
+        with open(os.path.join(folder, name), "rb") as f:
+            files[name] = f.read()
+    return done.returncode, done.stdout, done.stderr, files
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    for name in ("--cpack", "--config", "--version", "--built", "--sample"):
+        parser.add_argument(name, required=True)
+    parser.add_argument("--wine-run")
+    parser.add_argument("--objdump")
+    parser.add_argument("--windows-files")
+    parser.add_argument("--batch-files", default="")
+    options = parser.parse_args()
+    options.batch_files = [name for name in options.batch_files.split(";") if name]
+    windows = options.wine_run is not None
+    checks = Checks()
+    scratch = tempfile.mkdtemp(prefix="kageo-package-")
+    try:
+        archive = make_package(options, os.path.join(scratch, "package"))
+        base = os.path.basename(archive)
+        platform = "windows-x64.zip" if windows else "linux-x86_64.tar.gz"
+        checks.expect(base == "kageo-%s-%s" % (options.version, platform),
+                      "the archive is called %s" % base)
+        top_name = base[:-len(".zip")] if windows else base[:-len(".tar.gz")]
+        names = unpack(archive, os.path.join(scratch, "unpacked"))
+        if windows:
+            files = ["kageo.exe", "readme.txt", "LICENSE.txt"] + options.batch_files
+        else:
+            files = ["kageo", "README.md", "LICENSE"]
+        expected = sorted("%s/%s" % (top_name, name) for name in files)
+        checks.expect(names == expected, "the archive holds %s, not %s" % (names, expected))
+        top = os.path.join(scratch, "unpacked", top_name)
+        if windows and not checks.problems:
+            check_windows_files(options, top, checks)
+        if not checks.problems:
+            program = os.path.join(top, "kageo.exe" if windows else "kageo")
+            launcher = [options.wine_run] if windows else []
+            unpacked = run_program(launcher + [program], options.sample,
+                                   os.path.join(scratch, "run-unpacked"))
+            built = run_program(launcher + [os.path.abspath(options.built)], options.sample,
+                                os.path.join(scratch, "run-built"))
+            checks.expect(unpacked == built, "the unpacked program does not run as the built one")
+            checks.expect(unpacked[0] == 0 and unpacked[3]["jwc_temp.txt"].startswith(b"hd"),
+                          "the unpacked program did not rewrite the sample")
+            version = subprocess.run(launcher + [program, "--version"], capture_output=True,
+                                     stdin=subprocess.DEVNULL, timeout=120)
+            checks.expect(version.stdout == ("kageo %s\n" % options.version).encode(),
+                          "--version printed %r" % version.stdout)
+    finally:
+        shutil.rmtree(scratch, ignore_errors=True)
+    for problem in checks.problems:
+        print(problem)
+    print("%d problems" % len(checks.problems))
+    return 1 if checks.problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
