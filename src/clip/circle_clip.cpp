@@ -110,6 +110,35 @@ std::string FormatCircleRecord(const CircleRecord& circle, double start, double 
   return text;
 }
 
+// True when the angles as read lie a whole number of turns apart, none
+// included: such a record is a whole turn even when a tilt rounds its
+// normalised ends apart (0 to 360 tilted by 33.3333333 ends at
+// 33.33333329999999).
+bool IsWholeTurnAsRead(double startAngle, double endAngle) {
+  double span = endAngle - startAngle;
+  return std::isfinite(span) && std::fmod(span, 360.0) == 0.0;
+}
+
+// For an arc on which no edge's crossing was recorded: true when it is a
+// whole turn that no edge cuts. Ends that coincide make a whole turn, whose
+// crossings were looked for all round. Ends rounded apart from a whole turn
+// as read leave a sliver (or all but a sliver) on which crossings were looked
+// for, and a tilt that is not a number leaves no arc at all, so the circle is
+// probed again all round (strictly between 0 and 360); one that an edge cuts
+// keeps the arc it was clipped as.
+bool IsUncutWholeTurn(const CircleRecord& circle, const ArcBounds& arc, const EraseRegion& region) {
+  if (arc.startAngle == arc.endAngle)
+    return true;
+  if (!IsWholeTurnAsRead(circle.startAngle, circle.endAngle))
+    return false;
+  const ArcBounds fullCircle{0.0, 360.0};
+  ArcCuts probe;
+  probe.Append(fullCircle.startAngle);
+  probe.Append(fullCircle.endAngle);
+  CollectCircleCuts(circle, fullCircle, region, probe);
+  return probe.count == 2;
+}
+
 struct ArcPiece {
   double start;
   double end;
@@ -224,10 +253,10 @@ void ClipCircleRecord(const CircleRecord& circle,
     cuts.Append(arc.endAngle);
     CollectCircleCuts(circle, arc, region, cuts);
 
-    // An arc whose ends coincide and that no edge cuts is a whole turn: the
-    // full circle, so that a tilted circle (0 to 360 tilted by 45 is 45 to
-    // 45) is kept or erased whole instead of vanishing.
-    if (!arc.IsFullCircle() && arc.startAngle == arc.endAngle && cuts.count == 2) {
+    // A whole turn that no edge cuts is the full circle, so that a tilted
+    // circle (0 to 360 tilted by 45 is 45 to 45) is kept or erased whole
+    // instead of vanishing.
+    if (!arc.IsFullCircle() && cuts.count == 2 && IsUncutWholeTurn(circle, arc, region)) {
       arc = {0.0, 360.0};
       cuts.angles[0] = 0.0;
       cuts.angles[1] = 360.0;

@@ -339,6 +339,17 @@ TEST(ClipCircleRecordTest, WritesTheOutsideArcs) {
   tilted.tilt = 45;
   CircleRecord tiltedAcross = MakeCircle(10, 5, 3);
   tiltedAcross.tilt = 45;
+  // 0 to 360 tilted by 33.3333333 ends at 33.33333329999999, just short of
+  // its start: a whole turn as read although the normalised ends differ.
+  CircleRecord roundedApart = MakeCircle(20, 5, 3);
+  roundedApart.tilt = 33.3333333;
+  CircleRecord roundedApartAcross = MakeCircle(10, 5, 3);
+  roundedApartAcross.tilt = 33.3333333;
+  // 0.1 to 360.1 ends at 0.10000000000002274: a sliver of an arc on which no
+  // crossing lies, although the left edge cuts the circle at 90 and 270.
+  CircleRecord sliverAcross = MakeCircle(0, 5, 3);
+  sliverAcross.startAngle = 0.1;
+  sliverAcross.endAngle = 360.1;
   const Case cases[] = {
       {"full circle outside: centre and radius only", MakeCircle(20, 5, 3), 0,
        "ci 2.000000e+01 5.000000e+00 3.000000e+00\n"},
@@ -368,6 +379,16 @@ TEST(ClipCircleRecordTest, WritesTheOutsideArcs) {
        "0.000000e+00\n"
        "ci 1.000000e+01 5.000000e+00 3.000000e+00 2.700000e+02 4.500000e+01 1.000000e+00 "
        "0.000000e+00\n"},
+      {"a whole turn as read whose ends a tilt rounds apart is kept whole", roundedApart, 0,
+       "ci 2.000000e+01 5.000000e+00 3.000000e+00\n"},
+      {"such a turn that an edge cuts stays the arc it is clipped as", roundedApartAcross, 0,
+       "ci 1.000000e+01 5.000000e+00 3.000000e+00 3.333333e+01 9.000000e+01 1.000000e+00 "
+       "0.000000e+00\n"
+       "ci 1.000000e+01 5.000000e+00 3.000000e+00 2.700000e+02 3.333333e+01 1.000000e+00 "
+       "0.000000e+00\n"},
+      // The sliver is not made the full circle, which its one point at 180.1
+      // (outside) would keep whole across the region.
+      {"a sliver of a whole turn that an edge cuts elsewhere stays a sliver", sliverAcross, 0, ""},
   };
   EraseRegion square = MakeSquare();
   for (const Case& c : cases) {
