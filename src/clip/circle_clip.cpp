@@ -182,9 +182,10 @@ void CollectCircleCuts(const CircleRecord& circle,
 void OrderCutAngles(const CircleRecord& circle,
                     const ArcBounds& arc,
                     double tolerance,
+                    CornerLimit limit,
                     ArcCuts& cuts) {
-  if (cuts.count > kMaxCutAngles)
-    cuts.count = kMaxCutAngles;
+  if (cuts.count > MaxCutAngles(limit))
+    cuts.count = MaxCutAngles(limit);
 
   InsertionSort(std::span<double>(cuts.angles, static_cast<std::size_t>(cuts.count)),
                 [](double angle, double earlier) { return angle < earlier; });
@@ -238,7 +239,10 @@ void ClipCircleRecord(const CircleRecord& circle,
                       const EraseRegion& region,
                       ArcCuts& cuts,
                       const FigureOutput& out) {
-  ArcPiece pieces[kArcPieceLimit.capacity];
+  ArcPiece pieces[kManyCornerArcPieceLimit.capacity];
+  const PieceLimit limit = ArcPieceLimit(region.cornerLimit);
+  const ArcPieceLocation kept =
+      out.keptSide == Location::Inside ? ArcPieceLocation::Inside : ArcPieceLocation::Outside;
   int pieceCount = 0;
   double tilt = 0.0;
 
@@ -262,16 +266,16 @@ void ClipCircleRecord(const CircleRecord& circle,
       cuts.angles[1] = 360.0;
     }
 
-    OrderCutAngles(circle, arc, region.tolerance, cuts);
+    OrderCutAngles(circle, arc, region.tolerance, region.cornerLimit, cuts);
     for (int k = 0; k + 1 < cuts.count; ++k) {
       double from = cuts.angles[k];
       double to = cuts.angles[k + 1];
-      if (LocateArcPiece(circle, arc, region, from, to) != ArcPieceLocation::Outside)
+      if (LocateArcPiece(circle, arc, region, from, to) != kept)
         continue;
       if (from == to)
         continue;
-      if (pieceCount == kArcPieceLimit.capacity) {
-        ReportDroppedPiece(out.console, kArcPieceLimit);
+      if (pieceCount == limit.capacity) {
+        ReportDroppedPiece(out.console, limit);
         continue;
       }
       pieces[pieceCount++] = {from, to};

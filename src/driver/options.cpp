@@ -27,6 +27,12 @@ void ParseOption(std::string_view argument, RunOptions& options, TextSink& error
       options.eraseKey.lineType = static_cast<std::int16_t>(key % 10);
       break;
     }
+    case 'm':
+      options.manyCorners = true;
+      break;
+    case 'o':
+      options.keepInside = true;
+      break;
     case 'b':
       // Only a third character "1" turns the echo off again.
       options.echoOutline = !(argument.size() > 2 && argument[2] == '1');

@@ -57,7 +57,7 @@ std::vector<PointValue> AsPointValues(const std::vector<Point>& points) {
   return std::vector<PointValue>(points.begin(), points.end());
 }
 
-// Slots 17, 18 and 19.
+// The three reference slots.
 struct References {
   Point at[3];
 };
@@ -95,8 +95,8 @@ TEST(SetUpEraseRegion, RefusesACountOutsideThreeToNine) {
     EXPECT_EQ(kBadRegion + c.shown + "\n", run.console);
     EXPECT_EQ("", run.output);
     EXPECT_EQ(kBaseTolerance, region.tolerance);
-    EXPECT_EQ(kUntouched, region.points.slots[17].x);
-    EXPECT_EQ(kUntouched, region.points.slots[19].y);
+    EXPECT_EQ(kUntouched, region.points.At(kReferenceSlots[0]).x);
+    EXPECT_EQ(kUntouched, region.points.At(kReferenceSlots[2]).y);
   }
 }
 
@@ -119,7 +119,7 @@ TEST(SetUpEraseRegion, RefusesCornersThatCollapseBelowThree) {
     EXPECT_EQ(kBadRegion + c.shown + "\n", run.console);
     EXPECT_EQ("", run.output);
     EXPECT_EQ(kBaseTolerance, region.tolerance);
-    EXPECT_EQ(kUntouched, region.points.slots[18].x);
+    EXPECT_EQ(kUntouched, region.points.At(kReferenceSlots[1]).x);
   }
 }
 
