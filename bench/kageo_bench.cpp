@@ -2,7 +2,9 @@
 // of a whole run against the tight I/O floor of the same bytes.
 //
 // The target: a file of 50000 records (the limit) with a nine-corner region
-// is handled well within a second, one record in memory at a time.
+// is handled well within a second, one record in memory at a time. Under -m a
+// region of 99 corners may cost at most in proportion to its corners: no
+// worse than linear in corners times records.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -23,12 +25,14 @@
 namespace kageo {
 namespace {
 
-// A nine-corner region around the origin and 50000 records of lines,
-// polylines, circles, arcs, points and texts scattered across it.
-std::vector<std::string> MakeRecords(std::size_t figures) {
+// A region of nine (or, under -m, 99) corners on the circle of radius 10
+// about the origin and 50000 records of lines, polylines, circles, arcs,
+// points and texts scattered across it.
+std::vector<std::string> MakeRecords(std::size_t figures, int corners = 9) {
   std::vector<std::string> records = {"hq\n", "hs 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1\n"};
-  for (int i = 0; i < 9; ++i) {
-    double angle = (20.0 + 40.0 * i) * std::atan2(0.0, -1.0) / 180.0;
+  for (int i = 0; i < corners; ++i) {
+    double step = 360.0 / corners;
+    double angle = (step / 2.0 + step * i) * std::atan2(0.0, -1.0) / 180.0;
     std::string record = "hp" + std::to_string(i + 1) + "+ ";
     AppendE(record, 10.0 * std::cos(angle));
     record += ' ';
@@ -158,9 +162,12 @@ void BM_IsSameEText(benchmark::State& state) {
 }
 BENCHMARK(BM_IsSameEText);
 
+// The argument is the region's corner count: 9, or 99 under -m.
 void BM_DispatchRecords(benchmark::State& state) {
-  std::vector<std::string> records = MakeRecords(kRecordLimit);
+  int corners = static_cast<int>(state.range(0));
+  std::vector<std::string> records = MakeRecords(kRecordLimit, corners);
   RunOptions options;
+  options.manyCorners = corners > kMaxVertices;
   for (auto _ : state) {
     StringSink output;
     StringSink console;
@@ -171,7 +178,7 @@ void BM_DispatchRecords(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * static_cast<long>(records.size()));
 }
-BENCHMARK(BM_DispatchRecords)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DispatchRecords)->Arg(9)->Arg(99)->Unit(benchmark::kMillisecond);
 
 // The exchange file the host would write: the records with CR LF.
 std::string HostFile(std::size_t figures) {

@@ -9,7 +9,7 @@ the program of the build tree gives, and that --version names the version.
 
 Usage: tests/package_test.py --cpack CPACK --config CPackConfig.cmake
          --version V --built path/to/kageo[.exe] --sample jwc_temp.txt
-         [--wine-run W --objdump O --windows-files DIR --batch-files a.bat;b.bat]"""
+         [--wine-run W --objdump O --windows-files DIR --batch-files a.bat,b.bat]"""
 import argparse
 import os
 import shutil
@@ -123,7 +123,7 @@ def main():
     parser.add_argument("--windows-files")
     parser.add_argument("--batch-files", default="")
     options = parser.parse_args()
-    options.batch_files = [name for name in options.batch_files.split(";") if name]
+    options.batch_files = [name for name in options.batch_files.split(",") if name]
     windows = options.wine_run is not None
     checks = Checks()
     scratch = tempfile.mkdtemp(prefix="kageo-package-")

@@ -110,6 +110,35 @@ std::string FormatCircleRecord(const CircleRecord& circle, double start, double 
   return text;
 }
 
+// True when the angles as read lie a whole number of turns apart, none
+// included: such a record is a whole turn even when a tilt rounds its
+// normalised ends apart (0 to 360 tilted by 33.3333333 ends at
+// 33.33333329999999).
+bool IsWholeTurnAsRead(double startAngle, double endAngle) {
+  double span = endAngle - startAngle;
+  return std::isfinite(span) && std::fmod(span, 360.0) == 0.0;
+}
+
+// For an arc on which no edge's crossing was recorded: true when it is a
+// whole turn that no edge cuts. Ends that coincide make a whole turn, whose
+// crossings were looked for all round. Ends rounded apart from a whole turn
+// as read leave a sliver (or all but a sliver) on which crossings were looked
+// for, and a tilt that is not a number leaves no arc at all, so the circle is
+// probed again all round (strictly between 0 and 360); one that an edge cuts
+// keeps the arc it was clipped as.
+bool IsUncutWholeTurn(const CircleRecord& circle, const ArcBounds& arc, const EraseRegion& region) {
+  if (arc.startAngle == arc.endAngle)
+    return true;
+  if (!IsWholeTurnAsRead(circle.startAngle, circle.endAngle))
+    return false;
+  const ArcBounds fullCircle{0.0, 360.0};
+  ArcCuts probe;
+  probe.Append(fullCircle.startAngle);
+  probe.Append(fullCircle.endAngle);
+  CollectCircleCuts(circle, fullCircle, region, probe);
+  return probe.count == 2;
+}
+
 struct ArcPiece {
   double start;
   double end;
@@ -153,9 +182,10 @@ void CollectCircleCuts(const CircleRecord& circle,
 void OrderCutAngles(const CircleRecord& circle,
                     const ArcBounds& arc,
                     double tolerance,
+                    CornerLimit limit,
                     ArcCuts& cuts) {
-  if (cuts.count > kMaxCutAngles)
-    cuts.count = kMaxCutAngles;
+  if (cuts.count > MaxCutAngles(limit))
+    cuts.count = MaxCutAngles(limit);
 
   InsertionSort(std::span<double>(cuts.angles, static_cast<std::size_t>(cuts.count)),
                 [](double angle, double earlier) { return angle < earlier; });
@@ -209,7 +239,10 @@ void ClipCircleRecord(const CircleRecord& circle,
                       const EraseRegion& region,
                       ArcCuts& cuts,
                       const FigureOutput& out) {
-  ArcPiece pieces[kArcPieceLimit.capacity];
+  ArcPiece pieces[kManyCornerArcPieceLimit.capacity];
+  const PieceLimit limit = ArcPieceLimit(region.cornerLimit);
+  const ArcPieceLocation kept =
+      out.keptSide == Location::Inside ? ArcPieceLocation::Inside : ArcPieceLocation::Outside;
   int pieceCount = 0;
   double tilt = 0.0;
 
@@ -224,25 +257,25 @@ void ClipCircleRecord(const CircleRecord& circle,
     cuts.Append(arc.endAngle);
     CollectCircleCuts(circle, arc, region, cuts);
 
-    // An arc whose ends coincide and that no edge cuts is a whole turn: the
-    // full circle, so that a tilted circle (0 to 360 tilted by 45 is 45 to
-    // 45) is kept or erased whole instead of vanishing.
-    if (!arc.IsFullCircle() && arc.startAngle == arc.endAngle && cuts.count == 2) {
+    // A whole turn that no edge cuts is the full circle, so that a tilted
+    // circle (0 to 360 tilted by 45 is 45 to 45) is kept or erased whole
+    // instead of vanishing.
+    if (!arc.IsFullCircle() && cuts.count == 2 && IsUncutWholeTurn(circle, arc, region)) {
       arc = {0.0, 360.0};
       cuts.angles[0] = 0.0;
       cuts.angles[1] = 360.0;
     }
 
-    OrderCutAngles(circle, arc, region.tolerance, cuts);
+    OrderCutAngles(circle, arc, region.tolerance, region.cornerLimit, cuts);
     for (int k = 0; k + 1 < cuts.count; ++k) {
       double from = cuts.angles[k];
       double to = cuts.angles[k + 1];
-      if (LocateArcPiece(circle, arc, region, from, to) != ArcPieceLocation::Outside)
+      if (LocateArcPiece(circle, arc, region, from, to) != kept)
         continue;
       if (from == to)
         continue;
-      if (pieceCount == kArcPieceLimit.capacity) {
-        ReportDroppedPiece(out.console, kArcPieceLimit);
+      if (pieceCount == limit.capacity) {
+        ReportDroppedPiece(out.console, limit);
         continue;
       }
       pieces[pieceCount++] = {from, to};

@@ -11,11 +11,21 @@
 
 namespace kageo {
 
+// An arc's start and end and two crossings with each edge of a region of the
+// most corners the limit allows.
+constexpr int MaxCutAngles(CornerLimit limit) { return 2 + 2 * MaxVertices(limit); }
+inline constexpr int kMaxCutAngles = MaxCutAngles(CornerLimit::Nine);  // 20
+inline constexpr int kCutAngleCapacity = 2 + 2 * kVertexCapacity;
+
 // At most 26 arcs of one circle are written; "error oline=28" reports each further one.
 inline constexpr PieceLimit kArcPieceLimit = {26, 28};
+// Under -m the table holds every piece a circle can have, as many as its cut
+// angles with the closing one, so none is dropped.
+inline constexpr PieceLimit kManyCornerArcPieceLimit = {kCutAngleCapacity, kCutAngleCapacity + 2};
 
-// An arc's start and end and two crossings with each of at most nine edges.
-inline constexpr int kMaxCutAngles = 2 + 2 * kMaxVertices;
+constexpr PieceLimit ArcPieceLimit(CornerLimit limit) {
+  return limit == CornerLimit::Nine ? kArcPieceLimit : kManyCornerArcPieceLimit;
+}
 
 // A ci record's values; records of fewer than seven numbers keep the defaults
 // for the rest, so three numbers make a full circle.
@@ -44,16 +54,18 @@ struct ArcBounds {
 // full circle.
 struct ArcCuts {
   // Room for the copy of the smallest angle.
-  double angles[kMaxCutAngles + 1];
+  double angles[kCutAngleCapacity + 1];
   int count = 0;
 
   void Append(double angle) { angles[count++] = angle; }
 };
 
-// Writes the parts of the circle or arc that lie outside the region, joined
-// across 0°, as ci records; an ellipse is written back once as read. A kept
+// Writes the parts of the circle or arc that lie on the kept side of the
+// region's boundary (outside, or inside under -o), joined across 0°, as ci
+// records; an ellipse is written back once as read. A kept
 // piece beyond the 26th prints "error oline=28\n" on the console and is
-// dropped. cuts is scratch space; what it held before is not read.
+// dropped (under CornerLimit NinetyNine none is). cuts is scratch space; what
+// it held before is not read.
 void ClipCircleRecord(const CircleRecord& circle,
                       const EraseRegion& region,
                       ArcCuts& cuts,
@@ -71,12 +83,13 @@ void CollectCircleCuts(const CircleRecord& circle,
                        const EraseRegion& region,
                        ArcCuts& cuts);
 
-// Sorts the angles (capped at kMaxCutAngles, 20), removes angles within the angular
-// tolerance of a kept earlier one, and appends the smallest angle again
-// unless the arc is the full circle.
+// Sorts the angles (capped at MaxCutAngles of the limit, 20 for nine
+// corners), removes angles within the angular tolerance of a kept earlier
+// one, and appends the smallest angle again unless the arc is the full circle.
 void OrderCutAngles(const CircleRecord& circle,
                     const ArcBounds& arc,
                     double tolerance,
+                    CornerLimit limit,
                     ArcCuts& cuts);
 
 enum class ArcPieceLocation { Outside, Inside, OffArc };

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "common/text_sink.h"
@@ -97,7 +101,7 @@ TEST(OrderCutAnglesTest, SortsAndClosesTheArc) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ArcCuts cuts = LoadAngles(c.in);
-    OrderCutAngles(MakeCircle(10, 5, 3), c.arc, 0.00032, cuts);
+    OrderCutAngles(MakeCircle(10, 5, 3), c.arc, 0.00032, CornerLimit::Nine, cuts);
     EXPECT_EQ(c.want, Angles(cuts));
   }
 }
@@ -106,7 +110,7 @@ TEST(OrderCutAnglesTest, SortsAndClosesTheArc) {
 // radius 0 nothing is merged, so +0 and -0 both stay and show the order.
 TEST(OrderCutAnglesTest, EqualAnglesKeepTheirOrder) {
   ArcCuts cuts = LoadAngles({0.0, -0.0, 5.0, 3.0});
-  OrderCutAngles(MakeCircle(5, 5, 0), {0, 360}, 0.00032, cuts);
+  OrderCutAngles(MakeCircle(5, 5, 0), {0, 360}, 0.00032, CornerLimit::Nine, cuts);
   ASSERT_EQ(4, cuts.count);
   EXPECT_FALSE(std::signbit(cuts.angles[0]));
   EXPECT_TRUE(std::signbit(cuts.angles[1]));
@@ -118,7 +122,7 @@ TEST(OrderCutAnglesTest, EqualAnglesKeepTheirOrder) {
 // would merge every angle, the full circle's 0 and 360 included.
 TEST(OrderCutAnglesTest, RadiusZeroMergesNothing) {
   ArcCuts cuts = LoadAngles({0, 360, 90, 90, 90.0000001});
-  OrderCutAngles(MakeCircle(5, 5, 0), {0, 360}, 0.00032, cuts);
+  OrderCutAngles(MakeCircle(5, 5, 0), {0, 360}, 0.00032, CornerLimit::Nine, cuts);
   EXPECT_EQ((std::vector<double>{0, 90, 90, 90.0000001, 360}), Angles(cuts));
 }
 
@@ -127,7 +131,7 @@ TEST(OrderCutAnglesTest, RadiusZeroMergesNothing) {
 // neighbour: 100.0044 stays although it is close to the removed 100.0022.
 TEST(OrderCutAnglesTest, NearDuplicatesAgainstTheKeptEntry) {
   ArcCuts cuts = LoadAngles({0, 360, 100.0066, 100.0044, 100.0022, 100});
-  OrderCutAngles(MakeCircle(13, 14, 5), {0, 360}, 0.00032, cuts);
+  OrderCutAngles(MakeCircle(13, 14, 5), {0, 360}, 0.00032, CornerLimit::Nine, cuts);
   EXPECT_EQ((std::vector<double>{0, 100, 100.0044, 360}), Angles(cuts));
 }
 
@@ -151,7 +155,7 @@ TEST(OrderCutAnglesTest, AngularToleranceIsStrict) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ArcCuts cuts = LoadAngles({0, 360, c.angle});
-    OrderCutAngles(MakeCircle(5, 5, 2.7), {0, 360}, 0.00032, cuts);
+    OrderCutAngles(MakeCircle(5, 5, 2.7), {0, 360}, 0.00032, CornerLimit::Nine, cuts);
     EXPECT_EQ(c.want, Angles(cuts));
   }
 }
@@ -160,7 +164,7 @@ TEST(OrderCutAnglesTest, AngularToleranceIsStrict) {
 // angles ten times as far apart.
 TEST(OrderCutAnglesTest, AngularToleranceScalesWithTheTolerance) {
   ArcCuts cuts = LoadAngles({0, 360, 100, 100.02});
-  OrderCutAngles(MakeCircle(13, 14, 5), {0, 360}, 0.0032, cuts);
+  OrderCutAngles(MakeCircle(13, 14, 5), {0, 360}, 0.0032, CornerLimit::Nine, cuts);
   EXPECT_EQ((std::vector<double>{0, 100, 360}), Angles(cuts));
 }
 
@@ -170,7 +174,7 @@ TEST(OrderCutAnglesTest, CapsAtTwentyEntries) {
   ArcCuts cuts{};
   for (int i = 0; i < 20; ++i) cuts.Append(300 - 10 * i);  // 300 down to 110
   cuts.Append(1);                                          // the 21st: dropped by the cap
-  OrderCutAngles(MakeCircle(0, 0, 9.5), {1, 359}, 0.00032, cuts);
+  OrderCutAngles(MakeCircle(0, 0, 9.5), {1, 359}, 0.00032, CornerLimit::Nine, cuts);
   ASSERT_EQ(21, cuts.count);
   std::vector<double> want;
   for (int i = 19; i >= 0; --i) want.push_back(300 - 10 * i);
@@ -339,6 +343,17 @@ TEST(ClipCircleRecordTest, WritesTheOutsideArcs) {
   tilted.tilt = 45;
   CircleRecord tiltedAcross = MakeCircle(10, 5, 3);
   tiltedAcross.tilt = 45;
+  // 0 to 360 tilted by 33.3333333 ends at 33.33333329999999, just short of
+  // its start: a whole turn as read although the normalised ends differ.
+  CircleRecord roundedApart = MakeCircle(20, 5, 3);
+  roundedApart.tilt = 33.3333333;
+  CircleRecord roundedApartAcross = MakeCircle(10, 5, 3);
+  roundedApartAcross.tilt = 33.3333333;
+  // 0.1 to 360.1 ends at 0.10000000000002274: a sliver of an arc on which no
+  // crossing lies, although the left edge cuts the circle at 90 and 270.
+  CircleRecord sliverAcross = MakeCircle(0, 5, 3);
+  sliverAcross.startAngle = 0.1;
+  sliverAcross.endAngle = 360.1;
   const Case cases[] = {
       {"full circle outside: centre and radius only", MakeCircle(20, 5, 3), 0,
        "ci 2.000000e+01 5.000000e+00 3.000000e+00\n"},
@@ -368,6 +383,16 @@ TEST(ClipCircleRecordTest, WritesTheOutsideArcs) {
        "0.000000e+00\n"
        "ci 1.000000e+01 5.000000e+00 3.000000e+00 2.700000e+02 4.500000e+01 1.000000e+00 "
        "0.000000e+00\n"},
+      {"a whole turn as read whose ends a tilt rounds apart is kept whole", roundedApart, 0,
+       "ci 2.000000e+01 5.000000e+00 3.000000e+00\n"},
+      {"such a turn that an edge cuts stays the arc it is clipped as", roundedApartAcross, 0,
+       "ci 1.000000e+01 5.000000e+00 3.000000e+00 3.333333e+01 9.000000e+01 1.000000e+00 "
+       "0.000000e+00\n"
+       "ci 1.000000e+01 5.000000e+00 3.000000e+00 2.700000e+02 3.333333e+01 1.000000e+00 "
+       "0.000000e+00\n"},
+      // The sliver is not made the full circle, which its one point at 180.1
+      // (outside) would keep whole across the region.
+      {"a sliver of a whole turn that an edge cuts elsewhere stays a sliver", sliverAcross, 0, ""},
   };
   EraseRegion square = MakeSquare();
   for (const Case& c : cases) {
@@ -388,6 +413,82 @@ TEST(ClipCircleRecordTest, OverflowReportsTwentyEight) {
   ReportDroppedPiece(console, kArcPieceLimit);
   EXPECT_EQ("error oline=28\n", console.text());
   EXPECT_EQ(26, kArcPieceLimit.capacity);
+}
+
+// The arcs a clip wrote, as (start, end) read back from the records; a whole
+// circle in the three-number form is (0, 360).
+std::vector<std::pair<double, double>> ArcsOf(const std::string& text) {
+  std::vector<std::pair<double, double>> arcs;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    std::string line = text.substr(start, end - start);
+    double values[7] = {};
+    int read = std::sscanf(line.c_str(), "ci %lf %lf %lf %lf %lf %lf %lf", &values[0], &values[1],
+                           &values[2], &values[3], &values[4], &values[5], &values[6]);
+    EXPECT_TRUE(read == 3 || read == 7) << line;
+    arcs.push_back(read == 3 ? std::pair{0.0, 360.0} : std::pair{values[3], values[4]});
+    start = end + 1;
+  }
+  return arcs;
+}
+
+// The largest case: under -m a circle about the centre of the 99-corner star
+// crosses every edge twice. The arc from 1.5 round 0 to 0.5 holds all 198 cut
+// angles, so with its own ends and the closing entry it is cut into 200
+// pieces, the most a circle can have; none is dropped and no message is
+// printed. Outside arcs (the default) and inside ones (-o) follow one another
+// round the circle, each starting where one of the other side ends.
+TEST(ClipCircleRecordTest, NinetyNineCornerStarCutAtEveryEdgeTwice) {
+  EraseRegion star = testing::SetUpRegion(testing::Star99(), 1.0f, CornerLimit::NinetyNine);
+  ASSERT_EQ(99, star.vertexCount);
+  for (bool full : {true, false}) {
+    SCOPED_TRACE(full ? "full circle" : "arc from 1.5 to 0.5");
+    CircleRecord circle = MakeCircle(0, 0, 500);
+    if (!full) {
+      circle.startAngle = 1.5;
+      circle.endAngle = 0.5;
+    }
+    ArcCuts cuts;
+    ArcBounds arc = NormaliseArc(circle.startAngle, circle.endAngle, 0.0);
+    cuts.Append(arc.startAngle);
+    cuts.Append(arc.endAngle);
+    CollectCircleCuts(circle, arc, star, cuts);
+    EXPECT_EQ(2 + 198, cuts.count);
+    OrderCutAngles(circle, arc, star.tolerance, CornerLimit::NinetyNine, cuts);
+    EXPECT_EQ(full ? 200 : 201, cuts.count);
+
+    StringSink outside;
+    StringSink inside;
+    StringSink console;
+    ClipCircleRecord(circle, star, cuts, {outside, console, 0});
+    ClipCircleRecord(circle, star, cuts, {inside, console, 0, Location::Inside});
+    EXPECT_EQ("", console.text());
+    std::vector<std::pair<double, double>> outsideArcs = ArcsOf(outside.text());
+    std::vector<std::pair<double, double>> insideArcs = ArcsOf(inside.text());
+    EXPECT_GT(outsideArcs.size(), 26u);
+    EXPECT_GT(insideArcs.size(), 26u);
+    // The full circle's 199 pieces lose one to the join across 0; of the
+    // arc's 200 the one across its gap is not part of it.
+    EXPECT_EQ(198u + (full ? 0u : 1u), outsideArcs.size() + insideArcs.size());
+
+    std::vector<std::pair<double, double>> arcs = outsideArcs;
+    arcs.insert(arcs.end(), insideArcs.begin(), insideArcs.end());
+    std::sort(arcs.begin(), arcs.end());
+    // Once sorted, each arc starts where the one before it ends, but for the
+    // arc's gap from 0.5 to 1.5; the last one runs across 0 and ends where
+    // the first starts.
+    std::size_t from = 1;
+    if (!full) {
+      EXPECT_EQ(0.5, arcs[0].second);
+      EXPECT_EQ(1.5, arcs[1].first);
+      from = 2;
+    }
+    for (std::size_t i = from; i < arcs.size(); ++i) {
+      EXPECT_EQ(arcs[i - 1].second, arcs[i].first) << i;
+    }
+    EXPECT_EQ(arcs.front().first, arcs.back().second);
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "common/numbers.h"
 #include "common/text_sink.h"
+#include "region/kernel.h"
 
 namespace kageo {
 
@@ -14,6 +15,7 @@ struct FigureOutput {
   TextSink& output;       // the records
   TextSink& console;      // overflow messages
   std::int16_t latchedZ;  // the figure's z value; written before each record when above 0
+  Location keptSide = Location::Outside;  // Inside under -o: the outside is erased
 };
 
 // Appends "z%d\n" when the figure's z value is above 0.

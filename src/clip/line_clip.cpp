@@ -38,9 +38,9 @@ int DirectionClass(Point from, Point to) {
   return 4;
 }
 
-void OrderCutPoints(SegmentCuts& cuts, double tolerance) {
-  if (cuts.count > kMaxCutPoints)
-    cuts.count = kMaxCutPoints;
+void OrderCutPoints(SegmentCuts& cuts, double tolerance, CornerLimit limit) {
+  if (cuts.count > MaxCutPoints(limit))
+    cuts.count = MaxCutPoints(limit);
 
   double squaredTolerance = tolerance * tolerance;
   // A near duplicate lies strictly within the tolerance box of a kept point in
@@ -68,7 +68,7 @@ void OrientPieces(const Segment& segment, LinePieceTable& table) {
     LinePiece piece;
     double key;  // squared distance of the start from the segment's start
   };
-  KeyedPiece keyed[kLinePieceLimit.capacity];
+  KeyedPiece keyed[kManyCornerLinePieceLimit.capacity];
   for (int p = 0; p < table.count; ++p) {
     LinePiece piece = table.pieces[p];
     if (DirectionClass({piece.endX, piece.endY}, {piece.startX, piece.startY}) != segmentClass) {
@@ -93,18 +93,19 @@ void ClipLineRecord(const Segment& segment,
   cuts.Append(segment.Start());
   cuts.Append(segment.End());
   CutSegmentAtRegion(region, segment.Start(), segment.End(), cuts);
-  OrderCutPoints(cuts, region.tolerance);
+  OrderCutPoints(cuts, region.tolerance, region.cornerLimit);
+  const PieceLimit limit = LinePieceLimit(region.cornerLimit);
 
   for (int k = 0; k + 1 < cuts.count; ++k) {
     Point from = cuts.points[k];
     Point to = cuts.points[k + 1];
-    if (LocatePiece(region, from, to) == Location::Inside)
+    if (LocatePiece(region, from, to) != out.keptSide)
       continue;
     // Ends that print alike would write a piece of length zero.
     if (IsSameEText(from.x, to.x) && IsSameEText(from.y, to.y))
       continue;
-    if (table.count == kLinePieceLimit.capacity) {
-      ReportDroppedPiece(out.console, kLinePieceLimit);
+    if (table.count == limit.capacity) {
+      ReportDroppedPiece(out.console, limit);
       continue;
     }
     table.pieces[table.count++] = {from.x, from.y, to.x, to.y};

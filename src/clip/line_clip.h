@@ -10,6 +10,14 @@ namespace kageo {
 
 // At most 17 pieces of one segment are written; "error oline=19" reports each further one.
 inline constexpr PieceLimit kLinePieceLimit = {17, 19};
+// Under -m the table holds every piece a line can have, one fewer than its cut
+// points, so none is dropped.
+inline constexpr PieceLimit kManyCornerLinePieceLimit = {kCutPointCapacity - 1,
+                                                         kCutPointCapacity + 1};
+
+constexpr PieceLimit LinePieceLimit(CornerLimit limit) {
+  return limit == CornerLimit::Nine ? kLinePieceLimit : kManyCornerLinePieceLimit;
+}
 
 struct Segment {
   double x1, y1;  // start
@@ -34,26 +42,28 @@ struct LinePiece {
 };
 
 struct LinePieceTable {
-  LinePiece pieces[kLinePieceLimit.capacity];
+  LinePiece pieces[kManyCornerLinePieceLimit.capacity];
   int count = 0;
 };
 
-// Writes the pieces of segment that lie outside the region, turned to the
-// segment's direction and listed from its start, as " %e %e %e %e\n" records;
-// inside a polyline it closes and reopens the output polyline with "#\n" and
-// "pl\n" where the segment enters the region. A kept piece beyond the 17th
-// prints "error oline=19\n" on the console and is dropped. cuts is scratch
-// space; what it held before is not read.
+// Writes the pieces of segment that lie on the kept side of the region's
+// boundary (outside, or inside under -o), turned to the segment's direction
+// and listed from its start, as " %e %e %e %e\n" records; inside a polyline
+// it closes and reopens the output polyline with "#\n" and "pl\n" where the
+// segment leaves the kept side. A kept piece beyond the 17th
+// prints "error oline=19\n" on the console and is dropped (under CornerLimit
+// NinetyNine none is). cuts is scratch space; what it held before is not read.
 void ClipLineRecord(const Segment& segment,
                     const EraseRegion& region,
                     SegmentCuts& cuts,
                     PolylineState& polyline,
                     const FigureOutput& out);
 
-// Caps the cut points at kMaxCutPoints (20), removes points within the strict tolerance box
-// of an earlier point (the earlier one survives; not transitive), then sorts
-// by x and, for equal x, by y, keeping equal points in order.
-void OrderCutPoints(SegmentCuts& cuts, double tolerance);
+// Caps the cut points at MaxCutPoints of the limit (20 for nine corners),
+// removes points within the strict tolerance box of an earlier point (the
+// earlier one survives; not transitive), then sorts by x and, for equal x, by
+// y, keeping equal points in order.
+void OrderCutPoints(SegmentCuts& cuts, double tolerance, CornerLimit limit);
 
 // Turns every piece whose direction class differs from the segment's and
 // sorts the pieces stably by the squared distance of their start from the

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <iomanip>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/text_sink.h"
@@ -125,7 +128,7 @@ TEST(OrderCutPointsTest, RemovesNearDuplicatesThenSorts) {
   for (const OrderCase& c : kCases) {
     SCOPED_TRACE(c.name);
     SegmentCuts cuts = CutsOf(c.in);
-    OrderCutPoints(cuts, c.tolerance);
+    OrderCutPoints(cuts, c.tolerance, CornerLimit::Nine);
     EXPECT_EQ(c.out, PointsOf(cuts));
   }
 }
@@ -139,7 +142,7 @@ TEST(OrderCutPointsTest, CapsAtTwentyBeforeRemovingNearDuplicates) {
   points.push_back({-5, 0});
   SegmentCuts cuts = CutsOf(points);
   ASSERT_EQ(21, cuts.count);
-  OrderCutPoints(cuts, 0.5);
+  OrderCutPoints(cuts, 0.5, CornerLimit::Nine);
 
   std::vector<ExactPoint> expected{{0, 0}};
   for (int i = 2; i < 20; ++i) expected.push_back({static_cast<double>(i), 0});
@@ -150,7 +153,7 @@ TEST(OrderCutPointsTest, KeepsTwentyPoints) {
   std::vector<ExactPoint> points;
   for (int i = 19; i >= 0; --i) points.push_back({static_cast<double>(i), 0});
   SegmentCuts cuts = CutsOf(points);
-  OrderCutPoints(cuts, 0.5);
+  OrderCutPoints(cuts, 0.5, CornerLimit::Nine);
   ASSERT_EQ(20, cuts.count);
   EXPECT_EQ((ExactPoint{0, 0}), PointsOf(cuts).front());
   EXPECT_EQ((ExactPoint{19, 0}), PointsOf(cuts).back());
@@ -405,6 +408,64 @@ TEST(ClipLineRecordTest, PieceLimitCountsInTheOrderOfTheSortedPoints) {
   EXPECT_EQ(" 1.560000e+01 0.000000e+00 1.450000e+01 0.000000e+00", lines[2]);
   EXPECT_EQ(" -1.333333e+00 0.000000e+00 -8.000000e+00 0.000000e+00", lines.back());
   EXPECT_TRUE(reversed.polylineOpen);
+}
+
+// The largest case: under -m the 99-corner star, which a line through its
+// first corner crosses at every edge, cuts it into 99 pieces. None is dropped and no
+// message is printed; the outside pieces (the default) and the inside ones
+// (-o) together cover the line once, end to end.
+TEST(ClipLineRecordTest, NinetyNineCornerStarCrossedAtEveryEdge) {
+  EraseRegion star = testing::SetUpRegion(testing::Star99(), 1.0f, CornerLimit::NinetyNine);
+  ASSERT_EQ(99, star.vertexCount);
+  // The line from (-2000, 30) to (2000, -10), through (1000, 0), turned with
+  // the star.
+  Point start = testing::StarPoint(std::hypot(2000.0, 30.0),
+                                   std::atan2(30.0, -2000.0) * 180.0 / 3.141592653589793);
+  Point end = testing::StarPoint(std::hypot(2000.0, 10.0),
+                                 std::atan2(-10.0, 2000.0) * 180.0 / 3.141592653589793);
+  Segment segment{start.x, start.y, end.x, end.y};
+  SegmentCuts cuts;
+  cuts.count = 0;
+  CutSegmentAtRegion(star, segment.Start(), segment.End(), cuts);
+  EXPECT_EQ(99, cuts.count);
+
+  StringSink outside;
+  StringSink inside;
+  StringSink console;
+  PolylineState plain;
+  ClipLineRecord(segment, star, cuts, plain, {outside, console, 0});
+  ClipLineRecord(segment, star, cuts, plain, {inside, console, 0, Location::Inside});
+  EXPECT_EQ("", console.text());
+  std::vector<std::string> outsideLines = LinesOf(outside.text());
+  std::vector<std::string> insideLines = LinesOf(inside.text());
+  EXPECT_EQ(99u, outsideLines.size() + insideLines.size());
+  EXPECT_GT(insideLines.size(), 17u);
+  EXPECT_GT(outsideLines.size(), 17u);
+  std::string startText;
+  AppendEachE(startText, {start.x, start.y});
+  std::string endText;
+  AppendEachE(endText, {end.x, end.y});
+  EXPECT_EQ(startText, outsideLines.front().substr(0, startText.size()));
+  EXPECT_EQ(endText, outsideLines.back().substr(outsideLines.back().size() - endText.size()));
+
+  // Every piece starts where another ends, in x, once the two lists merge.
+  std::vector<std::pair<double, double>> pieces;
+  for (const std::vector<std::string>* lines : {&outsideLines, &insideLines}) {
+    for (const std::string& line : *lines) {
+      double x1 = 0;
+      double y1 = 0;
+      double x2 = 0;
+      double y2 = 0;
+      ASSERT_EQ(4, std::sscanf(line.c_str(), "%lf %lf %lf %lf", &x1, &y1, &x2, &y2)) << line;
+      pieces.push_back({x1, x2});
+    }
+  }
+  std::sort(pieces.begin(), pieces.end());
+  EXPECT_EQ(std::stod(FormatE(start.x)), pieces.front().first);
+  EXPECT_EQ(std::stod(FormatE(end.x)), pieces.back().second);
+  for (std::size_t i = 1; i < pieces.size(); ++i) {
+    EXPECT_EQ(pieces[i - 1].second, pieces[i].first) << i;
+  }
 }
 
 }  // namespace

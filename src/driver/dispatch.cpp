@@ -1,5 +1,6 @@
 #include "driver/dispatch.h"
 
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -146,7 +147,7 @@ void HandleText(std::string_view record, RunState& state, const FigureOutput& ou
         scanner.ReadDouble(text.vector.x) && scanner.ReadDouble(text.vector.y))) {
     return WriteBack(record, out);
   }
-  if (DecideText(state.region, text) == Verdict::Keep)
+  if (DecideText(state.region, text, out.keptSide) == Verdict::Keep)
     WriteBack(record, out);
 }
 
@@ -182,6 +183,35 @@ void ReadPickedCount(std::string_view record, EraseRegion& region) {
     region.vertexCount = number;
 }
 
+// Under -m: corner 1 to 99 is stored and marked as given, also when its
+// coordinates do not convert; every number read sets the count, so one
+// outside 1 to 99 makes set-up refuse the region.
+void ReadManyCornerRecord(std::string_view record, EraseRegion& region) {
+  std::optional<CornerNumber> corner = ReadCornerNumber(record);
+  if (!corner)
+    return;
+  region.vertexCount = corner->number;
+  if (corner->number < 1 || corner->number > kMaxManyVertices)
+    return;
+  region.givenCorners.set(static_cast<std::size_t>(corner->number));
+  Point& slot = region.points.slots[corner->number];
+  NumberScanner scanner(FromPosition(record, corner->coordinatesAt));
+  if (scanner.ReadDouble(slot.x))
+    scanner.ReadDouble(slot.y);
+}
+
+void ReadPickedRecord(std::string_view record,
+                      RecordKind kind,
+                      const RunOptions& options,
+                      EraseRegion& region) {
+  if (options.manyCorners)
+    return ReadManyCornerRecord(record, region);
+  if (kind == RecordKind::PickedPoint)
+    return ReadPickedPoint(record, region);
+  if (kind == RecordKind::PickedCount)
+    return ReadPickedCount(record, region);
+}
+
 void ReadScales(std::string_view record, EraseRegion& region) {
   NumberScanner scanner(FromPosition(record, 4));
   for (float& scale : region.layerGroupScale) {
@@ -198,6 +228,7 @@ DispatchResult HandleComment(std::string_view record,
   DispatchResult result = DispatchResult::Continue;
   if (state.regionPending) {
     state.regionPending = false;
+    state.region.cornerLimit = options.manyCorners ? CornerLimit::NinetyNine : CornerLimit::Nine;
     RegionSetUpOutput out{options.echoOutline, streams.output, streams.console};
     if (SetUpEraseRegion(state.region, state.attributes.Current(Attribute::Lg), out) ==
         SetUpResult::Failed) {
@@ -223,7 +254,8 @@ DispatchResult DispatchRecord(std::string_view record,
   RecordKind kind = ClassifyRecord(record);
   if (LatchesZ(kind))
     state.attributes.LatchZ();
-  FigureOutput figure{streams.output, streams.console, state.attributes.latchedZ};
+  FigureOutput figure{streams.output, streams.console, state.attributes.latchedZ,
+                      options.keepInside ? Location::Inside : Location::Outside};
   AttributeState& attributes = state.attributes;
 
   switch (kind) {
@@ -267,13 +299,11 @@ DispatchResult DispatchRecord(std::string_view record,
       streams.output.Write("hd\n");
       break;
     case RecordKind::PickedPoint:
+    case RecordKind::PickedCount:
+    case RecordKind::OtherPicked:
       // Corners read after the region was set up change nothing.
       if (state.regionPending)
-        ReadPickedPoint(record, state.region);
-      break;
-    case RecordKind::PickedCount:
-      if (state.regionPending)
-        ReadPickedCount(record, state.region);
+        ReadPickedRecord(record, kind, options, state.region);
       break;
     case RecordKind::Scales:
       if (state.regionPending)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -536,6 +537,131 @@ TEST_F(DispatchTest, PolylineSegmentsOpenABlock) {
       "#\npl\n 2.000000e+01 0.000000e+00 2.000000e+01 5.000000e+00\n"
       " 2.000000e+01 5.000000e+00 3.000000e+01 5.000000e+00\n#\n",
       Feed("pl\n 20 0 20 5\n 20 5 30 5\n#\n"));
+}
+
+// ---------------------------------------------------------------------------
+// Up to 99 corners (-m) and keeping only the inside (-o).
+
+TEST_F(DispatchTest, ManyCornersReadTheNumberBeforeTheFlag) {
+  options_.manyCorners = true;
+  struct Step {
+    const char* record;
+    int count;    // vertexCount afterwards
+    int slot;     // the slot to look at, 0 for none
+    Point point;  // what it holds afterwards
+  };
+  const Step steps[] = {
+      {"hp7+  1 2\n", 7, 7, {1, 2}},
+      {"hp07+ 3 4\n", 7, 7, {3, 4}},
+      {"hp 7+ 5 6\n", 7, 7, {5, 6}},
+      {"hp12-  7 8\n", 12, 12, {7, 8}},
+      {"hp99+ 9 10\n", 99, 99, {9, 10}},
+      {"hp0+ 11 12\n", 0, 0, {0, 0}},      // counted, nothing stored
+      {"hp100+ 11 12\n", 100, 0, {0, 0}},  // counted, nothing stored
+      {"hp-4+ 11 12\n", -4, 0, {0, 0}},    // counted, nothing stored
+      {"hp7 + 13 14\n", -4, 7, {5, 6}},    // no flag right after the number: dropped
+      {"hp5+ x y\n", 5, 5, {0, 0}},        // counted and given, coordinates not converted
+      {"hp3+ 15\n", 3, 3, {15, 0}},        // x converted, y not
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.record);
+    EXPECT_EQ("", Feed(step.record));
+    EXPECT_EQ(step.count, state_.region.vertexCount);
+    EXPECT_EQ(step.point.x, state_.region.points.slots[step.slot].x);
+    EXPECT_EQ(step.point.y, state_.region.points.slots[step.slot].y);
+  }
+  for (int corner : {3, 5, 7, 12, 99}) {
+    EXPECT_TRUE(state_.region.givenCorners[static_cast<std::size_t>(corner)]) << corner;
+  }
+  for (int corner : {0, 1, 4}) {
+    EXPECT_FALSE(state_.region.givenCorners[static_cast<std::size_t>(corner)]) << corner;
+  }
+}
+
+// A polygon of n corners numbered from 1, on the circle of radius 10.
+std::string CornerRecords(int n, int skipped = 0) {
+  std::string records;
+  for (int i = 1; i <= n; ++i) {
+    if (i == skipped)
+      continue;
+    double angle = 2.0 * 3.141592653589793 * i / n;
+    records += "hp" + std::to_string(i) + "+ " + std::to_string(10.0 * std::cos(angle)) + " " +
+               std::to_string(10.0 * std::sin(angle)) + "\n";
+  }
+  return records;
+}
+
+TEST(ManyCornersSetUp, RefusesWithTheCountAsRead) {
+  struct Case {
+    const char* name;
+    std::string records;  // before the first comment record
+    bool manyCorners;
+    const char* shown;  // the number in the message; nullptr: set up
+  };
+  const Case cases[] = {
+      {"twelve corners", CornerRecords(12), true, nullptr},
+      {"99 corners", CornerRecords(99), true, nullptr},
+      {"twelve corners without -m", CornerRecords(12), false, "12"},
+      {"a gap: corner 3 of 4 missing", CornerRecords(4, 3), true, "4"},
+      {"a gap at corner 1", CornerRecords(5, 1), true, "5"},
+      {"two corners", CornerRecords(2), true, "2"},
+      {"no corner", "", true, "0"},
+      {"100 corners: the count as read", CornerRecords(99) + "hp100+ 0 0\n", true, "100"},
+      {"hp0+ last", CornerRecords(5) + "hp0+ 1 1\n", true, "0"},
+      {"a negative number last", CornerRecords(5) + "hp-7+ 1 1\n", true, "-7"},
+      {"a corner beyond the count does not fill a gap", CornerRecords(5, 2) + "hp4+ 1 1\n", true,
+       "4"},
+      {"given without coordinates, corner 2 stands at (0, 0)", "hp1+ 10 10\nhp2+ x\nhp3+ 10 0\n",
+       true, nullptr},
+      {"repeats leave two: the count after their removal",
+       "hp1+ 0 0\nhp2+ 5 5\nhp3+ 0 0\nhp4+ 5 5\n", true, "2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunState state;
+    RunOptions options;
+    options.manyCorners = c.manyCorners;
+    StringSink output;
+    StringSink console;
+    RecordStreams streams{output, console};
+    std::string records = c.records + "#\n";
+    DispatchResult last = DispatchResult::Continue;
+    for (std::size_t start = 0; start < records.size();) {
+      std::size_t end = records.find('\n', start) + 1;
+      last = DispatchRecord(std::string_view(records).substr(start, end - start), state, options,
+                            streams);
+      start = end;
+    }
+    if (c.shown == nullptr) {
+      EXPECT_EQ(DispatchResult::Continue, last);
+      EXPECT_EQ("", console.text());
+      EXPECT_EQ("#\n", output.text());
+    } else {
+      EXPECT_EQ(DispatchResult::Stop, last);
+      EXPECT_EQ(std::string(kBadRegionMessage) + c.shown + "\n", console.text());
+      EXPECT_EQ("#\n" + std::string(kRangeErrorRecord), output.text());
+    }
+  }
+}
+
+TEST_F(DispatchTest, KeepInsideWritesWhatTheDefaultErases) {
+  options_.keepInside = true;
+  SetUpSquare();
+  EXPECT_EQ(" 0.000000e+00 5.000000e+00 1.000000e+01 5.000000e+00\n", Feed(" -5 5 15 5\n"));
+  EXPECT_EQ("pt 5.000000e+00 5.000000e+00\n", Feed("pt 5 5\n"));
+  EXPECT_EQ("", Feed("pt 15 5\n"));
+  EXPECT_EQ("ch 2 2 6 0 \"inside\n", Feed("ch 2 2 6 0 \"inside\n"));
+  // Across the boundary: the default keeps it, so -o drops it.
+  EXPECT_EQ("", Feed("ch 5 5 10 0 \"across\n"));
+  EXPECT_EQ("ci 5.000000e+00 5.000000e+00 2.000000e+00\n", Feed("ci 5 5 2\n"));
+  EXPECT_EQ("", Feed("ci 20 5 2\n"));
+  // Ellipses and erase-key figures as without -o.
+  EXPECT_EQ(
+      "ci 2.000000e+01 5.000000e+00 2.000000e+00 0.000000e+00 3.600000e+02 5.000000e-01 "
+      "0.000000e+00\n",
+      Feed("ci 20 5 2 0 360 0.5 0\n"));
+  EXPECT_EQ("lc0\nlt0\n", Feed("lc0\nlt0\n"));
+  EXPECT_EQ("z0\n 20 5 30 5\n", Feed(" 20 5 30 5\n"));
 }
 
 }  // namespace

@@ -9,7 +9,7 @@ namespace kageo {
 
 void HandlePointRecord(const EraseRegion& region, Point point, const FigureOutput& out) {
   // A piece of length zero: its midpoint is the point itself.
-  if (LocatePiece(region, point, point) == Location::Inside)
+  if (LocatePiece(region, point, point) != out.keptSide)
     return;
   std::string text;
   AppendZLine(text, out.latchedZ);
@@ -23,7 +23,7 @@ std::ostream& operator<<(std::ostream& os, Verdict verdict) {
   return os << (verdict == Verdict::Keep ? "Keep" : "Erase");
 }
 
-Verdict DecideText(const EraseRegion& region, const TextBaseline& text) {
+Verdict DecideText(const EraseRegion& region, const TextBaseline& text, Location keptSide) {
   Point start = text.start;
   Point end{start.x + text.vector.x, start.y + text.vector.y};
   // Pieces of length zero probe the baseline's start and end; the piece
@@ -31,6 +31,8 @@ Verdict DecideText(const EraseRegion& region, const TextBaseline& text) {
   bool allInside = LocatePiece(region, start, start) == Location::Inside &&
                    LocatePiece(region, start, end) == Location::Inside &&
                    LocatePiece(region, end, end) == Location::Inside;
+  if (keptSide == Location::Inside)
+    return allInside ? Verdict::Keep : Verdict::Erase;
   return allInside ? Verdict::Erase : Verdict::Keep;
 }
 

@@ -9,8 +9,8 @@
 
 namespace kageo {
 
-// Erases the point when it lies inside the region; otherwise rewrites it as
-// "pt %e %e\n" (its other fields are not kept).
+// Rewrites the point as "pt %e %e\n" (its other fields are not kept) when it
+// lies on the kept side of the region's boundary; otherwise erases it.
 void HandlePointRecord(const EraseRegion& region, Point point, const FigureOutput& out);
 
 // Where a text stands: the start of its baseline and the vector along it to
@@ -23,10 +23,12 @@ struct TextBaseline {
 enum class Verdict { Keep, Erase };
 std::ostream& operator<<(std::ostream& os, Verdict verdict);
 
-// Erase when the start, the middle and the end of the text's baseline all
-// lie inside the region, else keep. Writes nothing: the caller copies a kept
-// text record as read.
-Verdict DecideText(const EraseRegion& region, const TextBaseline& text);
+// When the start, the middle and the end of the text's baseline all lie
+// inside the region: erase, or keep when the inside is the kept side (-o).
+// Any other text: keep, or erase when the inside is the kept side, so that a
+// text across the boundary is dropped under -o. Writes nothing: the caller
+// copies a kept text record as read.
+Verdict DecideText(const EraseRegion& region, const TextBaseline& text, Location keptSide);
 
 }  // namespace kageo
 

@@ -44,7 +44,20 @@ TEST(HandlePointRecord, ErasesInsideAndRewritesOutside) {
     HandlePointRecord(square, c.point, {output, console, c.latchedZ});
     EXPECT_EQ(c.expected, output.text());
     EXPECT_EQ("", console.text());
+    // Under -o the point is kept exactly when the default erases it.
+    StringSink inside;
+    HandlePointRecord(square, c.point, {inside, console, c.latchedZ, Location::Inside});
+    EXPECT_EQ(output.text().empty(), !inside.text().empty()) << inside.text();
   }
+}
+
+TEST(HandlePointRecord, KeepsTheInsideUnderKeepInside) {
+  EraseRegion square = SetUpRegion(kSquare);
+  StringSink output;
+  StringSink console;
+  HandlePointRecord(square, {5, 5}, {output, console, 3, Location::Inside});
+  HandlePointRecord(square, {15, 5}, {output, console, 3, Location::Inside});
+  EXPECT_EQ("z3\npt 5.000000e+00 5.000000e+00\n", output.text());
 }
 
 TEST(HandlePointRecord, NotchedRegion) {
@@ -102,7 +115,10 @@ TEST(DecideText, ErasesOnlyWhenAllThreeProbesLieInside) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const EraseRegion& region = c.region == &kSquare ? square : notched;
-    EXPECT_EQ(c.expected, DecideText(region, {c.start, c.vector}));
+    EXPECT_EQ(c.expected, DecideText(region, {c.start, c.vector}, Location::Outside));
+    // Under -o a text is kept exactly when the default erases it.
+    EXPECT_EQ(c.expected == kKeep ? kErase : kKeep,
+              DecideText(region, {c.start, c.vector}, Location::Inside));
   }
 }
 

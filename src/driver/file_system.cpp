@@ -469,6 +469,8 @@ bool DosLineReader::Fill() {
   return size_ > 0;
 }
 
+// A record is the whole line, however long: the old format's reads of 254
+// characters would cut a long line into several records.
 bool DosLineReader::ReadLine(std::string& line) {
   line.clear();
   midLine_ = false;

@@ -6,7 +6,7 @@ namespace kageo {
 namespace {
 
 constexpr std::string_view kHelp =
-    "Usage: kageo [-u] [-c] [-e<colour><line type>] [-b | -b1 | -b2]\n"
+    "Usage: kageo [-u] [-c] [-e<colour><line type>] [-b | -b1 | -b2] [-m] [-o]\n"
     "       kageo --help | --version\n"
     "\n"
     "An external transformation for JW_CAD. JW_CAD writes the selected figures\n"
@@ -24,6 +24,10 @@ constexpr std::string_view kHelp =
     "              (-e23: colour 2, line type 3)\n"
     "  -b, -b2     write the polygon's outline into the result\n"
     "  -b1         do not write the outline (the default)\n"
+    "  -m          up to 99 corners (hpN+ or hpN- with any number N); every\n"
+    "              corner from 1 to the last must be given\n"
+    "  -o          erase the outside instead: keep only what lies inside the\n"
+    "              polygon (ellipses and -e figures are kept as without it)\n"
     "  --help      show this text and end\n"
     "  --version   show the version and end\n"
     "Any other option prints \"Illegal Option.\" and the run goes on.\n"
@@ -32,7 +36,8 @@ constexpr std::string_view kHelp =
     "  0    jwc_temp.txt was rewritten (after a wrong number of corners too:\n"
     "       it then holds the error message for JW_CAD)\n"
     "  1    jwc_temp.txt was left as JW_CAD wrote it (more than 50000 records,\n"
-    "       or a file could not be read or written)\n"
+    "       another run in the same folder, a file could not be read or\n"
+    "       written, or memory ran out)\n"
     "  255  jwc_temp.txt could not be opened\n";
 
 }  // namespace
@@ -60,6 +65,12 @@ void ParseOption(std::string_view argument, RunOptions& options, TextSink& error
       options.eraseKey.lineType = static_cast<std::int16_t>(key % 10);
       break;
     }
+    case 'm':
+      options.manyCorners = true;
+      break;
+    case 'o':
+      options.keepInside = true;
+      break;
     case 'b':
       // Only a third character "1" turns the echo off again.
       options.echoOutline = !(argument.size() > 2 && argument[2] == '1');

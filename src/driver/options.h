@@ -22,6 +22,8 @@ struct RunOptions {
   bool showProgress = true;  // -c clears it
   bool echoOutline = false;  // -b and -b2 set it, -b1 clears it
   EraseKey eraseKey;         // -e<colour><line type>
+  bool manyCorners = false;  // -m: up to 99 corners
+  bool keepInside = false;   // -o: erase the outside, keep only the inside
 };
 
 // Applies one argument whose first character is "-" or "/". An unknown letter,

@@ -110,6 +110,50 @@ TEST(ParseOptionTest, Table) {
   }
 }
 
+struct ModeCase {
+  const char* name;
+  std::vector<std::string_view> arguments;
+  bool manyCorners;
+  bool keepInside;
+};
+
+// -m and -o are off unless given; once given, no later option turns them off.
+const ModeCase kModeCases[] = {
+    {"no option: nine corners, the inside erased", {}, false, false},
+    {"-m: up to 99 corners", {"-m"}, true, false},
+    {"-M and /m", {"-M"}, true, false},
+    {"/m", {"/m"}, true, false},
+    {"-m99x: characters after the letter are ignored", {"-m99x"}, true, false},
+    {"-o: the outside erased", {"-o"}, false, true},
+    {"/O", {"/O"}, false, true},
+    {"-o1: characters after the letter are ignored", {"-o1"}, false, true},
+    {"-m -o combine", {"-m", "-o"}, true, true},
+    {"-o -m in the other order", {"/o", "/M"}, true, true},
+    {"other options leave them alone", {"-m", "-u", "-e23", "-b1", "-c", "-o"}, true, true},
+};
+
+TEST(ParseOptionTest, ManyCornersAndKeepInside) {
+  for (const ModeCase& c : kModeCases) {
+    SCOPED_TRACE(c.name);
+    RunOptions options;
+    StringSink errors;
+    for (std::string_view argument : c.arguments) ParseOption(argument, options, errors);
+    EXPECT_EQ(c.manyCorners, options.manyCorners);
+    EXPECT_EQ(c.keepInside, options.keepInside);
+    EXPECT_EQ("", errors.text());
+  }
+  // The modes change nothing else.
+  RunOptions options;
+  StringSink errors;
+  ParseOption("-m", options, errors);
+  ParseOption("-o", options, errors);
+  EXPECT_TRUE(options.showBanner);
+  EXPECT_TRUE(options.showProgress);
+  EXPECT_FALSE(options.echoOutline);
+  EXPECT_EQ(0, options.eraseKey.colour);
+  EXPECT_EQ(0, options.eraseKey.lineType);
+}
+
 TEST(ParseOptionTest, IllegalOptionMessageIsExact) {
   RunOptions options;
   StringSink errors;
@@ -120,7 +164,8 @@ TEST(ParseOptionTest, IllegalOptionMessageIsExact) {
 TEST(ParseOptionTest, LegalOptionsWriteNothing) {
   RunOptions options;
   StringSink errors;
-  for (std::string_view argument : {"-u", "-c", "-e23", "-e", "-b", "-b1", "-b2", "/U"}) {
+  for (std::string_view argument :
+       {"-u", "-c", "-e23", "-e", "-b", "-b1", "-b2", "/U", "-m", "-o", "/M", "/O"}) {
     ParseOption(argument, options, errors);
   }
   EXPECT_EQ("", errors.text());

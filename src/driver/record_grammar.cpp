@@ -2,11 +2,27 @@
 
 #include <ostream>
 
+#include "common/numbers.h"
+
 namespace kageo {
 namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsPickFlag(char c) { return c == '+' || c == '-'; }
+// White space as "%d" skips it (isspace in the C locale).
+bool IsScanSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// Where the integer that "%d" reads from the start of text ends: after white
+// space, one sign and at least one digit; npos when it reads none.
+std::size_t EndOfLeadingInt(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && IsScanSpace(text[i])) ++i;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+    ++i;
+  std::size_t digits = i;
+  while (i < text.size() && IsDigit(text[i])) ++i;
+  return i == digits ? std::string_view::npos : i;
+}
 
 }  // namespace
 
@@ -48,6 +64,8 @@ std::ostream& operator<<(std::ostream& os, RecordKind kind) {
       return os << "PickedPoint";
     case RecordKind::PickedCount:
       return os << "PickedCount";
+    case RecordKind::OtherPicked:
+      return os << "OtherPicked";
     case RecordKind::Scales:
       return os << "Scales";
     case RecordKind::Dropped:
@@ -111,11 +129,23 @@ RecordKind ClassifyRecord(std::string_view record) {
           return RecordKind::PickedPoint;
         if (IsDigit(at(2)) && IsDigit(at(3)) && IsPickFlag(at(4)))
           return RecordKind::PickedCount;
+        return RecordKind::OtherPicked;
       }
       return RecordKind::Dropped;
     default:
       return RecordKind::Dropped;
   }
+}
+
+std::optional<CornerNumber> ReadCornerNumber(std::string_view record) {
+  std::string_view text = FromPosition(record, 3);
+  std::size_t end = EndOfLeadingInt(text);
+  if (end == std::string_view::npos || end >= text.size() || !IsPickFlag(text[end]))
+    return std::nullopt;
+  int number = 0;
+  NumberScanner(text).ReadInt(number);
+  // Position 3 is text[0]; the flag is text[end].
+  return CornerNumber{number, end + 4};
 }
 
 bool LatchesZ(RecordKind kind) {

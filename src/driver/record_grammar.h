@@ -2,7 +2,9 @@
 #ifndef KAGEO_DRIVER_RECORD_GRAMMAR_H_
 #define KAGEO_DRIVER_RECORD_GRAMMAR_H_
 
+#include <cstddef>
 #include <iosfwd>
+#include <optional>
 #include <string_view>
 
 namespace kageo {
@@ -26,6 +28,7 @@ enum class RecordKind {
   UntransformedMark,  // hq: written as hd
   PickedPoint,        // hpN+ or hpN- (the flag as fourth character)
   PickedCount,        // hpNN+ or hpNN-: a polygon of ten or more corners
+  OtherPicked,        // any other hp record: dropped, but under -m a corner (hp07+, hp 7+)
   Scales,             // hs
   Dropped,            // other h records, other first characters, empty lines
 };
@@ -38,6 +41,17 @@ RecordKind ClassifyRecord(std::string_view record);
 // True for the kinds whose first character is c, p or a blank: they take
 // the pending z value before anything else happens.
 bool LatchesZ(RecordKind kind);
+
+// Under -m an hp record names a corner when the character right after the
+// number that "%d" reads from position 3 is "+" or "-": hp7+, hp07+, hp 7+
+// and hp12- name the corners 7, 7, 7 and 12. The number is as read (0,
+// negative and 100 or more included); its coordinates begin right after the
+// flag.
+struct CornerNumber {
+  int number;
+  std::size_t coordinatesAt;  // 1-based position after the flag
+};
+std::optional<CornerNumber> ReadCornerNumber(std::string_view record);
 
 // The record from 1-based character position on; empty when it is shorter.
 std::string_view FromPosition(std::string_view record, std::size_t position);

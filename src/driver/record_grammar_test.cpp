@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -71,14 +73,16 @@ const RecordCase kRecordCases[] = {
     {"hp1+: a picked corner", "hp1+ 5 0\n", K::PickedPoint},
     {"hp9+ with the host's spacing", "hp9+  5.5 -3\n", K::PickedPoint},
     {"hp2-: a corner picked with a rubber line", "hp2-  15 0\n", K::PickedPoint},
-    {"hp2 with a blank flag is no corner", "hp2   15 0\n", K::Dropped},
-    {"hp2* with another flag is no corner", "hp2* 15 0\n", K::Dropped},
-    {"hp2 and nothing else", "hp2\n", K::Dropped},
-    {"hp alone", "hp\n", K::Dropped},
+    {"hp2 with a blank flag is no corner", "hp2   15 0\n", K::OtherPicked},
+    {"hp2* with another flag is no corner", "hp2* 15 0\n", K::OtherPicked},
+    {"hp2 and nothing else", "hp2\n", K::OtherPicked},
+    {"hp alone", "hp\n", K::OtherPicked},
+    {"hp07+: two digits, without -m the count alone", "hp07+ 1 2\n", K::PickedCount},
+    {"hp 7+: a corner only under -m", "hp 7+ 1 2\n", K::OtherPicked},
     {"hp10+: ten or more corners", "hp10+ 1 2\n", K::PickedCount},
     {"hp12-: rubber-line form of the count", "hp12- 1 2\n", K::PickedCount},
-    {"hp10 with a blank flag", "hp10  1 2\n", K::Dropped},
-    {"hp123+: three digits are no corner", "hp123+ 1 2\n", K::Dropped},
+    {"hp10 with a blank flag", "hp10  1 2\n", K::OtherPicked},
+    {"hp123+: three digits are no corner (without -m)", "hp123+ 1 2\n", K::OtherPicked},
     // Anything else.
     {"empty line", "\n", K::Dropped},
     {"empty text", "", K::Dropped},
@@ -98,7 +102,7 @@ TEST(ClassifyRecordTest, LooksNoFurtherThanTheRecord) {
   // A view that ends after "h" must not read the "p" and "1+" behind it.
   std::string_view buffer = "hp1+ 5 0\n";
   EXPECT_EQ(K::Dropped, ClassifyRecord(buffer.substr(0, 1)));
-  EXPECT_EQ(K::Dropped, ClassifyRecord(buffer.substr(0, 3)));
+  EXPECT_EQ(K::OtherPicked, ClassifyRecord(buffer.substr(0, 3)));
   EXPECT_EQ(K::PickedPoint, ClassifyRecord(buffer.substr(0, 4)));
 }
 
@@ -128,6 +132,7 @@ TEST(LatchesZTest, CPAndBlankKindsOnly) {
       {"hq", K::UntransformedMark, false},
       {"hpN+", K::PickedPoint, false},
       {"hpNN+", K::PickedCount, false},
+      {"other hp", K::OtherPicked, false},
       {"hs", K::Scales, false},
       {"dropped", K::Dropped, false},
   };
@@ -159,6 +164,46 @@ TEST(FromPositionTest, CountsFromOne) {
   EXPECT_EQ("", FromPosition("lg1f\n", 6));
   EXPECT_EQ("", FromPosition("lg1f\n", 100));
   EXPECT_EQ("", FromPosition("", 1));
+}
+
+// Under -m the number that "%d" reads from position 3 names the corner when
+// "+" or "-" follows it right away.
+TEST(ReadCornerNumberTest, Table) {
+  struct Case {
+    const char* name;
+    std::string_view record;
+    bool named;
+    int number;
+    std::size_t coordinatesAt;
+  };
+  const Case cases[] = {
+      {"hp7+", "hp7+  1 2\n", true, 7, 5},
+      {"hp07+: a leading zero", "hp07+ 1 2\n", true, 7, 6},
+      {"hp 7+: white space before the number", "hp 7+ 1 2\n", true, 7, 6},
+      {"hp12-: the rubber-line flag", "hp12-  1 2\n", true, 12, 6},
+      {"hp99+: the most corners", "hp99+ 1 2\n", true, 99, 6},
+      {"hp0+: zero, as read", "hp0+ 1 2\n", true, 0, 5},
+      {"hp100+: beyond 99, as read", "hp100+ 1 2\n", true, 100, 7},
+      {"hp-3+: negative, as read", "hp-3+ 1 2\n", true, -3, 6},
+      {"hp+7+: one sign allowed", "hp+7+ 1 2\n", true, 7, 6},
+      {"hp4294967303+: wraps as glibc's %d does", "hp4294967303+ 1 2\n", true, 7, 14},
+      {"hp7+ at the end of the record", "hp7+", true, 7, 5},
+      {"hp7 +: a blank before the flag", "hp7 + 1 2\n", false, 0, 0},
+      {"hp7*: another flag", "hp7* 1 2\n", false, 0, 0},
+      {"hp7: no flag", "hp7\n", false, 0, 0},
+      {"hp+: no digits", "hp+ 1 2\n", false, 0, 0},
+      {"hp-+: a sign without digits", "hp-+ 1 2\n", false, 0, 0},
+      {"hp alone", "hp\n", false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::optional<CornerNumber> corner = ReadCornerNumber(c.record);
+    ASSERT_EQ(c.named, corner.has_value());
+    if (!corner)
+      continue;
+    EXPECT_EQ(c.number, corner->number);
+    EXPECT_EQ(c.coordinatesAt, corner->coordinatesAt);
+  }
 }
 
 }  // namespace

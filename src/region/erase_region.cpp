@@ -21,6 +21,16 @@ void ReportBadRegion(TextSink& console, int count) {
   console.Write(message);
 }
 
+// True when a corner from 1 to the count was named by no hp record: it would
+// stand at (0, 0), where nobody picked it.
+bool HasMissingCorner(const EraseRegion& region) {
+  for (int corner = 1; corner <= region.vertexCount; ++corner) {
+    if (!region.givenCorners[static_cast<std::size_t>(corner)])
+      return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::ostream& operator<<(std::ostream& os, SetUpResult result) {
@@ -57,7 +67,11 @@ double LayerGroupScale(const EraseRegion& region, std::int16_t layerGroup) {
 SetUpResult SetUpEraseRegion(EraseRegion& region,
                              std::int16_t layerGroup,
                              const RegionSetUpOutput& out) {
-  if (region.vertexCount < kMinVertices || region.vertexCount > kMaxVertices) {
+  if (region.vertexCount < kMinVertices || region.vertexCount > MaxVertices(region.cornerLimit)) {
+    ReportBadRegion(out.console, region.vertexCount);
+    return SetUpResult::Failed;
+  }
+  if (region.cornerLimit == CornerLimit::NinetyNine && HasMissingCorner(region)) {
     ReportBadRegion(out.console, region.vertexCount);
     return SetUpResult::Failed;
   }

@@ -3,6 +3,7 @@
 #ifndef KAGEO_REGION_ERASE_REGION_H_
 #define KAGEO_REGION_ERASE_REGION_H_
 
+#include <bitset>
 #include <cstdint>
 #include <iosfwd>
 
@@ -10,11 +11,18 @@
 
 namespace kageo {
 
-inline constexpr int kPointTableSlots = 20;
 inline constexpr int kMaxVertices = 9;
+// Under -m: as many corners as the host hands over picked points.
+inline constexpr int kMaxManyVertices = 99;
+// The most corners any mode allows; the corner storage, and everything sized
+// by corners, is made for this many.
+inline constexpr int kVertexCapacity = kMaxManyVertices;
 inline constexpr int kMinVertices = 3;
-// Slots of the three reference points; every ray of the inside test ends at one.
-inline constexpr int kReferenceSlots[3] = {17, 18, 19};
+// Slots of the three reference points, after the vertex slots; every ray of
+// the inside test ends at one.
+inline constexpr int kReferenceSlots[3] = {kVertexCapacity + 1, kVertexCapacity + 2,
+                                           kVertexCapacity + 3};
+inline constexpr int kPointTableSlots = kVertexCapacity + 4;
 inline constexpr int kLayerGroups = 16;
 inline constexpr double kBaseTolerance = 0.00032;
 
@@ -31,8 +39,9 @@ struct Point {
   double y;
 };
 
-// Slots 1 to vertexCount hold the region's vertices in the order picked, 17 to
-// 19 the reference points; slot 0 and slots 10 to 16 hold nothing.
+// Slots 1 to vertexCount hold the region's vertices in the order picked, the
+// kReferenceSlots the reference points; slot 0 and the vertex slots above
+// vertexCount hold nothing.
 struct PointTable {
   Point slots[kPointTableSlots] = {};
 
@@ -40,11 +49,20 @@ struct PointTable {
   void Set(int slot, Point p) { slots[slot] = p; }
 };
 
+// The most corners a region may have: nine, or 99 under -m.
+enum class CornerLimit { Nine, NinetyNine };
+
+constexpr int MaxVertices(CornerLimit limit) {
+  return limit == CornerLimit::Nine ? kMaxVertices : kMaxManyVertices;
+}
+
 struct EraseRegion {
-  PointTable points;                         // vertices and reference points
-  int vertexCount = 0;                       // number of the last picked point read
-  double tolerance = kBaseTolerance;         // scaled once by the layer group's scale
-  float layerGroupScale[kLayerGroups] = {};  // from the hs record, 0 until read
+  PointTable points;                              // vertices and reference points
+  int vertexCount = 0;                            // number of the last picked point read
+  double tolerance = kBaseTolerance;              // scaled once by the layer group's scale
+  float layerGroupScale[kLayerGroups] = {};       // from the hs record, 0 until read
+  CornerLimit cornerLimit = CornerLimit::Nine;    // NinetyNine under -m
+  std::bitset<kVertexCapacity + 1> givenCorners;  // corners an hp record named, under -m
 };
 
 // Calls visit(from, to) for the region's edges in their fixed order: 1→2,
@@ -69,8 +87,10 @@ std::ostream& operator<<(std::ostream& os, SetUpResult result);
 // Checks the picked points, removes repeated ones, echoes the outline when
 // asked, scales the tolerance and places the reference points. Fails, after
 // printing "消去範囲の指定が変です pp= %d\n" on the console, when fewer than 3
-// or more than 9 corners were picked, or fewer than 3 differ; a failed set-up
-// changes neither the tolerance nor the reference points.
+// or more than the limit's 9 (99) corners were picked, under CornerLimit
+// NinetyNine also when a corner from 1 to the count was not given (all with
+// the count as read), or when fewer than 3 differ (with that number); a
+// failed set-up changes neither the tolerance nor the reference points.
 SetUpResult SetUpEraseRegion(EraseRegion& region,
                              std::int16_t layerGroup,
                              const RegionSetUpOutput& out);

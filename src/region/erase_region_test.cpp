@@ -57,7 +57,7 @@ std::vector<PointValue> AsPointValues(const std::vector<Point>& points) {
   return std::vector<PointValue>(points.begin(), points.end());
 }
 
-// Slots 17, 18 and 19.
+// The three reference slots.
 struct References {
   Point at[3];
 };
@@ -95,8 +95,52 @@ TEST(SetUpEraseRegion, RefusesACountOutsideThreeToNine) {
     EXPECT_EQ(kBadRegion + c.shown + "\n", run.console);
     EXPECT_EQ("", run.output);
     EXPECT_EQ(kBaseTolerance, region.tolerance);
-    EXPECT_EQ(kUntouched, region.points.slots[17].x);
-    EXPECT_EQ(kUntouched, region.points.slots[19].y);
+    EXPECT_EQ(kUntouched, region.points.At(kReferenceSlots[0]).x);
+    EXPECT_EQ(kUntouched, region.points.At(kReferenceSlots[2]).y);
+  }
+}
+
+// Under CornerLimit NinetyNine: 3 to 99 corners, every one from 1 to the
+// count given; the message shows the count as read.
+TEST(SetUpEraseRegion, NinetyNineCornersWithoutAGap) {
+  std::vector<Point> many;
+  for (int i = 0; i < 99; ++i) many.push_back({static_cast<double>(i), static_cast<double>(i * i)});
+  struct Case {
+    const char* name;
+    int count;
+    int missing;        // a corner no record gave, 0 for none
+    const char* shown;  // nullptr: set up
+  };
+  const Case cases[] = {
+      {"99 corners", 99, 0, nullptr},
+      {"ten corners", 10, 0, nullptr},
+      {"100 corners", 100, 0, "100"},
+      {"two corners", 2, 0, "2"},
+      {"a negative count", -1, 0, "-1"},
+      {"corner 50 of 99 missing", 99, 50, "99"},
+      {"corner 1 missing", 5, 1, "5"},
+      {"the last corner missing", 12, 12, "12"},
+      {"a missing corner beyond the count", 10, 11, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EraseRegion region = testing::RegionOfCorners(many, CornerLimit::NinetyNine);
+    for (int slot : kReferenceSlots) region.points.Set(slot, {kUntouched, kUntouched});
+    region.vertexCount = c.count;
+    if (c.missing != 0)
+      region.givenCorners.reset(static_cast<std::size_t>(c.missing));
+    region.layerGroupScale[0] = 1.0f;
+    SetUpRun run = RunSetUp(region, 0, true);
+    if (c.shown == nullptr) {
+      EXPECT_EQ(SetUpResult::Succeeded, run.status);
+      EXPECT_EQ("", run.console);
+      EXPECT_EQ(c.count, region.vertexCount);
+    } else {
+      EXPECT_EQ(SetUpResult::Failed, run.status);
+      EXPECT_EQ(kBadRegion + c.shown + "\n", run.console);
+      EXPECT_EQ("", run.output);
+      EXPECT_EQ(kUntouched, region.points.At(kReferenceSlots[0]).x);
+    }
   }
 }
 
@@ -119,7 +163,7 @@ TEST(SetUpEraseRegion, RefusesCornersThatCollapseBelowThree) {
     EXPECT_EQ(kBadRegion + c.shown + "\n", run.console);
     EXPECT_EQ("", run.output);
     EXPECT_EQ(kBaseTolerance, region.tolerance);
-    EXPECT_EQ(kUntouched, region.points.slots[18].x);
+    EXPECT_EQ(kUntouched, region.points.At(kReferenceSlots[1]).x);
   }
 }
 

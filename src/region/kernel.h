@@ -9,14 +9,17 @@
 
 namespace kageo {
 
-// A segment's two ends and two crossings with each of at most nine edges.
-inline constexpr int kMaxCutPoints = 2 + 2 * kMaxVertices;
+// A segment's two ends and two crossings with each edge of a region of the
+// most corners the limit allows.
+constexpr int MaxCutPoints(CornerLimit limit) { return 2 + 2 * MaxVertices(limit); }
+inline constexpr int kMaxCutPoints = MaxCutPoints(CornerLimit::Nine);  // 20
+inline constexpr int kCutPointCapacity = 2 + 2 * kVertexCapacity;
 
 // The points at which a segment is cut: its start and end, then the
 // crossings with the region's edges as the kernel appends them.
 struct SegmentCuts {
   // Room for one point past the cap of OrderCutPoints, which drops it.
-  Point points[kMaxCutPoints + 1];
+  Point points[kCutPointCapacity + 1];
   int count = 0;
 
   void Append(Point p) { points[count++] = p; }

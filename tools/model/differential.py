@@ -48,7 +48,7 @@ WHOLE_TURN = True
 # A square region and a circle outside it whose angles as read are a whole
 # turn apart but differ after the tilt is added.
 PROBE = (b"hq\r\nhs" + b" 1" * 16 + b"\r\nhp1+ 0 0\r\nhp2+ 10 0\r\nhp3+ 10 10\r\nhp4+ 0 10\r\n#\r\n"
-         b"ci 30 5 3 0 360 1 33.3333333\r\n")
+         b"lc1\r\nci 30 5 3 0 360 1 33.3333333\r\n")
 
 
 def run_binary(data, args, binary=None):

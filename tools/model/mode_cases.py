@@ -143,11 +143,12 @@ CASES = [
     case("a cut whole turn with a tilt keeps today's result", ["ci 10 5 3 0 360 1 33.3333333"], [],
          [ci(10, 5, 3, 33.33333329999999, 90, 1, 0), ci(10, 5, 3, 270, 33.33333329999999, 1, 0)]),
     case("-o on the cut whole turn", ["ci 10 5 3 0 360 1 33.3333333"], ["-o"], [ci(10, 5, 3, 90, 270, 1, 0)]),
-    # 0.1 and 360.1 with the tilt give a start just below the end: no edge
-    # crossing lies between them, so the whole turn counts as uncut and is
-    # one whole circle, inside by the point at 180 degrees.
-    case("a whole turn whose tilted arc records no cut is one whole circle",
-         ["ci 10 5 3 0.1 360.1 1 33.3333333"], ["-o"], [ci(10, 5, 3)], tags=("whole-turn",)),
+    # 0.1 and 360.1 with the tilt give a start just below the end, so no
+    # crossing lies on the sliver between them; but the right edge crosses the
+    # circle elsewhere, so it is a cut whole turn and keeps today's result:
+    # the sliver, which lies outside, and so nothing under -o.
+    case("a whole turn cut away from its tilted sliver keeps today's result",
+         ["ci 10 5 3 0.1 360.1 1 33.3333333"], ["-o"], [], tags=("whole-turn",)),
     # A million and one zeros, then an exponent that takes them back: the
     # C library reads 1 (the model reads through it); the point lies inside.
     case("very long digit strings read as the C library reads them",

@@ -470,6 +470,19 @@ class Run:
         else:
             self.out += ("ci %s %s %s %s %s %s %s\n" % (fe(self.cx), fe(self.cy), fe(self.r), fe(s), fe(e), fe(ratio), fe(tilt))).encode()
 
+    def uncut_all_round(self, AS, AE):
+        """A whole turn as read whose ends the tilt rounded apart: no edge may
+        cross it anywhere strictly between 0 and 360, not only on the sliver
+        left between its rounded ends."""
+        self.CX[1], self.CX[2] = 0.0, 360.0
+        self.ns = 3
+        for i, j in self.edges():
+            self.intersect_circle_edge(i, j)
+        uncut = self.ns == 3
+        self.CX[1], self.CX[2] = AS, AE
+        self.ns = 3
+        return uncut
+
     def clip_circle(self, start, end):
         if 0 < self.ratio < 1:
             self.write_ci(start, end, self.ratio, self.tilt)
@@ -503,7 +516,8 @@ class Run:
         self.ns = 3
         for i, j in self.edges():
             self.intersect_circle_edge(i, j)
-        if self.ns == 3 and (AS == AE or whole) and not (AS == 0 and AE == 360):
+        if self.ns == 3 and (AS == AE or (whole and self.uncut_all_round(AS, AE))) \
+                and not (AS == 0 and AE == 360):
             AS, AE = 0.0, 360.0
             self.CX[1], self.CX[2] = AS, AE
         # OrderCutAngles
