@@ -18,22 +18,6 @@
 namespace kageo::testing {
 namespace {
 
-std::vector<std::string> ReadArguments(const std::string& path) {
-  std::vector<std::string> arguments;
-  std::string text;
-  if (!ReadFileBytes(path, text))
-    return arguments;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos)
-      end = text.size();
-    arguments.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return arguments;
-}
-
 int RunCases(const std::string& binary, const std::filesystem::path& root) {
   std::vector<std::filesystem::path> cases;
   for (const auto& entry : std::filesystem::directory_iterator(root)) {

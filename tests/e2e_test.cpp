@@ -36,22 +36,6 @@ std::vector<std::string> ListCases() {
   return names;
 }
 
-std::vector<std::string> ReadArguments(const std::string& path) {
-  std::vector<std::string> arguments;
-  std::string text;
-  if (!ReadFileBytes(path, text))
-    return arguments;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos)
-      end = text.size();
-    arguments.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return arguments;
-}
-
 class EndToEnd : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(EndToEnd, MatchesExpectedFiles) {

@@ -79,4 +79,20 @@ std::string FirstDifference(const std::string& expected, const std::string& actu
   return message.str();
 }
 
+std::vector<std::string> ReadArguments(const std::string& path) {
+  std::vector<std::string> arguments;
+  std::string text;
+  if (!ReadFileBytes(path, text))
+    return arguments;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos)
+      end = text.size();
+    arguments.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return arguments;
+}
+
 }  // namespace kageo::testing

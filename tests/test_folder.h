@@ -29,6 +29,9 @@ class TestFolder {
 bool ReadFileBytes(const std::string& path, std::string& bytes);
 void WriteFileBytes(const std::string& path, const std::string& bytes);
 bool FileExists(const std::string& path);
+// The arguments of an end-to-end case's args file, one a line; none when
+// the file is missing.
+std::vector<std::string> ReadArguments(const std::string& path);
 
 // Describes the first line where expected and actual differ, or "" when equal.
 std::string FirstDifference(const std::string& expected, const std::string& actual);

@@ -108,11 +108,8 @@ void HandleLine(std::string_view record,
   if (TryWriteUnclipped(record, state, options, out))
     return;
   Segment segment;
-  NumberScanner scanner(FromPosition(record, 2));
-  if (!(scanner.ReadDouble(segment.x1) && scanner.ReadDouble(segment.y1) &&
-        scanner.ReadDouble(segment.x2) && scanner.ReadDouble(segment.y2))) {
+  if (!ReadLineNumbers(record, segment))
     return WriteBack(record, out);
-  }
   // A line of zero length is dropped.
   if (segment.x1 == segment.x2 && segment.y1 == segment.y2)
     return;
@@ -126,14 +123,8 @@ void HandleCircle(std::string_view record,
   if (TryWriteUnclipped(record, state, options, out))
     return;
   CircleRecord circle;
-  NumberScanner scanner(FromPosition(record, 3));
-  for (double* target : {&circle.centreX, &circle.centreY, &circle.radius, &circle.startAngle,
-                         &circle.endAngle, &circle.ratio, &circle.tilt}) {
-    if (!scanner.ReadDouble(*target))
-      break;
-  }
   // Centre and radius are needed; the rest keep their defaults.
-  if (scanner.converted() < 3)
+  if (!ReadCircleNumbers(record, circle))
     return WriteBack(record, out);
   ClipCircleRecord(circle, state.region, state.arcCuts, out);
 }

@@ -1,5 +1,6 @@
 #include "driver/record_grammar.h"
 
+#include <initializer_list>
 #include <ostream>
 
 #include "common/numbers.h"
@@ -162,6 +163,22 @@ bool LatchesZ(RecordKind kind) {
     default:
       return false;
   }
+}
+
+bool ReadLineNumbers(std::string_view record, Segment& segment) {
+  NumberScanner scanner(FromPosition(record, 2));
+  return scanner.ReadDouble(segment.x1) && scanner.ReadDouble(segment.y1) &&
+         scanner.ReadDouble(segment.x2) && scanner.ReadDouble(segment.y2);
+}
+
+bool ReadCircleNumbers(std::string_view record, CircleRecord& circle) {
+  NumberScanner scanner(FromPosition(record, 3));
+  for (double* target : {&circle.centreX, &circle.centreY, &circle.radius, &circle.startAngle,
+                         &circle.endAngle, &circle.ratio, &circle.tilt}) {
+    if (!scanner.ReadDouble(*target))
+      break;
+  }
+  return scanner.converted() >= 3;
 }
 
 }  // namespace kageo

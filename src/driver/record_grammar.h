@@ -7,6 +7,9 @@
 #include <optional>
 #include <string_view>
 
+#include "clip/circle_clip.h"
+#include "clip/line_clip.h"
+
 namespace kageo {
 
 enum class RecordKind {
@@ -52,6 +55,17 @@ struct CornerNumber {
   std::size_t coordinatesAt;  // 1-based position after the flag
 };
 std::optional<CornerNumber> ReadCornerNumber(std::string_view record);
+
+// The four numbers of a line record, "%le" from position 2. False when one of
+// them does not convert; the numbers before it are read all the same.
+bool ReadLineNumbers(std::string_view record, Segment& segment);
+
+// The numbers of a ci record, "%le" from position 3, in the order centre x,
+// centre y, radius, start, end, ratio, tilt; reading stops at the first that
+// does not convert, and the rest keep the values circle holds (a record of
+// three numbers is a full circle). False when the centre or the radius is
+// missing.
+bool ReadCircleNumbers(std::string_view record, CircleRecord& circle);
 
 // The record from 1-based character position on; empty when it is shorter.
 std::string_view FromPosition(std::string_view record, std::size_t position);

@@ -112,12 +112,10 @@ Drawing DrawingReader::Finish() {
 }
 
 void DrawingReader::ReadLine(std::string_view record) {
-  LineShape line{{}, {}, colour_};
-  NumberScanner scanner(FromPosition(record, 2));
-  if (!(scanner.ReadDouble(line.from.x) && scanner.ReadDouble(line.from.y) &&
-        scanner.ReadDouble(line.to.x) && scanner.ReadDouble(line.to.y))) {
+  Segment segment;
+  if (!ReadLineNumbers(record, segment))
     return;
-  }
+  LineShape line{{segment.x1, segment.y1}, {segment.x2, segment.y2}, colour_};
   if (line.from.x == line.to.x && line.from.y == line.to.y)
     return;
   if (IsDrawable({line.from.x, line.from.y, line.to.x, line.to.y}))
@@ -126,13 +124,7 @@ void DrawingReader::ReadLine(std::string_view record) {
 
 void DrawingReader::ReadCircle(std::string_view record) {
   CircleRecord circle;
-  NumberScanner scanner(FromPosition(record, 3));
-  for (double* target : {&circle.centreX, &circle.centreY, &circle.radius, &circle.startAngle,
-                         &circle.endAngle, &circle.ratio, &circle.tilt}) {
-    if (!scanner.ReadDouble(*target))
-      break;
-  }
-  if (scanner.converted() < 3)
+  if (!ReadCircleNumbers(record, circle))
     return;
   // A radius of zero or less has no outline to draw.
   if (!(circle.radius > 0.0))
