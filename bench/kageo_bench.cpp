@@ -1,11 +1,14 @@
-// Throughput of the record loop on host-like files at the record limit.
+// Throughput of the record loop on host-like files at the record limit, and
+// of a whole run against the tight I/O floor of the same bytes.
 //
 // The target: a file of 50000 records (the limit) with a nine-corner region
 // is handled well within a second, one record in memory at a time.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -170,22 +173,36 @@ void BM_DispatchRecords(benchmark::State& state) {
 }
 BENCHMARK(BM_DispatchRecords)->Unit(benchmark::kMillisecond);
 
-void BM_WholeRun(benchmark::State& state) {
-  std::vector<std::string> records = MakeRecords(kRecordLimit);
+// The exchange file the host would write: the records with CR LF.
+std::string HostFile(std::size_t figures) {
   std::string input;
-  for (const std::string& record : records) {
+  for (const std::string& record : MakeRecords(figures)) {
     input += record.substr(0, record.size() - 1);
     input += "\r\n";
   }
+  return input;
+}
+
+void WriteWhole(const std::filesystem::path& path, const std::string& bytes) {
+  std::FILE* file = std::fopen(path.string().c_str(), "wb");
+  std::fwrite(bytes.data(), 1, bytes.size(), file);
+  std::fclose(file);
+}
+
+std::filesystem::path BenchFolder() {
   std::filesystem::path folder = std::filesystem::temp_directory_path() / "kageo-bench";
   std::filesystem::create_directories(folder);
+  return folder;
+}
+
+void BM_WholeRun(benchmark::State& state) {
+  std::string input = HostFile(static_cast<std::size_t>(state.range(0)));
+  std::filesystem::path folder = BenchFolder();
   DiskFileSystem fs(folder.string());
   std::string_view arguments[] = {"-u", "-c"};
   for (auto _ : state) {
     state.PauseTiming();
-    std::FILE* file = std::fopen((folder / kExchangeFileName).string().c_str(), "wb");
-    std::fwrite(input.data(), 1, input.size(), file);
-    std::fclose(file);
+    WriteWhole(folder / kExchangeFileName, input);
     state.ResumeTiming();
     StringSink console;
     StringSink errors;
@@ -194,7 +211,96 @@ void BM_WholeRun(benchmark::State& state) {
   std::filesystem::remove_all(folder);
   state.SetBytesProcessed(state.iterations() * static_cast<long>(input.size()));
 }
-BENCHMARK(BM_WholeRun)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WholeRun)->Arg(5000)->Arg(kRecordLimit)->Unit(benchmark::kMillisecond);
+
+// The tight I/O floor of a whole run: the same bytes moved in the same three
+// passes, with 64 KiB unbuffered reads and writes and memchr for the line
+// ends, and nothing else. A whole run is measured against it.
+class FloorFile {
+ public:
+  FloorFile(const std::filesystem::path& path, const char* mode)
+      : file_(std::fopen(path.string().c_str(), mode)) {
+    std::setvbuf(file_, nullptr, _IONBF, 0);
+  }
+  ~FloorFile() { std::fclose(file_); }
+  std::size_t Read(char* buffer) { return std::fread(buffer, 1, kBlockSize, file_); }
+  void Write(const char* bytes, std::size_t size) { std::fwrite(bytes, 1, size, file_); }
+
+ private:
+  std::FILE* file_;
+};
+
+std::size_t CountLineEnds(const char* bytes, std::size_t size) {
+  std::size_t count = 0;
+  const char* end = bytes + size;
+  while (const void* found = std::memchr(bytes, '\n', end - bytes)) {
+    ++count;
+    bytes = static_cast<const char*>(found) + 1;
+  }
+  return count;
+}
+
+void BM_IoFloor(benchmark::State& state) {
+  std::string input = HostFile(static_cast<std::size_t>(state.range(0)));
+  std::filesystem::path folder = BenchFolder();
+  // The result kageo writes, for its size and its lines.
+  std::string result;
+  {
+    WriteWhole(folder / kExchangeFileName, input);
+    DiskFileSystem fs(folder.string());
+    StringSink console;
+    StringSink errors;
+    std::string_view arguments[] = {"-u", "-c"};
+    RunTool(arguments, fs, console, errors);
+    std::FILE* file = std::fopen((folder / kExchangeFileName).string().c_str(), "rb");
+    char block[4096];
+    for (std::size_t n; (n = std::fread(block, 1, sizeof block, file)) > 0;)
+      result.append(block, n);
+    std::fclose(file);
+  }
+  std::vector<char> buffer(kBlockSize);
+  std::size_t lines = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    WriteWhole(folder / kExchangeFileName, input);
+    state.ResumeTiming();
+    {  // Copy and count.
+      FloorFile in(folder / kExchangeFileName, "rb");
+      FloorFile work(folder / kWorkFileName, "wb");
+      for (std::size_t n; (n = in.Read(buffer.data())) > 0;) {
+        lines += CountLineEnds(buffer.data(), n);
+        work.Write(buffer.data(), n);
+      }
+    }
+    {  // Read the exchange file again while writing the result's bytes.
+      FloorFile in(folder / kExchangeFileName, "rb");
+      FloorFile work(folder / kWorkFileName, "wb");
+      std::size_t written = 0;
+      for (std::size_t n; (n = in.Read(buffer.data())) > 0;) {
+        lines += CountLineEnds(buffer.data(), n);
+        std::size_t share = std::min(result.size() - written, n * result.size() / input.size() + 1);
+        lines += CountLineEnds(result.data() + written, share);
+        work.Write(result.data() + written, share);
+        written += share;
+      }
+      work.Write(result.data() + written, result.size() - written);
+    }
+    {  // Copy the work file to the replacement file and rename it.
+      FloorFile work(folder / kWorkFileName, "rb");
+      FloorFile replacement(folder / "jwc_temp.$floor", "wb");
+      for (std::size_t n; (n = work.Read(buffer.data())) > 0;) {
+        lines += CountLineEnds(buffer.data(), n);
+        replacement.Write(buffer.data(), n);
+      }
+    }
+    std::filesystem::rename(folder / "jwc_temp.$floor", folder / kExchangeFileName);
+    std::filesystem::remove(folder / kWorkFileName);
+  }
+  benchmark::DoNotOptimize(lines);
+  std::filesystem::remove_all(folder);
+  state.SetBytesProcessed(state.iterations() * static_cast<long>(input.size()));
+}
+BENCHMARK(BM_IoFloor)->Arg(5000)->Arg(kRecordLimit)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kageo

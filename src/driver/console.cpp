@@ -3,6 +3,8 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+#else
+#include <csignal>
 #endif
 
 namespace kageo {
@@ -11,6 +13,10 @@ StandardStreams::StandardStreams() : out_(stdout), err_(stderr) {
 #ifdef _WIN32
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
+#else
+  // The console is no part of the result: a console that went away (a
+  // closed pipe) must not end the run halfway with the work file left.
+  std::signal(SIGPIPE, SIG_IGN);
 #endif
 }
 

@@ -1,6 +1,7 @@
 // Standard output and standard error as text sinks, byte for byte: on
 // Windows both are switched to binary so that no line feed grows a carriage
-// return that the other platforms would not write.
+// return that the other platforms would not write. Writes that fail (a
+// closed console) are ignored, and on other systems SIGPIPE is too.
 #ifndef KAGEO_DRIVER_CONSOLE_H_
 #define KAGEO_DRIVER_CONSOLE_H_
 

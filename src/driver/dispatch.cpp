@@ -19,19 +19,19 @@ constexpr std::string_view kRangeErrorRecord = "he  \x94\xcd\x88\xcd\x83\x47\x83
 // Figures that cannot be handled (read before the region is known, or with
 // missing numbers) come back this way: nothing is fabricated or lost.
 void WriteBack(std::string_view record, const FigureOutput& out) {
-  std::string text;
-  AppendZLine(text, out.latchedZ);
-  text += record;
-  out.output.Write(text);
+  std::string zLine;
+  AppendZLine(zLine, out.latchedZ);
+  out.output.Write(zLine);
+  out.output.Write(record);  // not copied: a record may be very long
 }
 
 // "z%d\n%s": the erase-key pass-through states the z value even when it is 0.
 void PassThrough(std::string_view record, const FigureOutput& out) {
-  std::string text = "z";
-  AppendDecimal(text, out.latchedZ);
-  text += '\n';
-  text += record;
-  out.output.Write(text);
+  std::string zLine = "z";
+  AppendDecimal(zLine, out.latchedZ);
+  zLine += '\n';
+  out.output.Write(zLine);
+  out.output.Write(record);
 }
 
 bool MatchesEraseKey(const AttributeState& attributes, const EraseKey& key) {

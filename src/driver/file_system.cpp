@@ -1,55 +1,232 @@
 #include "driver/file_system.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
-#include <cstdio>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <utility>
+
 #ifdef _WIN32
-#include <io.h>
 #include <windows.h>
 #else
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 #endif
 
 namespace kageo {
 namespace {
 
-class StdInputFile final : public InputFile {
+// A file changed less than this before the lock was taken may still belong
+// to a run that did not lock (time stamps of some file systems are coarse:
+// two seconds on FAT).
+constexpr long long kSecond = 1000000000LL;
+
+// In the DOS form: one carriage return, right before the line feed.
+bool IsDosLine(const char* start, const char* lineFeed) {
+  return lineFeed > start && lineFeed[-1] == '\r' &&
+         std::memchr(start, '\r', lineFeed - 1 - start) == nullptr;
+}
+
+#ifdef _WIN32
+
+constexpr long long kTicksPerSecond = 10000000LL;  // FILETIME counts 100 ns
+
+// The name of the file whose no-share open is the folder's lock; the system
+// removes it when the run's handle closes, also after a crash.
+constexpr const wchar_t* kLockFileName = L"jwc_temp.lck";
+
+std::wstring Wide(const std::string& text) {
+  if (text.empty())
+    return std::wstring();
+  int size = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(size), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
+  return wide;
+}
+
+std::string Narrow(const wchar_t* text) {
+  int size = WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
+  if (size <= 1)
+    return std::string();
+  std::string narrow(static_cast<std::size_t>(size - 1), '\0');
+  WideCharToMultiByte(CP_ACP, 0, text, -1, narrow.data(), size, nullptr, nullptr);
+  return narrow;
+}
+
+long long TicksOf(FILETIME time) {
+  return static_cast<long long>((static_cast<unsigned long long>(time.dwHighDateTime) << 32) |
+                                time.dwLowDateTime);
+}
+
+class HandleInputFile final : public InputFile {
  public:
-  explicit StdInputFile(std::FILE* file) : file_(file) {}
-  ~StdInputFile() override { std::fclose(file_); }
+  explicit HandleInputFile(HANDLE handle) : handle_(handle) {}
+  ~HandleInputFile() override { CloseHandle(handle_); }
   std::size_t Read(char* buffer, std::size_t size) override {
-    return std::fread(buffer, 1, size, file_);
+    DWORD read = 0;
+    if (!ReadFile(handle_, buffer, static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30)), &read,
+                  nullptr)) {
+      failed_ = true;
+      return 0;
+    }
+    return read;
   }
-  bool Failed() const override { return std::ferror(file_) != 0; }
+  bool Failed() const override { return failed_; }
 
  private:
-  std::FILE* file_;
+  HANDLE handle_;
+  bool failed_ = false;
 };
 
-class StdOutputFile final : public OutputFile {
+class HandleOutputFile final : public OutputFile {
  public:
-  explicit StdOutputFile(std::FILE* file) : file_(file) {}
-  ~StdOutputFile() override {
-    if (file_ != nullptr)
-      std::fclose(file_);
+  explicit HandleOutputFile(HANDLE handle) : handle_(handle) {}
+  ~HandleOutputFile() override {
+    if (handle_ != INVALID_HANDLE_VALUE)
+      CloseHandle(handle_);
   }
   bool Write(std::string_view bytes) override {
-    return std::fwrite(bytes.data(), 1, bytes.size(), file_) == bytes.size();
+    while (!bytes.empty()) {
+      DWORD written = 0;
+      DWORD size = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
+      if (!WriteFile(handle_, bytes.data(), size, &written, nullptr) || written == 0)
+        return false;
+      bytes.remove_prefix(written);
+    }
+    return true;
   }
+  bool Sync() override { return FlushFileBuffers(handle_) != 0; }
   bool Close() override {
-    // fclose reports a failed flush of the buffer; fflush first so that a
-    // full disk shows even where fclose would not say so.
-    bool flushed = std::fflush(file_) == 0;
-    bool closed = std::fclose(file_) == 0;
-    file_ = nullptr;
-    return flushed && closed;
+    bool closed = CloseHandle(handle_) != 0;
+    handle_ = INVALID_HANDLE_VALUE;
+    return closed;
   }
 
  private:
-  std::FILE* file_;
+  HANDLE handle_;
 };
+
+class HandleFolderLock final : public FolderLock {
+ public:
+  explicit HandleFolderLock(HANDLE handle) : handle_(handle) {}
+  ~HandleFolderLock() override { CloseHandle(handle_); }
+
+ private:
+  HANDLE handle_;
+};
+
+HANDLE CreateNewHandle(const std::string& path, DWORD access) {
+  // CREATE_NEW fails on any existing name, a link included, so nothing
+  // behind a planted link is ever written.
+  return CreateFileW(Wide(path).c_str(), access, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                     FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// Gives the new file the access control list of model when model's list is
+// its own rather than inherited from the folder (a new file inherits the
+// same one anyway). The owner would need a privilege a drafter's process
+// does not have. Failures leave the folder's default.
+void CopyAccessControl(HANDLE file, const std::string& model) {
+  std::wstring path = Wide(model);
+  DWORD needed = 0;
+  GetFileSecurityW(path.c_str(), DACL_SECURITY_INFORMATION, nullptr, 0, &needed);
+  if (needed == 0)
+    return;
+  std::unique_ptr<char[]> descriptor(new char[needed]);
+  if (!GetFileSecurityW(path.c_str(), DACL_SECURITY_INFORMATION, descriptor.get(), needed,
+                        &needed)) {
+    return;
+  }
+  SECURITY_DESCRIPTOR_CONTROL control = 0;
+  DWORD revision = 0;
+  if (!GetSecurityDescriptorControl(descriptor.get(), &control, &revision) ||
+      (control & SE_DACL_PROTECTED) == 0) {
+    return;
+  }
+  SetKernelObjectSecurity(file, DACL_SECURITY_INFORMATION, descriptor.get());
+}
+
+#else
+
+class FdInputFile final : public InputFile {
+ public:
+  explicit FdInputFile(int fd) : fd_(fd) {}
+  ~FdInputFile() override { close(fd_); }
+  std::size_t Read(char* buffer, std::size_t size) override {
+    for (;;) {
+      ssize_t n = read(fd_, buffer, size);
+      if (n >= 0)
+        return static_cast<std::size_t>(n);
+      if (errno != EINTR) {
+        failed_ = true;
+        return 0;
+      }
+    }
+  }
+  bool Failed() const override { return failed_; }
+
+ private:
+  int fd_;
+  bool failed_ = false;
+};
+
+class FdOutputFile final : public OutputFile {
+ public:
+  explicit FdOutputFile(int fd) : fd_(fd) {}
+  ~FdOutputFile() override {
+    if (fd_ >= 0)
+      close(fd_);
+  }
+  bool Write(std::string_view bytes) override {
+    while (!bytes.empty()) {
+      ssize_t n = write(fd_, bytes.data(), bytes.size());
+      if (n < 0 && errno == EINTR)
+        continue;
+      if (n <= 0)
+        return false;
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+  }
+  bool Sync() override { return fsync(fd_) == 0; }
+  bool Close() override {
+    bool closed = close(fd_) == 0;
+    fd_ = -1;
+    return closed;
+  }
+
+ private:
+  int fd_;
+};
+
+class FdFolderLock final : public FolderLock {
+ public:
+  explicit FdFolderLock(int fd) : fd_(fd) {}
+  // Closing the folder releases its lock.
+  ~FdFolderLock() override { close(fd_); }
+
+ private:
+  int fd_;
+};
+
+int OpenFolder(const std::string& folder) {
+  return open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+// O_EXCL with O_CREAT fails on any existing name, a dangling link included,
+// so nothing behind a planted link is ever written.
+int CreateNewFd(const std::string& path) {
+  return open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+}
+
+long long NanosecondsOf(const timespec& time) {
+  return static_cast<long long>(time.tv_sec) * kSecond + time.tv_nsec;
+}
+
+#endif
 
 }  // namespace
 
@@ -61,93 +238,236 @@ std::string DiskFileSystem::PathOf(const std::string& name) const {
   return folder_ + "/" + name;
 }
 
-std::unique_ptr<InputFile> DiskFileSystem::OpenForReading(const std::string& name) {
-  std::FILE* file = std::fopen(PathOf(name).c_str(), "rb");
-  if (file == nullptr)
+#ifdef _WIN32
+
+std::unique_ptr<FolderLock> DiskFileSystem::LockFolder() {
+  std::wstring path = folder_.empty() ? kLockFileName : Wide(folder_) + L"\\" + kLockFileName;
+  // No sharing: a second run's open fails until this handle closes. A link
+  // of the lock's name is opened (and removed) itself, not followed.
+  HANDLE handle = CreateFileW(
+      path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, OPEN_ALWAYS,
+      FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle == INVALID_HANDLE_VALUE)
     return nullptr;
-  return std::make_unique<StdInputFile>(file);
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  lockedAt_ = TicksOf(now);
+  return std::make_unique<HandleFolderLock>(handle);
 }
 
-std::unique_ptr<OutputFile> DiskFileSystem::OpenForWriting(const std::string& name) {
-  std::FILE* file = std::fopen(PathOf(name).c_str(), "wb");
-  if (file == nullptr)
+std::unique_ptr<InputFile> DiskFileSystem::OpenForReading(const std::string& name) {
+  HANDLE handle = CreateFileW(Wide(PathOf(name)).c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE)
     return nullptr;
-  return std::make_unique<StdOutputFile>(file);
+  BY_HANDLE_FILE_INFORMATION info;
+  if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &info) ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    CloseHandle(handle);
+    return nullptr;
+  }
+  return std::make_unique<HandleInputFile>(handle);
 }
 
 std::unique_ptr<OutputFile> DiskFileSystem::CreateNew(const std::string& name) {
-#ifdef _WIN32
-  int fd =
-      _open(PathOf(name).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
-  if (fd < 0)
+  HANDLE handle = CreateNewHandle(PathOf(name), GENERIC_WRITE);
+  if (handle == INVALID_HANDLE_VALUE)
     return nullptr;
-  std::FILE* file = _fdopen(fd, "wb");
-  if (file == nullptr) {
-    _close(fd);
-    return nullptr;
-  }
-#else
-  int fd = open(PathOf(name).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
-  if (fd < 0)
-    return nullptr;
-  std::FILE* file = fdopen(fd, "wb");
-  if (file == nullptr) {
-    close(fd);
-    return nullptr;
-  }
-#endif
-  return std::make_unique<StdOutputFile>(file);
+  return std::make_unique<HandleOutputFile>(handle);
 }
 
-bool DiskFileSystem::Exists(const std::string& name) {
-  struct stat info;
-  return stat(PathOf(name).c_str(), &info) == 0;
+std::unique_ptr<OutputFile> DiskFileSystem::CreateNewLike(const std::string& name,
+                                                          const std::string& model) {
+  HANDLE handle = CreateNewHandle(PathOf(name), GENERIC_WRITE | WRITE_DAC);
+  if (handle == INVALID_HANDLE_VALUE)
+    return nullptr;
+  CopyAccessControl(handle, PathOf(model));
+  return std::make_unique<HandleOutputFile>(handle);
 }
 
 bool DiskFileSystem::Remove(const std::string& name) {
-  return std::remove(PathOf(name).c_str()) == 0;
+  std::wstring path = Wide(PathOf(name));
+  if (DeleteFileW(path.c_str()))
+    return true;
+  // A read-only leftover is removed as on the other systems, where the
+  // file's own mode does not protect its name.
+  DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
+      (attributes & FILE_ATTRIBUTE_READONLY) == 0) {
+    return false;
+  }
+  SetFileAttributesW(path.c_str(), attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
+  return DeleteFileW(path.c_str()) != 0;
 }
 
 bool DiskFileSystem::Replace(const std::string& from, const std::string& to) {
-#ifdef _WIN32
   // rename refuses an existing target on Windows.
-  return MoveFileExA(PathOf(from).c_str(), PathOf(to).c_str(),
+  return MoveFileExW(Wide(PathOf(from)).c_str(), Wide(PathOf(to)).c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-#else
-  return std::rename(PathOf(from).c_str(), PathOf(to).c_str()) == 0;
-#endif
 }
 
-DosLineReader::DosLineReader(InputFile& file) : file_(file) {}
+std::vector<std::string> DiskFileSystem::ListOlderThanLock(std::string_view prefix) {
+  std::vector<std::string> names;
+  std::wstring pattern = Wide(PathOf(std::string(prefix) + "*"));
+  WIN32_FIND_DATAW entry;
+  HANDLE search = FindFirstFileW(pattern.c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE)
+    return names;
+  do {
+    if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+      continue;
+    std::string name = Narrow(entry.cFileName);
+    if (name.compare(0, prefix.size(), prefix) != 0)
+      continue;
+    if (TicksOf(entry.ftLastWriteTime) + 2 * kTicksPerSecond < lockedAt_)
+      names.push_back(name);
+  } while (FindNextFileW(search, &entry));
+  FindClose(search);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+#else
+
+std::unique_ptr<FolderLock> DiskFileSystem::LockFolder() {
+  // The folder itself is locked, so no lock file is ever left in it.
+  int fd = OpenFolder(folder_);
+  if (fd < 0)
+    return nullptr;
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    close(fd);
+    return nullptr;
+  }
+  timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  lockedAt_ = NanosecondsOf(now);
+  return std::make_unique<FdFolderLock>(fd);
+}
+
+std::unique_ptr<InputFile> DiskFileSystem::OpenForReading(const std::string& name) {
+  // Non-blocking, so that a pipe of that name cannot hold the run up before
+  // it is refused.
+  int fd = open(PathOf(name).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0)
+    return nullptr;
+  struct stat info;
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(fd);
+    return nullptr;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return std::make_unique<FdInputFile>(fd);
+}
+
+std::unique_ptr<OutputFile> DiskFileSystem::CreateNew(const std::string& name) {
+  int fd = CreateNewFd(PathOf(name));
+  if (fd < 0)
+    return nullptr;
+  return std::make_unique<FdOutputFile>(fd);
+}
+
+std::unique_ptr<OutputFile> DiskFileSystem::CreateNewLike(const std::string& name,
+                                                          const std::string& model) {
+  struct stat original;
+  bool known = stat(PathOf(model).c_str(), &original) == 0;
+  int fd = CreateNewFd(PathOf(name));
+  if (fd < 0)
+    return nullptr;
+  if (known) {
+    // The owner first: changing it may clear set-id bits that the mode then
+    // restores. Only a privileged process may give a file away; any other
+    // may still set a group it belongs to.
+    struct stat created;
+    if (fstat(fd, &created) == 0 &&
+        (created.st_uid != original.st_uid || created.st_gid != original.st_gid) &&
+        fchown(fd, original.st_uid, original.st_gid) != 0) {
+      static_cast<void>(fchown(fd, static_cast<uid_t>(-1), original.st_gid));
+    }
+    fchmod(fd, original.st_mode & 07777);
+  }
+  return std::make_unique<FdOutputFile>(fd);
+}
+
+bool DiskFileSystem::Remove(const std::string& name) {
+  // unlink, not remove: an empty directory of the name must stay.
+  return unlink(PathOf(name).c_str()) == 0;
+}
+
+bool DiskFileSystem::Replace(const std::string& from, const std::string& to) {
+  if (std::rename(PathOf(from).c_str(), PathOf(to).c_str()) != 0)
+    return false;
+  // The rename itself reaches the disk only with the folder.
+  int fd = OpenFolder(folder_);
+  if (fd >= 0) {
+    fsync(fd);
+    close(fd);
+  }
+  return true;
+}
+
+std::vector<std::string> DiskFileSystem::ListOlderThanLock(std::string_view prefix) {
+  std::vector<std::string> names;
+  DIR* folder = opendir(folder_.empty() ? "." : folder_.c_str());
+  if (folder == nullptr)
+    return names;
+  while (dirent* entry = readdir(folder)) {
+    std::string name = entry->d_name;
+    if (name.compare(0, prefix.size(), prefix) != 0)
+      continue;
+    struct stat info;
+    if (lstat(PathOf(name).c_str(), &info) != 0 || S_ISDIR(info.st_mode))
+      continue;
+    if (NanosecondsOf(info.st_mtim) + 2 * kSecond < lockedAt_)
+      names.push_back(name);
+  }
+  closedir(folder);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+#endif
+
+DosLineReader::DosLineReader(InputFile& file) : file_(file), buffer_(new char[kBlockSize]) {}
 
 bool DosLineReader::Fill() {
   if (ended_)
     return false;
-  size_ = file_.Read(buffer_, sizeof buffer_);
+  size_ = file_.Read(buffer_.get(), kBlockSize);
   pos_ = 0;
   if (size_ == 0) {
     ended_ = true;
     failed_ = file_.Failed();
+    return false;
+  }
+  // Ctrl-Z ends the file, whatever follows it.
+  if (const void* end = std::memchr(buffer_.get(), '\x1a', size_)) {
+    size_ = static_cast<std::size_t>(static_cast<const char*>(end) - buffer_.get());
+    ended_ = true;
   }
   return size_ > 0;
 }
 
 bool DosLineReader::ReadLine(std::string& line) {
   line.clear();
+  midLine_ = false;
   for (;;) {
     if (pos_ == size_ && !Fill())
       break;
-    char c = buffer_[pos_++];
-    if (c == '\x1a') {
-      // Ctrl-Z ends the file, whatever follows it.
-      ended_ = true;
-      pos_ = size_ = 0;
-      break;
+    const char* start = buffer_.get() + pos_;
+    const char* end = buffer_.get() + size_;
+    const char* lineFeed = static_cast<const char*>(std::memchr(start, '\n', end - start));
+    if (lineFeed != nullptr)
+      end = lineFeed + 1;
+    // The runs between carriage returns.
+    const char* run = start;
+    while (const void* cr = std::memchr(run, '\r', end - run)) {
+      line.append(run, static_cast<const char*>(cr) - run);
+      run = static_cast<const char*>(cr) + 1;
     }
-    if (c == '\r')
-      continue;
-    line.push_back(c);
-    if (c == '\n')
+    line.append(run, end - run);
+    pos_ += end - start;
+    if (lineFeed != nullptr)
       return true;
   }
   if (line.empty())
@@ -156,11 +476,126 @@ bool DosLineReader::ReadLine(std::string& line) {
   return true;
 }
 
-DosFileSink::DosFileSink(std::unique_ptr<OutputFile> file) : file_(std::move(file)) {}
+bool DosLineReader::ReadPiece(std::string_view& piece) {
+  for (;;) {
+    if (pos_ == size_ && !Fill()) {
+      if (!midLine_)
+        return false;
+      midLine_ = false;
+      piece = "\n";
+      return true;
+    }
+    const char* start = buffer_.get() + pos_;
+    std::size_t available = size_ - pos_;
+    const void* lineFeed = std::memchr(start, '\n', available);
+    std::size_t length =
+        lineFeed != nullptr ? static_cast<const char*>(lineFeed) - start + 1 : available;
+    if (const void* cr = std::memchr(start, '\r', length)) {
+      std::size_t before = static_cast<const char*>(cr) - start;
+      pos_ += before + 1;
+      if (before == 0)
+        continue;
+      piece = std::string_view(start, before);
+      midLine_ = true;
+      return true;
+    }
+    pos_ += length;
+    piece = std::string_view(start, length);
+    midLine_ = lineFeed == nullptr;
+    return true;
+  }
+}
+
+std::string_view DosLineReader::ReadDosLines(bool (*accept)(std::string_view line)) {
+  if (midLine_ || (pos_ == size_ && !Fill()))
+    return std::string_view();
+  const char* start = buffer_.get() + pos_;
+  const char* end = buffer_.get() + size_;
+  const char* p = start;
+  while (const void* found = std::memchr(p, '\n', end - p)) {
+    const char* lineFeed = static_cast<const char*>(found);
+    if (!IsDosLine(p, lineFeed) || !accept(std::string_view(p, lineFeed + 1 - p)))
+      break;
+    p = lineFeed + 1;
+  }
+  pos_ += p - start;
+  return std::string_view(start, p - start);
+}
+
+CopiedLines DosLineReader::CopyLines(DosFileSink& out, unsigned long maxLines) {
+  CopiedLines copied;
+  std::size_t lineLength = 0;  // of the line that began in an earlier buffer
+  // Writes bytes that hold no line feed without their carriage returns.
+  auto writeWithoutCr = [&](const char* from, const char* to) {
+    while (const void* cr = std::memchr(from, '\r', to - from)) {
+      out.WriteDos(std::string_view(from, static_cast<const char*>(cr) - from));
+      lineLength += static_cast<const char*>(cr) - from;
+      from = static_cast<const char*>(cr) + 1;
+    }
+    out.WriteDos(std::string_view(from, to - from));
+    lineLength += to - from;
+  };
+  midLine_ = false;
+  while (copied.count < maxLines) {
+    if (pos_ == size_ && !Fill()) {
+      if (lineLength > 0) {
+        out.WriteDos("\r\n");
+        ++copied.count;
+        copied.longest = std::max(copied.longest, lineLength + 1);
+      }
+      break;
+    }
+    const char* p = buffer_.get() + pos_;
+    const char* end = buffer_.get() + size_;
+    const char* run = p;  // lines from here to p are copied as they stand
+    while (copied.count < maxLines) {
+      const char* lineFeed = static_cast<const char*>(std::memchr(p, '\n', end - p));
+      if (lineFeed == nullptr)
+        break;
+      if (IsDosLine(p, lineFeed)) {
+        lineLength += lineFeed - p;
+      } else {
+        out.WriteDos(std::string_view(run, p - run));
+        writeWithoutCr(p, lineFeed);
+        out.WriteDos("\r\n");
+        ++lineLength;
+        run = lineFeed + 1;
+      }
+      copied.longest = std::max(copied.longest, lineLength);
+      lineLength = 0;
+      ++copied.count;
+      p = lineFeed + 1;
+    }
+    out.WriteDos(std::string_view(run, p - run));
+    if (copied.count < maxLines) {
+      // The start of a line that goes on in the next buffer.
+      writeWithoutCr(p, end);
+      p = end;
+    }
+    pos_ = p - buffer_.get();
+  }
+  return copied;
+}
+
+DosFileSink::DosFileSink(std::unique_ptr<OutputFile> file) : file_(std::move(file)) {
+  pending_.reserve(kBlockSize);
+}
 
 DosFileSink::~DosFileSink() {
   if (file_ != nullptr)
     Close();
+}
+
+void DosFileSink::Append(std::string_view bytes) {
+  if (pending_.size() + bytes.size() > kBlockSize)
+    Flush();
+  if (bytes.size() >= kBlockSize) {
+    // A long run goes straight to the file instead of through the buffer.
+    if (!file_->Write(bytes))
+      failed_ = true;
+    return;
+  }
+  pending_.append(bytes);
 }
 
 void DosFileSink::Write(std::string_view text) {
@@ -168,13 +603,25 @@ void DosFileSink::Write(std::string_view text) {
     failed_ = true;
     return;
   }
-  for (char c : text) {
-    if (c == '\n')
-      pending_.push_back('\r');
-    pending_.push_back(c);
+  while (!text.empty()) {
+    const void* lineFeed = std::memchr(text.data(), '\n', text.size());
+    if (lineFeed == nullptr) {
+      Append(text);
+      return;
+    }
+    std::size_t before = static_cast<const char*>(lineFeed) - text.data();
+    Append(text.substr(0, before));
+    Append("\r\n");
+    text.remove_prefix(before + 1);
   }
-  if (pending_.size() >= (1 << 16))
-    Flush();
+}
+
+void DosFileSink::WriteDos(std::string_view bytes) {
+  if (file_ == nullptr) {
+    failed_ = true;
+    return;
+  }
+  Append(bytes);
 }
 
 void DosFileSink::Flush() {
@@ -183,10 +630,12 @@ void DosFileSink::Flush() {
   pending_.clear();
 }
 
-bool DosFileSink::Close() {
+bool DosFileSink::Close(Durability durability) {
   if (file_ == nullptr)
     return false;
   Flush();
+  if (durability == Durability::OnDisk && !file_->Sync())
+    failed_ = true;
   if (!file_->Close())
     failed_ = true;
   file_.reset();

@@ -4,6 +4,10 @@
 // dropped and Ctrl-Z ending the file on reading) is done by DosLineReader and
 // DosFileSink on every platform, so the bytes on disk do not depend on the C
 // runtime. Tests substitute a FileSystem that fails chosen operations.
+//
+// The folder may be shared with other programs and other users: a file kageo
+// writes is always one it has just created itself, never an existing name
+// and never through a link, and only regular files are read.
 #ifndef KAGEO_DRIVER_FILE_SYSTEM_H_
 #define KAGEO_DRIVER_FILE_SYSTEM_H_
 
@@ -11,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/text_sink.h"
 
@@ -30,23 +35,49 @@ class OutputFile {
   virtual ~OutputFile() = default;
   // Returns false when not every byte was written.
   virtual bool Write(std::string_view bytes) = 0;
-  // Flushes and closes; returns false when that failed. Called at most once.
+  // Puts what was written on the disk itself (fsync, FlushFileBuffers), so
+  // that a power cut afterwards cannot lose it; false when that failed.
+  virtual bool Sync() { return true; }
+  // Closes the file; returns false when that failed. Called at most once.
   virtual bool Close() = 0;
+};
+
+// Held for the whole of a run; released when it goes.
+class FolderLock {
+ public:
+  virtual ~FolderLock() = default;
 };
 
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
-  // Each returns nullptr when the file cannot be opened.
+  // Takes the folder's lock, so that a second run in the same folder cannot
+  // interleave with this one; nullptr when another run holds it or it cannot
+  // be taken. Never waits.
+  virtual std::unique_ptr<FolderLock> LockFolder() = 0;
+  // Opens a regular file; nullptr when it is missing, cannot be opened, or
+  // is something else (a directory, a device, a pipe).
   virtual std::unique_ptr<InputFile> OpenForReading(const std::string& name) = 0;
-  // Creates the file or empties an existing one.
-  virtual std::unique_ptr<OutputFile> OpenForWriting(const std::string& name) = 0;
-  // Creates the file only if no file of that name exists.
+  // Creates a new file, only if nothing of that name exists (a link that
+  // leads nowhere included); never opens an existing file.
   virtual std::unique_ptr<OutputFile> CreateNew(const std::string& name) = 0;
-  virtual bool Exists(const std::string& name) = 0;
+  // As CreateNew, and gives the new file the permission bits (and the owner,
+  // where the process may set it) of the existing file model.
+  virtual std::unique_ptr<OutputFile> CreateNewLike(const std::string& name,
+                                                    const std::string& model) {
+    static_cast<void>(model);
+    return CreateNew(name);
+  }
+  // Removes a file or a link (never a directory); false when nothing was removed.
   virtual bool Remove(const std::string& name) = 0;
   // Renames from over to, replacing an existing file to.
   virtual bool Replace(const std::string& from, const std::string& to) = 0;
+  // The names beginning with prefix that were last changed before the lock
+  // of this run was taken: files no run that is still going can be writing.
+  virtual std::vector<std::string> ListOlderThanLock(std::string_view prefix) {
+    static_cast<void>(prefix);
+    return {};
+  }
 };
 
 // The real disk. Names are taken relative to folder (the current directory
@@ -54,57 +85,102 @@ class FileSystem {
 class DiskFileSystem final : public FileSystem {
  public:
   explicit DiskFileSystem(std::string folder = "");
+  std::unique_ptr<FolderLock> LockFolder() override;
   std::unique_ptr<InputFile> OpenForReading(const std::string& name) override;
-  std::unique_ptr<OutputFile> OpenForWriting(const std::string& name) override;
   std::unique_ptr<OutputFile> CreateNew(const std::string& name) override;
-  bool Exists(const std::string& name) override;
+  std::unique_ptr<OutputFile> CreateNewLike(const std::string& name,
+                                            const std::string& model) override;
   bool Remove(const std::string& name) override;
   bool Replace(const std::string& from, const std::string& to) override;
+  std::vector<std::string> ListOlderThanLock(std::string_view prefix) override;
 
  private:
   std::string PathOf(const std::string& name) const;
   std::string folder_;
+  // When the last lock was taken, in the file system's own time stamps
+  // (nanoseconds since 1970, or 100-nanosecond units since 1601 on Windows).
+  long long lockedAt_ = 0;
 };
 
 // Reads a DOS text file line by line. A line is everything up to and
 // including its line feed, of any length; carriage returns are dropped
 // wherever they stand, and the byte 0x1A ends the file. A last line without a
 // line feed is given one, so every line handed out ends in "\n".
+class DosFileSink;
+
+// What DosLineReader::CopyLines copied.
+struct CopiedLines {
+  unsigned long count = 0;  // lines
+  std::size_t longest = 0;  // bytes of the longest line as ReadLine hands it out
+};
+
 class DosLineReader {
  public:
   explicit DosLineReader(InputFile& file);
-  // Returns false at the end of the file, and after a failed read.
+  // Returns false at the end of the file, and after a failed read. The line's
+  // buffer is reused: reserve it for the longest line and it never grows.
   bool ReadLine(std::string& line);
+  // Hands out the next piece of the current line, without carriage returns:
+  // a line comes as one or more pieces, the last of which ends in its line
+  // feed. The piece stays valid until the next call. Returns false at the
+  // end of the file.
+  bool ReadPiece(std::string_view& piece);
+  // Hands out, as they stand in the file, the whole lines from here on that
+  // are in the DOS form already (one carriage return, right before the line
+  // feed) and whose raw bytes, line feed included, pass accept; stops at the
+  // first other line and at the end of the buffer. Empty when the next line
+  // is not such a line. The bytes stay valid until the next call.
+  std::string_view ReadDosLines(bool (*accept)(std::string_view line));
+  // Copies lines to out as ReadLine would hand them out, each ending in CR
+  // LF, until maxLines lines are copied or the file ends. Runs of lines that
+  // are in that form already are copied as they stand.
+  CopiedLines CopyLines(DosFileSink& out, unsigned long maxLines);
   // True when reading stopped on an error rather than at the end of the file.
   bool failed() const { return failed_; }
 
  private:
   bool Fill();
   InputFile& file_;
-  char buffer_[1 << 16];
-  std::size_t size_ = 0;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t size_ = 0;  // bytes up to a Ctrl-Z, if the buffer holds one
   std::size_t pos_ = 0;
   bool ended_ = false;
   bool failed_ = false;
+  bool midLine_ = false;  // pieces of the current line have been handed out
+};
+
+// How a sink leaves its file when it closes it.
+enum class Durability {
+  Buffered,  // handed to the system, which writes it when it likes
+  OnDisk,    // on the disk before Close returns
 };
 
 // Writes a DOS text file: every line feed goes to disk as CR LF. A failed
 // write is kept and reported by Close, so writers need no checks of their own.
+// Text is passed on in blocks of 64 KiB, however long its lines are.
 class DosFileSink final : public TextSink {
  public:
   explicit DosFileSink(std::unique_ptr<OutputFile> file);
   ~DosFileSink() override;
   void Write(std::string_view text) override;
-  // Writes what is buffered and closes the file; false when any write or the
-  // close failed. The sink takes no more text afterwards.
-  bool Close();
+  // Writes bytes that are already in the DOS convention (every line feed
+  // after a carriage return) as they are.
+  void WriteDos(std::string_view bytes);
+  // Writes what is buffered and closes the file; false when any write, the
+  // flush to the disk or the close failed. The sink takes no more text
+  // afterwards.
+  bool Close(Durability durability = Durability::Buffered);
 
  private:
   void Flush();
+  void Append(std::string_view bytes);
   std::unique_ptr<OutputFile> file_;
   std::string pending_;
   bool failed_ = false;
 };
+
+// The size of the blocks read and written.
+inline constexpr std::size_t kBlockSize = 1 << 16;
 
 }  // namespace kageo
 

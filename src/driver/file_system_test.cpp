@@ -3,11 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include "string_input_file.h"
 #include "test_folder.h"
@@ -30,6 +37,11 @@ class MemoryOutputFile final : public OutputFile {
     if (failWrite_)
       return false;
     bytes_.append(bytes);
+    return true;
+  }
+  // Marks the place in the bytes where the file was put on the disk.
+  bool Sync() override {
+    bytes_ += "<sync>";
     return true;
   }
   bool Close() override {
@@ -120,6 +132,83 @@ TEST(DosLineReaderTest, CarriageReturnAcrossReadsIsDropped) {
   EXPECT_EQ(30000, std::count(lines.begin(), lines.end(), std::string("ab\n")));
 }
 
+// The other two ways of reading hand out the same lines as ReadLine: the
+// pieces joined, and the first pass's copy in the DOS convention.
+TEST(DosLineReaderTest, PiecesAndCopiesAgreeWithLines) {
+  const std::string kInputs[] = {
+      "a\nbc\n",
+      "a\r\nbc\r\n",
+      "\ra\rb\r\r\n\r\n",
+      "\n\n\r\n",
+      "a\nb",
+      "a\n\r",
+      "a\r",
+      "p\rl\r\n \r\n#\r\n",
+      "a\n\x1a"
+      "b\n",
+      "a\nb\x1a"
+      "c\n",
+      "\x1a",
+      "",
+      std::string("a\0b\r\n", 5),
+      std::string(70000, 'x') + "\r\n" + std::string(70000, 'y') + "\n\r\r" + std::string(3, 'z'),
+  };
+  for (const std::string& input : kInputs) {
+    for (std::size_t chunk :
+         {std::size_t{1}, std::size_t{2}, std::size_t{7}, std::size_t{1} << 20}) {
+      SCOPED_TRACE("input of " + std::to_string(input.size()) + " bytes, reads of " +
+                   std::to_string(chunk));
+      Lines lines = ReadAllLines(input, chunk);
+
+      StringInputFile pieceFile(input, chunk);
+      DosLineReader pieceReader(pieceFile);
+      Lines joined;
+      std::string line;
+      std::string_view piece;
+      while (pieceReader.ReadPiece(piece)) {
+        ASSERT_FALSE(piece.empty());
+        EXPECT_EQ(std::string_view::npos, piece.find('\r'));
+        line.append(piece);
+        if (piece.back() == '\n') {
+          joined.push_back(line);
+          line.clear();
+        }
+      }
+      EXPECT_EQ("", line) << "a line without its end";
+      EXPECT_EQ(lines, joined);
+
+      std::string expected;
+      std::size_t longest = 0;
+      for (const std::string& each : lines) {
+        expected += each.substr(0, each.size() - 1) + "\r\n";
+        longest = std::max(longest, each.size());
+      }
+      std::string copy;
+      StringInputFile copyFile(input, chunk);
+      DosLineReader copyReader(copyFile);
+      DosFileSink sink(std::make_unique<MemoryOutputFile>(copy, false, false));
+      CopiedLines copied = copyReader.CopyLines(sink, 1000);
+      EXPECT_TRUE(sink.Close());
+      EXPECT_EQ(expected, copy);
+      EXPECT_EQ(lines.size(), copied.count);
+      EXPECT_EQ(longest, copied.longest);
+    }
+  }
+}
+
+TEST(DosLineReaderTest, CopyLinesStopsAfterItsLines) {
+  StringInputFile file("a\r\nb\nc\r\nd\r\n", 3);
+  DosLineReader reader(file);
+  std::string copy;
+  DosFileSink sink(std::make_unique<MemoryOutputFile>(copy, false, false));
+  EXPECT_EQ(2u, reader.CopyLines(sink, 2).count);
+  EXPECT_TRUE(sink.Close());
+  EXPECT_EQ("a\r\nb\r\n", copy);
+  std::string line;
+  ASSERT_TRUE(reader.ReadLine(line));
+  EXPECT_EQ("c\n", line) << "the reader goes on after the copied lines";
+}
+
 // ---------------------------------------------------------------------------
 // DosFileSink: the DOS text convention on writing, and failures kept for Close.
 
@@ -144,6 +233,32 @@ TEST(DosFileSinkTest, LargeOutputArrivesWhole) {
   }
   EXPECT_TRUE(sink.Close());
   EXPECT_EQ(expected, bytes);
+}
+
+// A long line is passed on in runs, not gathered in a second copy.
+TEST(DosFileSinkTest, LongLinesArriveWhole) {
+  std::string bytes;
+  DosFileSink sink(std::make_unique<MemoryOutputFile>(bytes, false, false));
+  std::string longLine(300000, 'x');
+  sink.Write("a\n");
+  sink.Write(longLine);
+  sink.Write("\n" + longLine + "\nb\n");
+  sink.WriteDos("c\r\n");
+  EXPECT_TRUE(sink.Close());
+  EXPECT_EQ("a\r\n" + longLine + "\r\n" + longLine + "\r\nb\r\nc\r\n", bytes);
+}
+
+TEST(DosFileSinkTest, OnDiskCloseSyncsTheFileBeforeClosingIt) {
+  std::string buffered;
+  DosFileSink first(std::make_unique<MemoryOutputFile>(buffered, false, false));
+  first.Write("a\n");
+  EXPECT_TRUE(first.Close(Durability::Buffered));
+  EXPECT_EQ("a\r\n", buffered);
+  std::string onDisk;
+  DosFileSink second(std::make_unique<MemoryOutputFile>(onDisk, false, false));
+  second.Write("a\n");
+  EXPECT_TRUE(second.Close(Durability::OnDisk));
+  EXPECT_EQ("a\r\n<sync>", onDisk);
 }
 
 TEST(DosFileSinkTest, FailedWriteIsReportedByClose) {
@@ -196,7 +311,6 @@ class DiskFileSystemTest : public ::testing::Test {
 
 TEST_F(DiskFileSystemTest, MissingFileCannotBeRead) {
   EXPECT_EQ(nullptr, fs_.OpenForReading("jwc_temp.txt"));
-  EXPECT_FALSE(fs_.Exists("jwc_temp.txt"));
 }
 
 TEST_F(DiskFileSystemTest, ReadsBytesAsTheyAre) {
@@ -208,31 +322,42 @@ TEST_F(DiskFileSystemTest, ReadsBytesAsTheyAre) {
   std::string read;
   for (std::size_t n; (n = file->Read(buffer, sizeof buffer)) > 0;) read.append(buffer, n);
   EXPECT_EQ(bytes, read);
+  EXPECT_FALSE(file->Failed());
 }
 
-TEST_F(DiskFileSystemTest, OpenForWritingCreatesOrEmpties) {
-  {
-    std::unique_ptr<OutputFile> file = fs_.OpenForWriting("jwc_temp.$$$");
-    ASSERT_NE(nullptr, file);
-    EXPECT_TRUE(file->Write("first\r\n"));
-    EXPECT_TRUE(file->Close());
-  }
+// Only a regular file is read: a directory of the name cannot be opened,
+// on every system alike (one refused the open, another failed the read).
+TEST_F(DiskFileSystemTest, OnlyRegularFilesAreRead) {
+  std::filesystem::create_directory(folder_.PathOf("jwc_temp.txt"));
+  EXPECT_EQ(nullptr, fs_.OpenForReading("jwc_temp.txt"));
+#ifndef _WIN32
+  // A pipe would hold the run up until someone writes into it.
+  ASSERT_EQ(0, mkfifo(folder_.PathOf("pipe").c_str(), 0600));
+  EXPECT_EQ(nullptr, fs_.OpenForReading("pipe"));
+#endif
+}
+
+TEST_F(DiskFileSystemTest, CreateNewRefusesAnExistingName) {
+  WriteFileBytes(folder_.PathOf("jwc_temp.$$$"), "keep me");
+  EXPECT_EQ(nullptr, fs_.CreateNew("jwc_temp.$$$"));
   std::string bytes;
   ASSERT_TRUE(ReadFileBytes(folder_.PathOf("jwc_temp.$$$"), bytes));
-  EXPECT_EQ("first\r\n", bytes);
-  {
-    std::unique_ptr<OutputFile> file = fs_.OpenForWriting("jwc_temp.$$$");
-    ASSERT_NE(nullptr, file);
-    EXPECT_TRUE(file->Write("2\n"));
-    EXPECT_TRUE(file->Close());
-  }
-  ASSERT_TRUE(ReadFileBytes(folder_.PathOf("jwc_temp.$$$"), bytes));
-  EXPECT_EQ("2\n", bytes);
+  EXPECT_EQ("keep me", bytes);
+  std::filesystem::create_directory(folder_.PathOf("folder"));
+  EXPECT_EQ(nullptr, fs_.CreateNew("folder"));
+
+  std::unique_ptr<OutputFile> file = fs_.CreateNew("jwc_temp.$01");
+  ASSERT_NE(nullptr, file);
+  EXPECT_TRUE(file->Write("new\r\n"));
+  EXPECT_TRUE(file->Sync());
+  EXPECT_TRUE(file->Close());
+  ASSERT_TRUE(ReadFileBytes(folder_.PathOf("jwc_temp.$01"), bytes));
+  EXPECT_EQ("new\r\n", bytes);
 }
 
-TEST_F(DiskFileSystemTest, OpenForWritingWithoutCloseStillWrites) {
+TEST_F(DiskFileSystemTest, WithoutCloseTheBytesStillArrive) {
   {
-    std::unique_ptr<OutputFile> file = fs_.OpenForWriting("x");
+    std::unique_ptr<OutputFile> file = fs_.CreateNew("x");
     ASSERT_NE(nullptr, file);
     EXPECT_TRUE(file->Write("abc"));
   }
@@ -241,28 +366,61 @@ TEST_F(DiskFileSystemTest, OpenForWritingWithoutCloseStillWrites) {
   EXPECT_EQ("abc", bytes);
 }
 
-TEST_F(DiskFileSystemTest, CreateNewRefusesAnExistingFile) {
-  WriteFileBytes(folder_.PathOf("jwc_temp.$00"), "keep me");
-  EXPECT_EQ(nullptr, fs_.CreateNew("jwc_temp.$00"));
+#ifndef _WIN32
+// A link planted under a name kageo creates is never written through.
+TEST_F(DiskFileSystemTest, CreateNewNeverFollowsALink) {
+  TestFolder elsewhere;
+  WriteFileBytes(elsewhere.PathOf("precious"), "precious");
+  std::filesystem::create_symlink(elsewhere.PathOf("precious"), folder_.PathOf("link"));
+  std::filesystem::create_symlink(elsewhere.PathOf("missing"), folder_.PathOf("dangling"));
+  EXPECT_EQ(nullptr, fs_.CreateNew("link"));
+  EXPECT_EQ(nullptr, fs_.CreateNew("dangling"));
+  EXPECT_FALSE(FileExists(elsewhere.PathOf("missing")));
+  // Removing the name removes the link, not the file it leads to.
+  EXPECT_TRUE(fs_.Remove("link"));
   std::string bytes;
-  ASSERT_TRUE(ReadFileBytes(folder_.PathOf("jwc_temp.$00"), bytes));
-  EXPECT_EQ("keep me", bytes);
-
-  std::unique_ptr<OutputFile> file = fs_.CreateNew("jwc_temp.$01");
-  ASSERT_NE(nullptr, file);
-  EXPECT_TRUE(file->Write("new\r\n"));
-  EXPECT_TRUE(file->Close());
-  ASSERT_TRUE(ReadFileBytes(folder_.PathOf("jwc_temp.$01"), bytes));
-  EXPECT_EQ("new\r\n", bytes);
+  ASSERT_TRUE(ReadFileBytes(elsewhere.PathOf("precious"), bytes));
+  EXPECT_EQ("precious", bytes);
 }
 
-TEST_F(DiskFileSystemTest, ExistsAndRemove) {
+TEST_F(DiskFileSystemTest, CreateNewLikeTakesThePermissionBits) {
+  for (mode_t mode : {0600, 0640, 0444, 0755}) {
+    SCOPED_TRACE("mode " + std::to_string(mode));
+    WriteFileBytes(folder_.PathOf("model"), "x");
+    ASSERT_EQ(0, chmod(folder_.PathOf("model").c_str(), mode));
+    std::unique_ptr<OutputFile> file = fs_.CreateNewLike("copy", "model");
+    ASSERT_NE(nullptr, file);
+    EXPECT_TRUE(file->Write("still writable"));
+    EXPECT_TRUE(file->Close());
+    struct stat info;
+    ASSERT_EQ(0, stat(folder_.PathOf("copy").c_str(), &info));
+    EXPECT_EQ(mode, info.st_mode & 07777);
+    EXPECT_EQ(getuid(), info.st_uid);
+    ASSERT_TRUE(fs_.Remove("copy"));
+  }
+}
+#endif
+
+TEST_F(DiskFileSystemTest, CreateNewLikeWithoutAModelIsCreateNew) {
+  std::unique_ptr<OutputFile> file = fs_.CreateNewLike("copy", "missing");
+  ASSERT_NE(nullptr, file);
+  EXPECT_TRUE(file->Close());
+  EXPECT_TRUE(FileExists(folder_.PathOf("copy")));
+}
+
+TEST_F(DiskFileSystemTest, RemoveTakesFilesNeverDirectories) {
   WriteFileBytes(folder_.PathOf("jwc_temp.$$$"), "x");
-  EXPECT_TRUE(fs_.Exists("jwc_temp.$$$"));
   EXPECT_TRUE(fs_.Remove("jwc_temp.$$$"));
-  EXPECT_FALSE(fs_.Exists("jwc_temp.$$$"));
   EXPECT_FALSE(FileExists(folder_.PathOf("jwc_temp.$$$")));
   EXPECT_FALSE(fs_.Remove("jwc_temp.$$$"));
+  std::filesystem::create_directory(folder_.PathOf("empty"));
+  EXPECT_FALSE(fs_.Remove("empty"));
+  EXPECT_TRUE(FileExists(folder_.PathOf("empty")));
+  // A read-only leftover goes as well.
+  WriteFileBytes(folder_.PathOf("read-only"), "x");
+  std::filesystem::permissions(folder_.PathOf("read-only"), std::filesystem::perms::owner_read);
+  EXPECT_TRUE(fs_.Remove("read-only"));
+  EXPECT_FALSE(FileExists(folder_.PathOf("read-only")));
 }
 
 TEST_F(DiskFileSystemTest, ReplaceRenamesOverAnExistingFile) {
@@ -286,12 +444,48 @@ TEST_F(DiskFileSystemTest, ReplaceOfAMissingFileFailsAndKeepsTheTarget) {
 TEST_F(DiskFileSystemTest, NamesAreTakenInTheFolder) {
   TestFolder other;
   DiskFileSystem otherFs(other.path());
-  std::unique_ptr<OutputFile> file = otherFs.OpenForWriting("jwc_temp.txt");
+  std::unique_ptr<OutputFile> file = otherFs.CreateNew("jwc_temp.txt");
   ASSERT_NE(nullptr, file);
   EXPECT_TRUE(file->Close());
-  EXPECT_TRUE(otherFs.Exists("jwc_temp.txt"));
-  EXPECT_FALSE(fs_.Exists("jwc_temp.txt"));
+  EXPECT_TRUE(FileExists(other.PathOf("jwc_temp.txt")));
   EXPECT_TRUE(folder_.Files().empty());
+}
+
+// The lock of one folder is held by one run at a time, also between two
+// file systems of one process, and leaves nothing behind in the folder.
+TEST_F(DiskFileSystemTest, OneLockPerFolder) {
+  DiskFileSystem second(folder_.path());
+  TestFolder otherFolder;
+  DiskFileSystem other(otherFolder.path());
+  {
+    std::unique_ptr<FolderLock> lock = fs_.LockFolder();
+    ASSERT_NE(nullptr, lock);
+    EXPECT_EQ(nullptr, second.LockFolder());
+    EXPECT_EQ(nullptr, fs_.LockFolder());
+    EXPECT_NE(nullptr, other.LockFolder()) << "another folder is not locked";
+  }
+  std::unique_ptr<FolderLock> again = second.LockFolder();
+  EXPECT_NE(nullptr, again) << "the lock is released when it goes";
+  again.reset();
+  EXPECT_TRUE(folder_.Files().empty());
+}
+
+TEST_F(DiskFileSystemTest, ListOlderThanLockNamesOnlyWhatWasThereBefore) {
+  WriteFileBytes(folder_.PathOf("jwc_temp.$old"), "x");
+  WriteFileBytes(folder_.PathOf("jwc_temp.$new"), "x");
+  WriteFileBytes(folder_.PathOf("other.$old"), "x");
+  std::filesystem::create_directory(folder_.PathOf("jwc_temp.$dir"));
+  auto hourAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+  for (const char* name : {"jwc_temp.$old", "other.$old"}) {
+    std::filesystem::last_write_time(folder_.PathOf(name), hourAgo);
+  }
+#ifndef _WIN32
+  // An old directory is no leftover either (wine cannot date one back).
+  std::filesystem::last_write_time(folder_.PathOf("jwc_temp.$dir"), hourAgo);
+#endif
+  std::unique_ptr<FolderLock> lock = fs_.LockFolder();
+  ASSERT_NE(nullptr, lock);
+  EXPECT_EQ(std::vector<std::string>{"jwc_temp.$old"}, fs_.ListOlderThanLock("jwc_temp.$"));
 }
 
 }  // namespace

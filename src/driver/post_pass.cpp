@@ -30,28 +30,92 @@ PostPassClass ClassifyPostPassLine(std::string_view line) {
   return PostPassClass::Other;
 }
 
-void RunPolylinePostPass(DosLineReader& in, TextSink& out) {
-  struct WindowLine {
-    std::string text;
-    PostPassClass cls = PostPassClass::Other;
-  };
-  WindowLine oldest, middle, newest;
-  unsigned long count = 0;
-  while (in.ReadLine(newest.text)) {
-    ++count;
-    newest.cls = ClassifyPostPassLine(newest.text);
-    if (oldest.cls == PostPassClass::Header && middle.cls == PostPassClass::Line &&
-        newest.cls == PostPassClass::Separator) {
-      oldest.text = "#pl\n";
+namespace {
+
+// True for a line that is never held: all but a pl line.
+bool IsNeverHeld(std::string_view line) {
+  return ClassifyPostPassLine(line) != PostPassClass::Header;
+}
+
+// The class of a line from its first one or two characters: only a p needs
+// the second.
+PostPassClass ClassOfStart(char first, char second) {
+  char start[2] = {first, second};
+  return ClassifyPostPassLine(std::string_view(start, first == '\n' ? 1 : 2));
+}
+
+}  // namespace
+
+// Streams every line but the ones the rewrite may change: a pl line and the
+// line record after it wait for the class of the line after them. So a
+// long line is held at most once, and only when it follows a pl line.
+void RunPolylinePostPass(DosLineReader& in, DosFileSink& out) {
+  enum class Held { Nothing, Header, HeaderAndLine };
+  Held held = Held::Nothing;
+  std::string header;
+  std::string line;
+  std::string_view piece;
+  for (;;) {
+    if (held == Held::Nothing) {
+      std::string_view lines = in.ReadDosLines(IsNeverHeld);
+      if (!lines.empty()) {
+        out.WriteDos(lines);
+        continue;
+      }
     }
-    if (count >= 3)
-      out.Write(oldest.text);
-    oldest = std::move(middle);
-    middle = std::move(newest);
-    newest = WindowLine();
+    if (!in.ReadPiece(piece))
+      break;
+    // The first piece of a line; a lone "p" needs the next one as well.
+    std::string_view first = piece;
+    char second = first.size() > 1 ? first[1] : '\n';
+    if (first == "p") {
+      first = "p";  // the next read may reuse the buffer the piece lies in
+      in.ReadPiece(piece);
+      second = piece[0];
+    } else {
+      piece = std::string_view();
+    }
+    PostPassClass cls = ClassOfStart(first[0], second);
+    bool ended = (piece.empty() ? first : piece).back() == '\n';
+
+    if (held == Held::HeaderAndLine) {
+      out.Write(cls == PostPassClass::Separator ? std::string_view("#pl\n") : header);
+      out.Write(line);
+      held = Held::Nothing;
+    } else if (held == Held::Header && cls != PostPassClass::Line) {
+      out.Write(header);
+      held = Held::Nothing;
+    }
+    std::string* keep = nullptr;
+    if (held == Held::Header) {
+      keep = &line;
+      held = Held::HeaderAndLine;
+    } else if (cls == PostPassClass::Header) {
+      keep = &header;
+      held = Held::Header;
+    }
+    // The rest of the line: kept, or written on the way.
+    auto take = [&](std::string_view text) {
+      if (keep != nullptr) {
+        keep->append(text);
+      } else {
+        out.Write(text);
+      }
+    };
+    if (keep != nullptr)
+      keep->clear();
+    take(first);
+    if (!piece.empty())
+      take(piece);
+    while (!ended && in.ReadPiece(piece)) {
+      take(piece);
+      ended = piece.back() == '\n';
+    }
   }
-  out.Write(oldest.text);
-  out.Write(middle.text);
+  if (held != Held::Nothing)
+    out.Write(header);
+  if (held == Held::HeaderAndLine)
+    out.Write(line);
 }
 
 }  // namespace kageo

@@ -21,7 +21,9 @@ PostPassClass ClassifyPostPassLine(std::string_view line);
 // Copies every line of in to out once and in order, through a window of
 // three lines; a pl line followed by exactly one line record and then a "#"
 // line is replaced by "#pl\n".
-void RunPolylinePostPass(DosLineReader& in, TextSink& out);
+// Lines already in the DOS form that the rewrite cannot change are copied
+// as they stand, in runs.
+void RunPolylinePostPass(DosLineReader& in, DosFileSink& out);
 
 }  // namespace kageo
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -17,12 +18,45 @@ namespace {
 
 using testing::StringInputFile;
 
-std::string PostPass(const std::string& work) {
-  StringInputFile file(work);
+// Collects what the pass writes.
+class MemoryFile final : public OutputFile {
+ public:
+  explicit MemoryFile(std::string& bytes) : bytes_(bytes) {}
+  bool Write(std::string_view bytes) override {
+    bytes_.append(bytes);
+    return true;
+  }
+  bool Close() override { return true; }
+
+ private:
+  std::string& bytes_;
+};
+
+// The pass over work as it stands, in the reads of chunk bytes.
+std::string RunPass(const std::string& work, std::size_t chunk) {
+  StringInputFile file(work, chunk);
   DosLineReader reader(file);
-  StringSink out;
+  std::string bytes;
+  DosFileSink out(std::make_unique<MemoryFile>(bytes));
   RunPolylinePostPass(reader, out);
-  return out.text();
+  EXPECT_TRUE(out.Close());
+  return bytes;
+}
+
+// The pass over work with line feeds only and over its CR LF form, whose
+// lines are copied as they stand; both give the same, returned with line
+// feeds only.
+std::string PostPass(const std::string& work, std::size_t chunk = 1 << 20) {
+  std::string dos;
+  for (char c : work) {
+    if (c == '\n')
+      dos += '\r';
+    dos += c;
+  }
+  std::string result = RunPass(work, chunk);
+  EXPECT_EQ(result, RunPass(dos, chunk)) << "the CR LF form gives another result";
+  result.erase(std::remove(result.begin(), result.end(), '\r'), result.end());
+  return result;
 }
 
 TEST(ClassifyPostPassLineTest, Table) {
@@ -126,12 +160,11 @@ TEST(RunPolylinePostPassTest, LongPlLineIsReplacedWhole) {
 }
 
 TEST(RunPolylinePostPassTest, InputReadInSmallPiecesGivesTheSameResult) {
-  std::string work = "#\npl\n 1 2 3 4\n#\npl\n 1 2 3 4\n 5 6 7 8\n#\n";
-  StringInputFile file(work, 3);
-  DosLineReader reader(file);
-  StringSink out;
-  RunPolylinePostPass(reader, out);
-  EXPECT_EQ("#\n#pl\n 1 2 3 4\n#\npl\n 1 2 3 4\n 5 6 7 8\n#\n", out.text());
+  std::string work = "#\npl\n 1 2 3 4\n#\npl\n 1 2 3 4\n 5 6 7 8\n#\np\nl\npl\n";
+  for (std::size_t chunk : {1u, 2u, 3u, 5u}) {
+    SCOPED_TRACE("reads of " + std::to_string(chunk));
+    EXPECT_EQ("#\n#pl\n 1 2 3 4\n#\npl\n 1 2 3 4\n 5 6 7 8\n#\np\nl\npl\n", PostPass(work, chunk));
+  }
 }
 
 // Every line is written once and in order: a work file of many lines

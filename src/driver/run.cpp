@@ -1,11 +1,14 @@
 #include "driver/run.h"
 
 #include <memory>
+#include <new>
+#include <utility>
 
 #include "common/numbers.h"
 #include "driver/dispatch.h"
 #include "driver/options.h"
 #include "driver/post_pass.h"
+#include "driver/replacement_file.h"
 
 namespace kageo {
 namespace {
@@ -24,82 +27,11 @@ void ReportCannotRead(TextSink& errors, const std::string& name) {
   errors.Write("Cannot read file: " + name);
 }
 
-// The new exchange file, written beside it and renamed over it only when it
-// is complete; an uncommitted file is removed, also after a failed rename.
-class ReplacementFile {
- public:
-  ReplacementFile(FileSystem& fs, std::string target) : fs_(fs), target_(std::move(target)) {}
-  ~ReplacementFile() {
-    sink_.reset();
-    if (!name_.empty() && !committed_)
-      fs_.Remove(name_);
-  }
-
-  // Creates a file of a name not yet taken in the folder; false if none can be.
-  bool Open() {
-    for (int n = 0; n < 100; ++n) {
-      std::string name = "jwc_temp.$";
-      name += static_cast<char>('0' + n / 10);
-      name += static_cast<char>('0' + n % 10);
-      if (fs_.Exists(name))
-        continue;
-      std::unique_ptr<OutputFile> file = fs_.CreateNew(name);
-      if (file == nullptr)
-        return false;
-      name_ = name;
-      sink_ = std::make_unique<DosFileSink>(std::move(file));
-      return true;
-    }
-    return false;
-  }
-
-  TextSink& sink() { return *sink_; }
-
-  // Closes the file and renames it over the target; false when a write, the
-  // close or the rename failed.
-  bool Commit() {
-    bool written = sink_->Close();
-    sink_.reset();
-    if (!written || !fs_.Replace(name_, target_))
-      return false;
-    committed_ = true;
-    return true;
-  }
-
- private:
-  FileSystem& fs_;
-  std::string target_;
-  std::string name_;
-  std::unique_ptr<DosFileSink> sink_;
-  bool committed_ = false;
-};
-
-// Rewrites the exchange file from the work file. Returns 0, or 1 after
-// reporting a failure; the exchange file is then unchanged.
-int ReplaceExchangeFile(FileSystem& fs, TextSink& errors) {
-  ReplacementFile replacement(fs, kExchangeFileName);
-  if (!replacement.Open()) {
-    ReportCannotOpen(errors, kExchangeFileName);
-    return kStatusFailed;
-  }
-  std::unique_ptr<InputFile> work = fs.OpenForReading(kWorkFileName);
-  if (work == nullptr) {
-    ReportCannotOpen(errors, kWorkFileName);
-    return kStatusFailed;
-  }
-  DosLineReader reader(*work);
-  RunPolylinePostPass(reader, replacement.sink());
-  work.reset();
-  if (reader.failed()) {
-    ReportCannotRead(errors, kWorkFileName);
-    return kStatusFailed;
-  }
-  if (!replacement.Commit()) {
-    ReportCannotWrite(errors, kExchangeFileName);
-    return kStatusFailed;
-  }
-  return kStatusDone;
+void ReportCannotLock(TextSink& errors, const std::string& name) {
+  errors.Write("Cannot lock file: " + name);
 }
+
+void ReportCannotAllocate(TextSink& errors) { errors.Write("Cannot allocate memory"); }
 
 void PrintProgress(TextSink& console, unsigned record, unsigned count) {
   std::string text = "  Now, processing......";
@@ -150,42 +82,185 @@ void PrintBanner(TextSink& console) {
   console.Write(kBanner);
 }
 
-LineCount CopyAndCountLines(FileSystem& fs,
-                            const std::string& source,
-                            const std::string& target,
-                            TextSink& errors) {
+WorkFile::WorkFile(FileSystem& fs, std::string name) : fs_(fs), name_(std::move(name)) {}
+
+WorkFile::~WorkFile() {
+  try {
+    // A work file that cannot be deleted stays, without a message.
+    if (created_ && !handedOn_)
+      fs_.Remove(name_);
+  } catch (...) {
+    // Nothing more can be done about it.
+  }
+}
+
+std::unique_ptr<OutputFile> WorkFile::Create() {
+  // Never written through a leftover: a link of the name planted by
+  // someone else would make kageo fill the file it leads to.
+  fs_.Remove(name_);
+  std::unique_ptr<OutputFile> file = fs_.CreateNew(name_);
+  if (file != nullptr)
+    created_ = true;
+  return file;
+}
+
+FirstPassResult CopyAndCountLines(FileSystem& fs,
+                                  const std::string& source,
+                                  WorkFile& target,
+                                  TextSink& errors) {
   std::unique_ptr<InputFile> in = fs.OpenForReading(source);
   if (in == nullptr) {
     ReportCannotOpen(errors, source);
-    return {0, kStatusCannotOpen};
+    return {0, 0, kStatusCannotOpen};
   }
-  std::unique_ptr<OutputFile> outFile = fs.OpenForWriting(target);
+  std::unique_ptr<OutputFile> outFile = target.Create();
   if (outFile == nullptr) {
-    ReportCannotOpen(errors, target);
-    return {0, kStatusCannotOpen};
+    ReportCannotOpen(errors, target.name());
+    return {0, 0, kStatusCannotOpen};
   }
   DosFileSink out(std::move(outFile));
   DosLineReader reader(*in);
-  LineCount result;
-  std::string record;
-  while (result.count <= kRecordLimit && reader.ReadLine(record)) {
-    out.Write(record);
-    ++result.count;
-  }
+  CopiedLines copied = reader.CopyLines(out, kRecordLimit + 1);
+  FirstPassResult result{static_cast<unsigned>(copied.count), copied.longest, kStatusDone};
   if (reader.failed()) {
     out.Close();
     ReportCannotRead(errors, source);
-    fs.Remove(target);
     result.status = kStatusFailed;
     return result;
   }
   if (!out.Close()) {
-    ReportCannotWrite(errors, target);
-    fs.Remove(target);
+    ReportCannotWrite(errors, target.name());
     result.status = kStatusFailed;
   }
   return result;
 }
+
+namespace {
+
+// More than 50000 records: the exchange file stays as the host wrote it, so
+// the host reads back its own figures, and the work file is handed on
+// holding only the he record.
+int RefuseTooManyRecords(WorkFile& work, TextSink& errors) {
+  std::unique_ptr<OutputFile> file = work.Create();
+  if (file == nullptr) {
+    ReportCannotOpen(errors, work.name());
+    return kStatusFailed;
+  }
+  DosFileSink output(std::move(file));
+  // "he  要素数オーバー    MAX=" (too many elements)
+  std::string record = "he  \x97\x76\x91\x66\x90\x94\x83\x49\x81\x5b\x83\x6f\x81\x5b    MAX=";
+  AppendDecimal(record, kRecordLimit);
+  record += '\n';
+  output.Write(record);
+  if (!output.Close()) {
+    ReportCannotWrite(errors, work.name());
+    return kStatusFailed;
+  }
+  work.HandOn();
+  return kStatusFailed;
+}
+
+// Hands every record of the exchange file to the dispatcher and writes the
+// result into a new work file. Returns 0, or the status of a failure that
+// has been reported.
+int RunRecordLoop(const RunOptions& options,
+                  const FirstPassResult& first,
+                  FileSystem& fs,
+                  WorkFile& work,
+                  TextSink& console,
+                  TextSink& errors) {
+  std::unique_ptr<OutputFile> file = work.Create();
+  if (file == nullptr) {
+    ReportCannotOpen(errors, work.name());
+    return kStatusFailed;
+  }
+  DosFileSink output(std::move(file));
+  std::unique_ptr<InputFile> input = fs.OpenForReading(kExchangeFileName);
+  if (input == nullptr) {
+    output.Close();
+    ReportCannotOpen(errors, kExchangeFileName);
+    // The work file is left empty.
+    work.HandOn();
+    return kStatusFailed;
+  }
+
+  RunState state;
+  RecordStreams streams{output, console};
+  DosLineReader reader(*input);
+  // One buffer for every record, as long as the longest: a long line is
+  // held once, and no record allocates.
+  std::string record;
+  record.reserve(first.longest);
+  for (unsigned i = 0; i < kRecordLimit; ++i) {
+    if (!reader.ReadLine(record))
+      break;
+    if (i % kProgressCadence == 0 && options.showProgress)
+      PrintProgress(console, i + 1, first.count);
+    if (DispatchRecord(record, state, options, streams) == DispatchResult::Stop)
+      break;
+  }
+  if (reader.failed()) {
+    ReportCannotRead(errors, kExchangeFileName);
+    return kStatusFailed;
+  }
+  output.Write(ClosingAttributes(state.attributes));
+  input.reset();
+  if (!output.Close()) {
+    ReportCannotWrite(errors, work.name());
+    return kStatusFailed;
+  }
+  return kStatusDone;
+}
+
+// Rewrites the exchange file from the work file through the post-pass.
+// Returns 0, or 1 after reporting a failure; the exchange file is then
+// unchanged.
+int ReplaceExchangeFile(FileSystem& fs, const WorkFile& work, TextSink& errors) {
+  ReplacementFile replacement(fs, kExchangeFileName, FreshSeed());
+  if (!replacement.Open()) {
+    ReportCannotOpen(errors, replacement.name());
+    return kStatusFailed;
+  }
+  std::unique_ptr<InputFile> input = fs.OpenForReading(work.name());
+  if (input == nullptr) {
+    ReportCannotOpen(errors, work.name());
+    return kStatusFailed;
+  }
+  DosLineReader reader(*input);
+  RunPolylinePostPass(reader, replacement.sink());
+  input.reset();
+  if (reader.failed()) {
+    ReportCannotRead(errors, work.name());
+    return kStatusFailed;
+  }
+  switch (replacement.Commit()) {
+    case ReplacementFile::CommitResult::Done:
+      return kStatusDone;
+    case ReplacementFile::CommitResult::WriteFailed:
+      ReportCannotWrite(errors, replacement.name());
+      return kStatusFailed;
+    case ReplacementFile::CommitResult::ReplaceFailed:
+      break;
+  }
+  ReportCannotWrite(errors, kExchangeFileName);
+  return kStatusFailed;
+}
+
+// The passes over the files, each ending the run when it fails.
+int RunPasses(const RunOptions& options, FileSystem& fs, TextSink& console, TextSink& errors) {
+  WorkFile work(fs, kWorkFileName);
+  FirstPassResult first = CopyAndCountLines(fs, kExchangeFileName, work, errors);
+  if (first.status != kStatusDone)
+    return first.status;
+  if (first.count > kRecordLimit)
+    return RefuseTooManyRecords(work, errors);
+  int status = RunRecordLoop(options, first, fs, work, console, errors);
+  if (status != kStatusDone)
+    return status;
+  return ReplaceExchangeFile(fs, work, errors);
+}
+
+}  // namespace
 
 int RunTool(std::span<const std::string_view> arguments,
             FileSystem& fs,
@@ -199,74 +274,21 @@ int RunTool(std::span<const std::string_view> arguments,
   if (options.showBanner)
     PrintBanner(console);
 
-  LineCount first = CopyAndCountLines(fs, kExchangeFileName, kWorkFileName, errors);
-  if (first.status != 0)
-    return first.status;
-  unsigned count = first.count;
-
-  std::unique_ptr<OutputFile> workFile = fs.OpenForWriting(kWorkFileName);
-  if (workFile == nullptr) {
-    ReportCannotOpen(errors, kWorkFileName);
+  // A second run in the same folder would share the work file with this
+  // one and interleave their results.
+  std::unique_ptr<FolderLock> lock = fs.LockFolder();
+  if (lock == nullptr) {
+    ReportCannotLock(errors, kExchangeFileName);
     return kStatusFailed;
   }
-  DosFileSink output(std::move(workFile));
-
-  if (count > kRecordLimit) {
-    // The exchange file stays as the host wrote it, so the host reads back
-    // its own figures; the work file keeps this record.
-    // "he  要素数オーバー    MAX=" (too many elements)
-    std::string record = "he  \x97\x76\x91\x66\x90\x94\x83\x49\x81\x5b\x83\x6f\x81\x5b    MAX=";
-    AppendDecimal(record, kRecordLimit);
-    record += '\n';
-    output.Write(record);
-    if (!output.Close()) {
-      ReportCannotWrite(errors, kWorkFileName);
-      fs.Remove(kWorkFileName);
-    }
+  try {
+    RemoveLeftoverReplacements(fs, kExchangeFileName);
+    return RunPasses(options, fs, console, errors);
+  } catch (const std::bad_alloc&) {
+    // The files of the run are gone by now and the exchange file is as it was.
+    ReportCannotAllocate(errors);
     return kStatusFailed;
   }
-
-  std::unique_ptr<InputFile> input = fs.OpenForReading(kExchangeFileName);
-  if (input == nullptr) {
-    output.Close();
-    ReportCannotOpen(errors, kExchangeFileName);
-    return kStatusFailed;
-  }
-
-  RunState state;
-  RecordStreams streams{output, console};
-  DosLineReader reader(*input);
-  std::string record;
-  for (unsigned i = 0; i < kRecordLimit; ++i) {
-    if (!reader.ReadLine(record))
-      break;
-    if (i % kProgressCadence == 0 && options.showProgress)
-      PrintProgress(console, i + 1, count);
-    if (DispatchRecord(record, state, options, streams) == DispatchResult::Stop)
-      break;
-  }
-  if (reader.failed()) {
-    input.reset();
-    output.Close();
-    ReportCannotRead(errors, kExchangeFileName);
-    fs.Remove(kWorkFileName);
-    return kStatusFailed;
-  }
-  output.Write(ClosingAttributes(state.attributes));
-  input.reset();
-  if (!output.Close()) {
-    ReportCannotWrite(errors, kWorkFileName);
-    fs.Remove(kWorkFileName);
-    return kStatusFailed;
-  }
-
-  if (ReplaceExchangeFile(fs, errors) != kStatusDone) {
-    fs.Remove(kWorkFileName);
-    return kStatusFailed;
-  }
-  // A work file that cannot be deleted stays, without a message.
-  fs.Remove(kWorkFileName);
-  return kStatusDone;
 }
 
 }  // namespace kageo

@@ -3,6 +3,8 @@
 #ifndef KAGEO_DRIVER_RUN_H_
 #define KAGEO_DRIVER_RUN_H_
 
+#include <cstddef>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -18,8 +20,9 @@ inline constexpr unsigned kRecordLimit = 50000;
 inline constexpr unsigned kProgressCadence = 32;
 
 // Exit statuses: 0 for a completed run (a bad erase region included), 1 for
-// a run that left the exchange file as the host wrote it, 255 (-1) when the
-// first pass could not open its files.
+// a run that left the exchange file as the host wrote it (another run held
+// the folder, a file failed, memory ran out), 255 (-1) when the first pass
+// could not open its files.
 inline constexpr int kStatusDone = 0;
 inline constexpr int kStatusFailed = 1;
 inline constexpr int kStatusCannotOpen = 255;
@@ -36,19 +39,45 @@ int RunTool(std::span<const std::string_view> arguments,
 // The banner, as code page 932 bytes.
 void PrintBanner(TextSink& console);
 
-struct LineCount {
-  unsigned count = 0;  // records copied, at most 50001
-  int status = 0;      // nonzero: the run ends with this status
+// Owns the run's work file from its creation: removes it when it goes,
+// unless the run hands it on.
+class WorkFile {
+ public:
+  WorkFile(FileSystem& fs, std::string name);
+  ~WorkFile();
+  WorkFile(const WorkFile&) = delete;
+  WorkFile& operator=(const WorkFile&) = delete;
+
+  // Removes a leftover of the name (a file or a link, never what a link
+  // leads to) and creates the file anew; nullptr when that fails, as for a
+  // directory of the name.
+  std::unique_ptr<OutputFile> Create();
+  // The file stays after the run.
+  void HandOn() { handedOn_ = true; }
+  const std::string& name() const { return name_; }
+
+ private:
+  FileSystem& fs_;
+  std::string name_;
+  bool created_ = false;
+  bool handedOn_ = false;
 };
 
-// Copies source to target record by record and counts the records, stopping
-// at 50001. A file that cannot be opened gives "Cannot open file: %s" and
-// status 255; a failed write gives "Cannot write file: %s" and a failed read
-// "Cannot read file: %s", with status 1 and the target removed.
-LineCount CopyAndCountLines(FileSystem& fs,
-                            const std::string& source,
-                            const std::string& target,
-                            TextSink& errors);
+// What the first pass found; a nonzero status ends the run with it.
+struct FirstPassResult {
+  unsigned count = 0;       // records copied, at most 50001
+  std::size_t longest = 0;  // bytes of the longest record, its line feed included
+  int status = 0;
+};
+
+// Copies source into a newly created target record by record and counts
+// the records, stopping at 50001. A file that cannot be opened or created
+// gives "Cannot open file: %s" and status 255; a failed write gives "Cannot
+// write file: %s" and a failed read "Cannot read file: %s", with status 1.
+FirstPassResult CopyAndCountLines(FileSystem& fs,
+                                  const std::string& source,
+                                  WorkFile& target,
+                                  TextSink& errors);
 
 }  // namespace kageo
 

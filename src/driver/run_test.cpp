@@ -3,20 +3,29 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <map>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include "common/text_sink.h"
 #include "driver/file_system.h"
+#include "driver/replacement_file.h"
 #include "test_folder.h"
 
 namespace kageo {
 namespace {
 
+using testing::FileExists;
 using testing::FirstDifference;
 using testing::ReadFileBytes;
 using testing::TestFolder;
@@ -338,29 +347,178 @@ TEST_F(RunTest, FiftyThousandAndOneRecordsAreRefused) {
 }
 
 // ---------------------------------------------------------------------------
+// Hostile folders: other runs, planted names, leftovers.
+
+// Two runs at once would share the work file and interleave their output.
+TEST_F(RunTest, SecondRunInTheSameFolderIsRefused) {
+  WriteExchange(kSquareInput);
+  DiskFileSystem firstRun(folder_.path());
+  std::unique_ptr<FolderLock> held = firstRun.LockFolder();
+  ASSERT_NE(nullptr, held);
+  EXPECT_EQ(1, Run({"-u", "-c"}));
+  EXPECT_EQ("Cannot lock file: jwc_temp.txt", errors_.text()) << "no line feed";
+  EXPECT_EQ(kSquareInput, Exchange());
+  held.reset();
+  EXPECT_EQ(Files{"jwc_temp.txt"}, folder_.Files());
+  errors_.Clear();
+  EXPECT_EQ(0, Run({"-u", "-c"})) << "once the other run is over";
+  EXPECT_EQ(kSquareOutput, Exchange());
+  EXPECT_EQ(Files{"jwc_temp.txt"}, folder_.Files()) << "no lock file left behind";
+}
+
+// A name that is not a regular file cannot be opened, on every system.
+TEST_F(RunTest, DirectoriesOfTheFileNames) {
+  std::filesystem::create_directory(folder_.PathOf(kExchangeFileName));
+  EXPECT_EQ(255, Run({"-u", "-c"}));
+  EXPECT_EQ("Cannot open file: jwc_temp.txt", errors_.text());
+  EXPECT_EQ(Files{"jwc_temp.txt"}, folder_.Files());
+
+  std::filesystem::remove(folder_.PathOf(kExchangeFileName));
+  WriteExchange(kSquareInput);
+  std::filesystem::create_directory(folder_.PathOf(kWorkFileName));
+  errors_.Clear();
+  EXPECT_EQ(255, Run({"-u", "-c"}));
+  EXPECT_EQ("Cannot open file: jwc_temp.$$$", errors_.text());
+  EXPECT_EQ(kSquareInput, Exchange());
+  EXPECT_TRUE(std::filesystem::is_directory(folder_.PathOf(kWorkFileName)));
+}
+
+// Leftovers of interrupted runs under the old names (and a user's files of
+// such names) never stop a run and are left alone.
+TEST_F(RunTest, OldTemporaryNamesDoNotStopTheRun) {
+  Files expected{"jwc_temp.txt"};
+  for (int n = 0; n < 100; ++n) {
+    std::string name = "jwc_temp.$" + std::string(1, static_cast<char>('0' + n / 10)) +
+                       std::string(1, static_cast<char>('0' + n % 10));
+    WriteFileBytes(folder_.PathOf(name), "left over");
+    expected.push_back(name);
+  }
+  std::sort(expected.begin(), expected.end());
+  WriteExchange(kSquareInput);
+  EXPECT_EQ(0, Run({"-u", "-c"}));
+  EXPECT_EQ("", errors_.text());
+  EXPECT_EQ(kSquareOutput, Exchange());
+  EXPECT_EQ(expected, folder_.Files());
+}
+
+// A replacement file an earlier run left (killed before its rename) goes;
+// one changed since the lock was taken may be another program's and stays.
+TEST_F(RunTest, LeftoverReplacementOfAnEarlierRunIsRemoved) {
+  const std::string leftover = ReplacementPrefix(kExchangeFileName) + "0123abcd";
+  const std::string recent = ReplacementPrefix(kExchangeFileName) + "89abcdef";
+  const std::string notOurs = ReplacementPrefix(kExchangeFileName) + "0123abcdX";
+  for (const std::string& name : {leftover, recent, notOurs}) {
+    WriteFileBytes(folder_.PathOf(name), "half a result");
+  }
+  auto hourAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+  std::filesystem::last_write_time(folder_.PathOf(leftover), hourAgo);
+  std::filesystem::last_write_time(folder_.PathOf(notOurs), hourAgo);
+  WriteExchange(kSquareInput);
+  EXPECT_EQ(0, Run({"-u", "-c"}));
+  EXPECT_EQ(kSquareOutput, Exchange());
+  EXPECT_EQ((Files{notOurs, recent, "jwc_temp.txt"}), folder_.Files());
+}
+
+#ifndef _WIN32
+// A link planted under the work file's name: kageo truncated and filled the
+// file it led to. The work file is always one kageo creates itself.
+TEST_F(RunTest, PlantedLinksAsTheWorkFileAreNotFollowed) {
+  for (bool hard : {false, true}) {
+    SCOPED_TRACE(hard ? "hard link" : "symbolic link");
+    TestFolder elsewhere;
+    WriteFileBytes(elsewhere.PathOf("precious"), "precious\r\n");
+    if (hard) {
+      std::filesystem::create_hard_link(elsewhere.PathOf("precious"),
+                                        folder_.PathOf(kWorkFileName));
+    } else {
+      std::filesystem::create_symlink(elsewhere.PathOf("precious"), folder_.PathOf(kWorkFileName));
+    }
+    WriteExchange(kSquareInput);
+    EXPECT_EQ(0, Run({"-u", "-c"}));
+    EXPECT_EQ(kSquareOutput, Exchange());
+    std::string bytes;
+    ASSERT_TRUE(ReadFileBytes(elsewhere.PathOf("precious"), bytes));
+    EXPECT_EQ("precious\r\n", bytes);
+    EXPECT_EQ(Files{"jwc_temp.txt"}, folder_.Files());
+  }
+}
+
+// A dangling link among the leftovers does not stop the run either.
+TEST_F(RunTest, DanglingLinksDoNotStopTheRun) {
+  std::filesystem::create_symlink("/nonexistent/kageo", folder_.PathOf(kWorkFileName));
+  std::filesystem::create_symlink("/nonexistent/kageo", folder_.PathOf("jwc_temp.$00"));
+  WriteExchange(kSquareInput);
+  EXPECT_EQ(0, Run({"-u", "-c"}));
+  EXPECT_EQ(kSquareOutput, Exchange());
+  EXPECT_EQ((Files{"jwc_temp.$00", "jwc_temp.txt"}), folder_.Files());
+}
+
+// A private exchange file stays private: the replacement takes its mode.
+TEST_F(RunTest, ExchangeFileKeepsItsPermissions) {
+  for (mode_t mode : {0600, 0644, 0664, 0400}) {
+    SCOPED_TRACE("mode " + std::to_string(mode));
+    std::filesystem::remove(folder_.PathOf(kExchangeFileName));
+    WriteExchange(kSquareInput);
+    ASSERT_EQ(0, chmod(folder_.PathOf(kExchangeFileName).c_str(), mode));
+    EXPECT_EQ(0, Run({"-u", "-c"}));
+    EXPECT_EQ(kSquareOutput, Exchange());
+    struct stat info;
+    ASSERT_EQ(0, stat(folder_.PathOf(kExchangeFileName).c_str(), &info));
+    EXPECT_EQ(mode, info.st_mode & 07777);
+  }
+}
+#endif
+
+// ---------------------------------------------------------------------------
 // CopyAndCountLines.
 
 TEST_F(RunTest, CopyAndCountLinesCountsAndCopies) {
   WriteExchange("a\r\nb\rc\n" + std::string(300, 'd') + "\r\ne");
-  LineCount result = CopyAndCountLines(disk_, kExchangeFileName, kWorkFileName, errors_);
+  WorkFile target(disk_, kWorkFileName);
+  FirstPassResult result = CopyAndCountLines(disk_, kExchangeFileName, target, errors_);
   EXPECT_EQ(0, result.status);
   EXPECT_EQ(4u, result.count);
+  EXPECT_EQ(301u, result.longest) << "the longest record and its line feed";
   EXPECT_EQ("a\r\nbc\r\n" + std::string(300, 'd') + "\r\ne\r\n", Bytes(kWorkFileName));
 }
 
 TEST_F(RunTest, CopyAndCountLinesStopsAt50001) {
   WriteExchange(CopiedRecords(50005));
-  LineCount result = CopyAndCountLines(disk_, kExchangeFileName, kWorkFileName, errors_);
+  WorkFile target(disk_, kWorkFileName);
+  FirstPassResult result = CopyAndCountLines(disk_, kExchangeFileName, target, errors_);
   EXPECT_EQ(0, result.status);
   EXPECT_EQ(50001u, result.count);
   EXPECT_EQ(CopiedRecords(50001), Bytes(kWorkFileName));
 }
 
 TEST_F(RunTest, CopyAndCountLinesOfAMissingFile) {
-  LineCount result = CopyAndCountLines(disk_, "missing.txt", kWorkFileName, errors_);
+  WorkFile target(disk_, kWorkFileName);
+  FirstPassResult result = CopyAndCountLines(disk_, "missing.txt", target, errors_);
   EXPECT_EQ(255, result.status);
   EXPECT_EQ("Cannot open file: missing.txt", errors_.text());
   EXPECT_TRUE(folder_.Files().empty());
+}
+
+TEST_F(RunTest, WorkFileGoesUnlessHandedOn) {
+  WriteExchange("a\r\n");
+  for (bool handOn : {false, true}) {
+    SCOPED_TRACE(handOn ? "handed on" : "not handed on");
+    {
+      WorkFile work(disk_, kWorkFileName);
+      ASSERT_EQ(0, CopyAndCountLines(disk_, kExchangeFileName, work, errors_).status);
+      if (handOn)
+        work.HandOn();
+    }
+    EXPECT_EQ(handOn, FileExists(folder_.PathOf(kWorkFileName)));
+  }
+  // A name it did not create itself is not its to remove.
+  std::filesystem::remove(folder_.PathOf(kWorkFileName));
+  std::filesystem::create_directory(folder_.PathOf(kWorkFileName));
+  {
+    WorkFile work(disk_, kWorkFileName);
+    EXPECT_EQ(nullptr, work.Create());
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(folder_.PathOf(kWorkFileName)));
 }
 
 // ---------------------------------------------------------------------------
@@ -368,37 +526,38 @@ TEST_F(RunTest, CopyAndCountLinesOfAMissingFile) {
 // operation fail, on the real disk otherwise.
 
 enum class Operation {
+  None,
+  Lock,
   OpenForReading,
   Read,
-  OpenForWriting,
+  RunOutOfMemory,  // a read throws std::bad_alloc
   CreateNew,
   Write,
+  Sync,
   Close,
   Replace,
   Remove
 };
 
-// The temporary name under which the new exchange file is written:
-// "jwc_temp.$" and two digits.
-bool IsReplacementName(const std::string& name) {
-  return name.size() == 12 && name.compare(0, 10, "jwc_temp.$") == 0 && name[10] >= '0' &&
-         name[10] <= '9' && name[11] >= '0' && name[11] <= '9';
-}
-
 constexpr const char* kReplacement = "<replacement>";
+constexpr int kEveryCall = 0;
 
 struct Fault {
   Operation operation;
   std::string name;    // the file, or kReplacement for the new exchange file
-  int occurrence = 1;  // which call on that file fails; for Read, Write and
-                       // Close, which opening of it gives the failing file
+  int occurrence = 1;  // which call on that file fails (kEveryCall: all); for
+                       // Read, Write, Sync and Close, which opening of it
+                       // gives the failing file
 };
 
 // Writes only part of what it is given once it has failed, as a full disk does.
 class FaultyOutputFile final : public OutputFile {
  public:
-  FaultyOutputFile(std::unique_ptr<OutputFile> file, Operation fault)
-      : file_(std::move(file)), fault_(fault) {}
+  FaultyOutputFile(std::unique_ptr<OutputFile> file,
+                   Operation fault,
+                   std::string name,
+                   std::vector<std::string>& log)
+      : file_(std::move(file)), fault_(fault), name_(std::move(name)), log_(log) {}
   bool Write(std::string_view bytes) override {
     if (fault_ != Operation::Write)
       return file_->Write(bytes);
@@ -407,7 +566,13 @@ class FaultyOutputFile final : public OutputFile {
     failed_ = true;
     return false;
   }
+  bool Sync() override {
+    log_.push_back("sync " + name_);
+    bool synced = file_->Sync();
+    return fault_ == Operation::Sync ? false : synced;
+  }
   bool Close() override {
+    log_.push_back("close " + name_);
     bool closed = file_->Close();
     return fault_ == Operation::Close ? false : closed;
   }
@@ -415,6 +580,8 @@ class FaultyOutputFile final : public OutputFile {
  private:
   std::unique_ptr<OutputFile> file_;
   Operation fault_;
+  std::string name_;
+  std::vector<std::string>& log_;
   bool failed_ = false;
 };
 
@@ -422,8 +589,11 @@ class FaultyOutputFile final : public OutputFile {
 // through the input, as a disk error would.
 class FaultyInputFile final : public InputFile {
  public:
-  explicit FaultyInputFile(std::unique_ptr<InputFile> file) : file_(std::move(file)) {}
+  FaultyInputFile(std::unique_ptr<InputFile> file, Operation fault)
+      : file_(std::move(file)), fault_(fault) {}
   std::size_t Read(char* buffer, std::size_t size) override {
+    if (delivered_ >= kGoodBytes && fault_ == Operation::RunOutOfMemory)
+      throw std::bad_alloc();
     if (delivered_ >= kGoodBytes) {
       failed_ = true;
       return 0;
@@ -437,6 +607,7 @@ class FaultyInputFile final : public InputFile {
  private:
   static constexpr std::size_t kGoodBytes = 40;
   std::unique_ptr<InputFile> file_;
+  Operation fault_;
   std::size_t delivered_ = 0;
   bool failed_ = false;
 };
@@ -445,23 +616,24 @@ class FaultyFileSystem final : public FileSystem {
  public:
   FaultyFileSystem(FileSystem& disk, Fault fault) : disk_(disk), fault_(std::move(fault)) {}
 
+  std::unique_ptr<FolderLock> LockFolder() override {
+    log_.push_back("lock");
+    if (Hits(Operation::Lock, ""))
+      return nullptr;
+    return disk_.LockFolder();
+  }
   std::unique_ptr<InputFile> OpenForReading(const std::string& name) override {
     log_.push_back("read " + name);
     if (Hits(Operation::OpenForReading, name))
       return nullptr;
     std::unique_ptr<InputFile> file = disk_.OpenForReading(name);
     bool faulty =
-        fault_.operation == Operation::Read && Matches(name) && ++calls_ == fault_.occurrence;
+        (fault_.operation == Operation::Read || fault_.operation == Operation::RunOutOfMemory) &&
+        Matches(name) && ++calls_ == fault_.occurrence;
     if (file == nullptr || !faulty)
       return file;
     hit_ = true;
-    return std::make_unique<FaultyInputFile>(std::move(file));
-  }
-  std::unique_ptr<OutputFile> OpenForWriting(const std::string& name) override {
-    log_.push_back("write " + name);
-    if (Hits(Operation::OpenForWriting, name))
-      return nullptr;
-    return Wrap(disk_.OpenForWriting(name), name);
+    return std::make_unique<FaultyInputFile>(std::move(file), fault_.operation);
   }
   std::unique_ptr<OutputFile> CreateNew(const std::string& name) override {
     log_.push_back("create " + name);
@@ -469,7 +641,13 @@ class FaultyFileSystem final : public FileSystem {
       return nullptr;
     return Wrap(disk_.CreateNew(name), name);
   }
-  bool Exists(const std::string& name) override { return disk_.Exists(name); }
+  std::unique_ptr<OutputFile> CreateNewLike(const std::string& name,
+                                            const std::string& model) override {
+    log_.push_back("create " + name + " like " + model);
+    if (Hits(Operation::CreateNew, name))
+      return nullptr;
+    return Wrap(disk_.CreateNewLike(name, model), name);
+  }
   bool Remove(const std::string& name) override {
     log_.push_back("remove " + name);
     if (Hits(Operation::Remove, name))
@@ -482,30 +660,38 @@ class FaultyFileSystem final : public FileSystem {
       return false;
     return disk_.Replace(from, to);
   }
+  std::vector<std::string> ListOlderThanLock(std::string_view prefix) override {
+    return disk_.ListOlderThanLock(prefix);
+  }
 
   bool hit() const { return hit_; }
   const std::vector<std::string>& log() const { return log_; }
 
  private:
   bool Matches(const std::string& name) const {
-    return fault_.name == kReplacement ? IsReplacementName(name) : name == fault_.name;
+    return fault_.name == kReplacement ? IsReplacementName(name, kExchangeFileName)
+                                       : name == fault_.name;
   }
   // Counts the call; true when it is the one that fails.
   bool Hits(Operation operation, const std::string& name) {
     if (operation != fault_.operation || !Matches(name))
       return false;
-    if (++calls_ != fault_.occurrence)
+    if (++calls_ != fault_.occurrence && fault_.occurrence != kEveryCall)
       return false;
     hit_ = true;
     return true;
   }
   std::unique_ptr<OutputFile> Wrap(std::unique_ptr<OutputFile> file, const std::string& name) {
-    bool faulty = (fault_.operation == Operation::Write || fault_.operation == Operation::Close) &&
+    bool faulty = (fault_.operation == Operation::Write || fault_.operation == Operation::Sync ||
+                   fault_.operation == Operation::Close) &&
                   Matches(name) && ++calls_ == fault_.occurrence;
-    if (file == nullptr || !faulty)
+    if (file == nullptr)
       return file;
-    hit_ = true;
-    return std::make_unique<FaultyOutputFile>(std::move(file), fault_.operation);
+    if (faulty)
+      hit_ = true;
+    return std::make_unique<FaultyOutputFile>(
+        std::move(file), faulty ? fault_.operation : Operation::None,
+        IsReplacementName(name, kExchangeFileName) ? std::string(kReplacement) : name, log_);
   }
 
   FileSystem& disk_;
@@ -525,12 +711,13 @@ struct FailureCase {
 // Each failure leaves the exchange file byte for byte as the host wrote it and
 // no file of kageo's behind.
 const FailureCase kFailureCases[] = {
+    {"another run holds the folder", {Operation::Lock, "", 1}, "Cannot lock file: jwc_temp.txt", 1},
     {"exchange file cannot be opened in the first pass",
      {Operation::OpenForReading, kExchangeFileName, 1},
      "Cannot open file: jwc_temp.txt",
      255},
     {"work file cannot be created in the first pass",
-     {Operation::OpenForWriting, kWorkFileName, 1},
+     {Operation::CreateNew, kWorkFileName, 1},
      "Cannot open file: jwc_temp.$$$",
      255},
     {"writing the first pass's copy fails",
@@ -540,6 +727,10 @@ const FailureCase kFailureCases[] = {
     {"closing the first pass's copy fails",
      {Operation::Close, kWorkFileName, 1},
      "Cannot write file: jwc_temp.$$$",
+     1},
+    {"the work file cannot be created for the record loop",
+     {Operation::CreateNew, kWorkFileName, 2},
+     "Cannot open file: jwc_temp.$$$",
      1},
     {"writing the record loop's output fails",
      {Operation::Write, kWorkFileName, 2},
@@ -565,23 +756,49 @@ const FailureCase kFailureCases[] = {
      {Operation::OpenForReading, kWorkFileName, 1},
      "Cannot open file: jwc_temp.$$$",
      1},
-    {"the replacement file cannot be created",
-     {Operation::CreateNew, kReplacement, 1},
-     "Cannot open file: jwc_temp.txt",
+    {"no replacement file can be created",
+     {Operation::CreateNew, kReplacement, kEveryCall},
+     "Cannot open file: <replacement>",
      1},
     {"writing the replacement file fails",
      {Operation::Write, kReplacement, 1},
-     "Cannot write file: jwc_temp.txt",
+     "Cannot write file: <replacement>",
+     1},
+    {"putting the replacement file on the disk fails",
+     {Operation::Sync, kReplacement, 1},
+     "Cannot write file: <replacement>",
      1},
     {"closing the replacement file fails",
      {Operation::Close, kReplacement, 1},
-     "Cannot write file: jwc_temp.txt",
+     "Cannot write file: <replacement>",
      1},
     {"renaming the replacement over the exchange file fails",
      {Operation::Replace, kReplacement, 1},
      "Cannot write file: jwc_temp.txt",
      1},
+    {"memory runs out in the first pass",
+     {Operation::RunOutOfMemory, kExchangeFileName, 1},
+     "Cannot allocate memory",
+     1},
+    {"memory runs out in the record loop",
+     {Operation::RunOutOfMemory, kExchangeFileName, 2},
+     "Cannot allocate memory",
+     1},
+    {"memory runs out in the post-pass",
+     {Operation::RunOutOfMemory, kWorkFileName, 1},
+     "Cannot allocate memory",
+     1},
 };
+
+// The message, where "<replacement>" stands for the name of a replacement
+// file, which is random.
+bool IsMessage(const std::string& expected, const std::string& actual) {
+  std::size_t at = expected.find(kReplacement);
+  if (at == std::string::npos)
+    return expected == actual;
+  return actual.compare(0, at, expected, 0, at) == 0 &&
+         IsReplacementName(actual.substr(at), kExchangeFileName);
+}
 
 TEST_F(RunTest, NothingLostWhenSomethingFails) {
   // A small input, buffered until the close, and one whose output is written
@@ -599,7 +816,7 @@ TEST_F(RunTest, NothingLostWhenSomethingFails) {
       StringSink errors;
       EXPECT_EQ(c.status, RunTool(std::vector<std::string_view>{"-u", "-c"}, fs, console, errors));
       EXPECT_TRUE(fs.hit()) << "the fault was not reached";
-      EXPECT_EQ(c.errors, errors.text());
+      EXPECT_TRUE(IsMessage(c.errors, errors.text())) << errors.text();
       std::string exchange;
       EXPECT_TRUE(ReadFileBytes(folder.PathOf(kExchangeFileName), exchange));
       EXPECT_TRUE(exchange == input)
@@ -608,17 +825,6 @@ TEST_F(RunTest, NothingLostWhenSomethingFails) {
       EXPECT_EQ("", console.text());
     }
   }
-}
-
-// Opening failures of the record loop leave the work file as it stands.
-TEST_F(RunTest, WorkFileCannotBeOpenedForTheRecordLoop) {
-  WriteExchange(kSquareInput);
-  FaultyFileSystem fs(disk_, {Operation::OpenForWriting, kWorkFileName, 2});
-  EXPECT_EQ(1, Run({"-u", "-c"}, fs));
-  EXPECT_TRUE(fs.hit());
-  EXPECT_EQ("Cannot open file: jwc_temp.$$$", errors_.text());
-  EXPECT_EQ(kSquareInput, Exchange());
-  EXPECT_EQ(kSquareInput, Bytes(kWorkFileName)) << "the work file keeps the first pass's copy";
 }
 
 TEST_F(RunTest, ExchangeFileCannotBeOpenedForTheRecordLoop) {
@@ -633,7 +839,8 @@ TEST_F(RunTest, ExchangeFileCannotBeOpenedForTheRecordLoop) {
 
 TEST_F(RunTest, WorkFileThatCannotBeDeletedStaysWithoutMessage) {
   WriteExchange(kSquareInput);
-  FaultyFileSystem fs(disk_, {Operation::Remove, kWorkFileName, 1});
+  // The third removal: the first two clear the name before each creation.
+  FaultyFileSystem fs(disk_, {Operation::Remove, kWorkFileName, 3});
   EXPECT_EQ(0, Run({"-u", "-c"}, fs));
   EXPECT_TRUE(fs.hit());
   EXPECT_EQ("", errors_.text());
@@ -661,6 +868,20 @@ TEST_F(RunTest, FiftyThousandAndOneRecordsWhenTheWorkFileCannotBeWritten) {
   EXPECT_EQ("Cannot write file: jwc_temp.$$$", errors_.text());
   EXPECT_EQ(input, Exchange());
   EXPECT_EQ(Files{"jwc_temp.txt"}, folder_.Files());
+}
+
+// The new exchange file is on the disk before it takes the old one's name.
+TEST_F(RunTest, ReplacementIsSyncedBeforeTheRename) {
+  WriteExchange(kSquareInput);
+  FaultyFileSystem fs(disk_, {Operation::None, "", 1});
+  EXPECT_EQ(0, Run({"-u", "-c"}, fs));
+  std::vector<std::string> log;
+  for (const std::string& entry : fs.log()) {
+    if (entry.find(kReplacement) != std::string::npos || entry.rfind("replace ", 0) == 0)
+      log.push_back(entry.rfind("replace ", 0) == 0 ? "replace" : entry);
+  }
+  EXPECT_EQ((std::vector<std::string>{"sync <replacement>", "close <replacement>", "replace"}),
+            log);
 }
 
 }  // namespace

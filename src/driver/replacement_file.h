@@ -1,0 +1,75 @@
+// A new version of a file, written beside it and renamed over it only when
+// it is complete, so that the file is at any moment either the old one or
+// the whole new one.
+#ifndef KAGEO_DRIVER_REPLACEMENT_FILE_H_
+#define KAGEO_DRIVER_REPLACEMENT_FILE_H_
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "common/text_sink.h"
+#include "driver/file_system.h"
+
+namespace kageo {
+
+class ReplacementFile {
+ public:
+  // How many names Open tries before it gives up.
+  static constexpr int kNameAttempts = 16;
+
+  // Names are drawn from seed: one seed gives the same names, so that a
+  // test can take them beforehand.
+  ReplacementFile(FileSystem& fs, std::string target, std::uint64_t seed);
+  // Removes the file unless it was committed, also after a failed rename.
+  ~ReplacementFile();
+  ReplacementFile(const ReplacementFile&) = delete;
+  ReplacementFile& operator=(const ReplacementFile&) = delete;
+
+  // Creates the file, with the target's permissions, under a name not yet
+  // taken (a random suffix; a name that is taken, by a file, a directory or
+  // a link, is passed over). False when no name could be created; name()
+  // is then the last one tried.
+  bool Open();
+
+  // The file's name in the folder.
+  const std::string& name() const { return name_; }
+  // Text for the file, in the DOS convention. Only between Open and Commit.
+  DosFileSink& sink() { return *sink_; }
+
+  enum class CommitResult {
+    Done,           // the target is the new file
+    WriteFailed,    // a write, the flush to the disk or the close failed
+    ReplaceFailed,  // the rename over the target failed
+  };
+  // Puts the file on the disk, closes it and renames it over the target.
+  // Anything but Done leaves the target as it was.
+  CommitResult Commit();
+
+ private:
+  FileSystem& fs_;
+  std::string target_;
+  std::uint64_t seed_;
+  std::string name_;
+  std::unique_ptr<DosFileSink> sink_;
+  bool created_ = false;
+  bool committed_ = false;
+};
+
+// The names replacement files of target take: the target's name up to its
+// extension, ".$" and eight hexadecimal digits ("jwc_temp.$0123abcd").
+std::string ReplacementPrefix(std::string_view target);
+bool IsReplacementName(std::string_view name, std::string_view target);
+
+// Removes replacement files of target that earlier runs left behind (a run
+// that was killed, a power cut): those last changed before this run's lock
+// was taken. Other files, the old two-digit names included, are left alone.
+void RemoveLeftoverReplacements(FileSystem& fs, std::string_view target);
+
+// A seed for the names of one run, different from run to run.
+std::uint64_t FreshSeed();
+
+}  // namespace kageo
+
+#endif  // KAGEO_DRIVER_REPLACEMENT_FILE_H_
