@@ -23,16 +23,13 @@ class FailingFileSystem final : public FileSystem {
   std::unique_ptr<InputFile> OpenForReading(const std::string& name) override {
     return disk_.OpenForReading(name);
   }
-  std::unique_ptr<OutputFile> OpenForWriting(const std::string& name) override {
-    return disk_.OpenForWriting(name);
-  }
+  std::unique_ptr<FolderLock> LockFolder() override { return disk_.LockFolder(); }
   std::unique_ptr<OutputFile> CreateNew(const std::string& name) override {
     std::unique_ptr<OutputFile> file = disk_.CreateNew(name);
     if (file == nullptr)
       return nullptr;
     return std::make_unique<FailingOutput>(std::move(file), failure_);
   }
-  bool Exists(const std::string& name) override { return disk_.Exists(name); }
   bool Remove(const std::string& name) override { return disk_.Remove(name); }
   bool Replace(const std::string& from, const std::string& to) override {
     return failure_ != Failure::Replace && disk_.Replace(from, to);
@@ -159,10 +156,10 @@ TEST(RunViewTest, AFileThatCannotBeReadLeavesNoPicture) {
   Result missing = RunWith(fs, {"before.txt", "missing.txt", "-o", "old.svg"});
   EXPECT_EQ(missing.status, kViewFailed);
   EXPECT_EQ(missing.errors, "kageo-view: cannot open missing.txt\n");
-  // A folder opens but cannot be read.
+  // The file layer opens regular files only: a folder does not open.
   Result folderInput = RunWith(fs, {".", "-o", "old.svg"});
   EXPECT_EQ(folderInput.status, kViewFailed);
-  EXPECT_EQ(folderInput.errors, "kageo-view: cannot read .\n");
+  EXPECT_EQ(folderInput.errors, "kageo-view: cannot open .\n");
   std::string bytes;
   ASSERT_TRUE(ReadFileBytes(folder.PathOf("old.svg"), bytes));
   EXPECT_EQ(bytes, "old");
