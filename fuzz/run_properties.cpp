@@ -107,6 +107,26 @@ bool ReadsBack(std::string_view record, const FigureForm& form) {
   return written == record;
 }
 
+constexpr std::size_t kWholeFile = std::size_t{1} << 20;
+
+struct Outcome {
+  int status;
+  StringSink console;
+  StringSink errors;
+};
+
+// Puts the exchange file and the leftovers in fs and runs kageo there.
+Outcome RunIn(testing::MemoryFileSystem& fs,
+              const RunInput& input,
+              const std::vector<Leftover>& leftovers) {
+  fs.Put(kExchangeFileName, input.exchange);
+  for (const Leftover& leftover : leftovers) fs.Put(leftover.name, leftover.bytes);
+  std::vector<std::string_view> arguments(input.arguments.begin(), input.arguments.end());
+  Outcome outcome{0, {}, {}};
+  outcome.status = RunTool(arguments, fs, outcome.console, outcome.errors);
+  return outcome;
+}
+
 std::string CountOf(std::size_t count, std::string_view what) {
   return std::to_string(count) + " " + std::string(what);
 }
@@ -169,22 +189,18 @@ std::string CheckFigureLines(std::string_view result, std::string_view input) {
 
 std::string CheckWholeRun(std::string_view bytes) {
   RunInput input = DecodeRunInput(bytes);
-  testing::MemoryFileSystem fs(input.readChunk == 0 ? std::size_t{1} << 20 : input.readChunk);
-  fs.Put(kExchangeFileName, input.exchange);
-  std::vector<std::string> expectedNames = {kExchangeFileName};
   std::vector<Leftover> leftovers;
   if (input.leftovers)
     leftovers = Leftovers();
+  std::vector<std::string> expectedNames = {kExchangeFileName};
   for (const Leftover& leftover : leftovers) {
-    fs.Put(leftover.name, leftover.bytes);
     if (leftover.stays)
       expectedNames.push_back(leftover.name);
   }
-
-  std::vector<std::string_view> arguments(input.arguments.begin(), input.arguments.end());
-  StringSink console;
-  StringSink errors;
-  int status = RunTool(arguments, fs, console, errors);
+  testing::MemoryFileSystem fs(input.readChunk == 0 ? kWholeFile : input.readChunk);
+  Outcome outcome = RunIn(fs, input, leftovers);
+  int status = outcome.status;
+  const StringSink& errors = outcome.errors;
 
   std::string failures;
   unsigned long records = CountRecords(input.exchange);
@@ -245,6 +261,18 @@ std::string CheckWholeRun(std::string_view bytes) {
   if (fs.locked())
     failures += "the folder is still locked\n";
   for (const std::string& fault : fs.faults()) failures += fault + "\n";
+
+  // However the reads split the file, the run is the same.
+  if (input.readChunk != 0) {
+    testing::MemoryFileSystem whole(kWholeFile);
+    Outcome wholeOutcome = RunIn(whole, input, leftovers);
+    const std::string* wholeResult = whole.Find(kExchangeFileName);
+    if (wholeOutcome.status != status || wholeOutcome.console.text() != outcome.console.text() ||
+        wholeResult == nullptr || result == nullptr || *wholeResult != *result) {
+      failures +=
+          "reads of " + CountOf(input.readChunk, "bytes") + " give another run than whole reads\n";
+    }
+  }
   return failures;
 }
 

@@ -51,7 +51,8 @@ std::string CheckFigureLines(std::string_view result, std::string_view input);
 // Runs kageo on the input in an in-memory folder and checks everything that
 // must hold after a run: the status, the exchange file either complete or
 // exactly as it was, the lines of the result, the files left in the folder,
-// the lock released and the file layer used as it promises.
+// the lock released and the file layer used as it promises; when the input
+// asks for short reads, also that whole reads give the same run.
 std::string CheckWholeRun(std::string_view bytes);
 
 }  // namespace kageo::fuzzing
