@@ -302,9 +302,30 @@ bool DiskFileSystem::Remove(const std::string& name) {
 }
 
 bool DiskFileSystem::Replace(const std::string& from, const std::string& to) {
+  std::wstring source = Wide(PathOf(from));
+  std::wstring target = Wide(PathOf(to));
+  // A read-only target is replaced as on the other systems, where its mode
+  // does not protect its name, and the new file is read-only in its turn.
+  DWORD attributes = GetFileAttributesW(target.c_str());
+  bool readOnly = attributes != INVALID_FILE_ATTRIBUTES &&
+                  (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+                  (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+  if (readOnly) {
+    SetFileAttributesW(target.c_str(), attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
+  }
   // rename refuses an existing target on Windows.
-  return MoveFileExW(Wide(PathOf(from)).c_str(), Wide(PathOf(to)).c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  if (!MoveFileExW(source.c_str(), target.c_str(),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (readOnly)
+      SetFileAttributesW(target.c_str(), attributes);
+    return false;
+  }
+  if (readOnly) {
+    DWORD replaced = GetFileAttributesW(target.c_str());
+    if (replaced != INVALID_FILE_ATTRIBUTES)
+      SetFileAttributesW(target.c_str(), replaced | FILE_ATTRIBUTE_READONLY);
+  }
+  return true;
 }
 
 std::vector<std::string> DiskFileSystem::ListOlderThanLock(std::string_view prefix) {

@@ -419,6 +419,22 @@ TEST_F(RunTest, LeftoverReplacementOfAnEarlierRunIsRemoved) {
   EXPECT_EQ((Files{notOurs, recent, "jwc_temp.txt"}), folder_.Files());
 }
 
+// A read-only exchange file is replaced on every system, and the new one is
+// read-only as well.
+TEST_F(RunTest, ReadOnlyExchangeFileIsReplacedAndStaysReadOnly) {
+  namespace fs = std::filesystem;
+  WriteExchange(kSquareInput);
+  const fs::perms readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+  fs::permissions(folder_.PathOf(kExchangeFileName), readOnly);
+  EXPECT_EQ(0, Run({"-u", "-c"}));
+  EXPECT_EQ("", errors_.text());
+  EXPECT_EQ(kSquareOutput, Exchange());
+  EXPECT_EQ(fs::perms::none,
+            fs::status(folder_.PathOf(kExchangeFileName)).permissions() & fs::perms::owner_write);
+  EXPECT_EQ(Files{"jwc_temp.txt"}, folder_.Files());
+  fs::permissions(folder_.PathOf(kExchangeFileName), fs::perms::owner_write, fs::perm_options::add);
+}
+
 #ifndef _WIN32
 // A link planted under the work file's name: kageo truncated and filled the
 // file it led to. The work file is always one kageo creates itself.
