@@ -3,10 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
-#include <map>
-#include <memory>
 
-#include "string_input_file.h"
+#include "memory_file_system.h"
 
 namespace kageo::view {
 namespace {
@@ -132,25 +130,9 @@ TEST(DrawingReaderTest, RegionComesFromTheHpRecordsBeforeTheFirstComment) {
   EXPECT_EQ(d.regionCorners[2].y, 3.0);
 }
 
-// A file system holding files in memory; a name it does not hold cannot be opened.
-class MemoryFileSystem final : public FileSystem {
- public:
-  std::map<std::string, std::string> files;
-  std::unique_ptr<InputFile> OpenForReading(const std::string& name) override {
-    auto it = files.find(name);
-    if (it == files.end())
-      return nullptr;
-    return std::make_unique<testing::StringInputFile>(it->second, 7);
-  }
-  std::unique_ptr<FolderLock> LockFolder() override { return std::make_unique<FolderLock>(); }
-  std::unique_ptr<OutputFile> CreateNew(const std::string&) override { return nullptr; }
-  bool Remove(const std::string&) override { return false; }
-  bool Replace(const std::string&, const std::string&) override { return false; }
-};
-
 TEST(ReadExchangeFileTest, ReadsDosTextAndReportsAMissingFile) {
-  MemoryFileSystem fs;
-  fs.files["jwc_temp.txt"] = "lc2\r\n 0 0 1 1\r\n 1 1 2 2\x1a 5 5 6 6\r\n";
+  testing::MemoryFileSystem fs(7);
+  fs.Put("jwc_temp.txt", "lc2\r\n 0 0 1 1\r\n 1 1 2 2\x1a 5 5 6 6\r\n");
   Drawing d;
   std::string error;
   ASSERT_TRUE(ReadExchangeFile(fs, "jwc_temp.txt", d, error));

@@ -144,8 +144,9 @@ bool WriteReplacing(FileSystem& fs,
   std::unique_ptr<OutputFile> file;
   for (int i = 0; i < kTemporaryNameTries && file == nullptr; ++i) {
     temporary = target + ".tmp" + (i == 0 ? std::string() : std::to_string(i));
-    // A name that is taken is passed over for the next number; when the
-    // folder cannot take a file at all, every name fails alike.
+    // A name that is taken is tried with the next number. The file layer
+    // does not tell a taken name from other failures (no such folder, no
+    // permission), so those try every name before they give up.
     file = fs.CreateNew(temporary);
   }
   if (file == nullptr)

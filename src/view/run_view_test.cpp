@@ -162,7 +162,7 @@ TEST(RunViewTest, AFileThatCannotBeReadLeavesNoPicture) {
   Result missing = RunWith(fs, {"before.txt", "missing.txt", "-o", "old.svg"});
   EXPECT_EQ(missing.status, kViewFailed);
   EXPECT_EQ(missing.errors, "kageo-view: cannot open missing.txt\n");
-  // A folder is not a file that can be opened.
+  // The file layer opens regular files only: a folder does not open.
   Result folderInput = RunWith(fs, {".", "-o", "old.svg"});
   EXPECT_EQ(folderInput.status, kViewFailed);
   EXPECT_EQ(folderInput.errors, "kageo-view: cannot open .\n");

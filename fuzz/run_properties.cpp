@@ -1,0 +1,272 @@
+#include "run_properties.h"
+
+#include <algorithm>
+#include <span>
+#include <unordered_set>
+
+#include "common/numbers.h"
+#include "common/text_sink.h"
+#include "driver/record_grammar.h"
+#include "driver/replacement_file.h"
+#include "driver/run.h"
+#include "memory_file_system.h"
+
+namespace kageo::fuzzing {
+namespace {
+
+constexpr std::size_t kHeaderSize = 3;
+constexpr char kCtrlZ = '\x1a';
+// "he  要素数オーバー    MAX=50000" and CR LF: the work file after too many records.
+constexpr std::string_view kTooManyRecords =
+    "he  \x97\x76\x91\x66\x90\x94\x83\x49\x81\x5b\x83\x6f\x81\x5b    MAX=50000\r\n";
+
+// What a folder holds besides the exchange file when the input asks for
+// leftovers: the work file and a replacement file of runs that were killed
+// (both go), an old two-digit temporary name and a file of someone else's
+// (both stay as they are).
+struct Leftover {
+  std::string name;
+  std::string bytes;
+  bool stays;
+};
+
+std::vector<Leftover> Leftovers() {
+  return {
+      {kWorkFileName, "hq\r\nlc3\r\n", false},
+      {ReplacementPrefix(kExchangeFileName) + "0123abcd", "cn1\r\n", false},
+      {"jwc_temp.$07", "lc7\r\n", true},
+      {"notes.txt", " 0 0 1 1\r\n", true},
+  };
+}
+
+// A line for a report: long lines are cut.
+std::string Shown(std::string_view line) {
+  constexpr std::size_t kShown = 120;
+  std::string shown(line.substr(0, kShown));
+  if (line.size() > kShown)
+    shown += "...";
+  return shown;
+}
+
+// The records of a file as the reader hands them out, each ending in "\n".
+std::vector<std::string> ReadRecords(std::string_view bytes) {
+  bytes = bytes.substr(0, bytes.find(kCtrlZ));
+  std::vector<std::string> records;
+  std::string record;
+  for (char c : bytes) {
+    if (c == '\r')
+      continue;
+    record += c;
+    if (c == '\n') {
+      records.push_back(record);
+      record.clear();
+    }
+  }
+  if (!record.empty())
+    records.push_back(record + '\n');
+  return records;
+}
+
+// The numbers a written figure record holds, where they begin, and how many
+// it may hold.
+struct FigureForm {
+  std::string_view prefix;
+  std::size_t position;  // 1-based, as the record grammar counts
+  std::vector<int> counts;
+};
+
+const FigureForm* FormOf(RecordKind kind) {
+  static const FigureForm kLine{"", 2, {4}};
+  static const FigureForm kCircle{"ci", 3, {3, 7}};
+  static const FigureForm kPoint{"pt", 3, {2}};
+  switch (kind) {
+    case RecordKind::Line:
+      return &kLine;
+    case RecordKind::Circle:
+      return &kCircle;
+    case RecordKind::PointFigure:
+      return &kPoint;
+    default:
+      return nullptr;
+  }
+}
+
+// True when record is the form's prefix and one of its counts of numbers in
+// "%e" form, each reading back to a value that prints as it stands.
+bool ReadsBack(std::string_view record, const FigureForm& form) {
+  NumberScanner scanner(FromPosition(record, form.position));
+  double values[7];
+  int count = 0;
+  while (count < 7 && scanner.ReadDouble(values[count])) ++count;
+  if (std::find(form.counts.begin(), form.counts.end(), count) == form.counts.end())
+    return false;
+  std::string written(form.prefix);
+  for (int i = 0; i < count; ++i) AppendEachE(written, {values[i]});
+  written += '\n';
+  return written == record;
+}
+
+constexpr std::size_t kWholeFile = std::size_t{1} << 20;
+
+struct Outcome {
+  int status;
+  StringSink console;
+  StringSink errors;
+};
+
+// Puts the exchange file and the leftovers in fs and runs kageo there.
+Outcome RunIn(testing::MemoryFileSystem& fs,
+              const RunInput& input,
+              const std::vector<Leftover>& leftovers) {
+  fs.Put(kExchangeFileName, input.exchange);
+  for (const Leftover& leftover : leftovers) fs.Put(leftover.name, leftover.bytes);
+  std::vector<std::string_view> arguments(input.arguments.begin(), input.arguments.end());
+  Outcome outcome{0, {}, {}};
+  outcome.status = RunTool(arguments, fs, outcome.console, outcome.errors);
+  return outcome;
+}
+
+std::string CountOf(std::size_t count, std::string_view what) {
+  return std::to_string(count) + " " + std::string(what);
+}
+
+}  // namespace
+
+RunInput DecodeRunInput(std::string_view bytes) {
+  unsigned char header[kHeaderSize] = {0, 0, 0};
+  std::size_t headerSize = std::min(bytes.size(), kHeaderSize);
+  for (std::size_t i = 0; i < headerSize; ++i) header[i] = static_cast<unsigned char>(bytes[i]);
+  RunInput input;
+  static constexpr const char* kFlags[] = {"-u", "-c", "-b", "-b1", "-b2", "-m", "-o"};
+  for (int bit = 0; bit < 7; ++bit) {
+    if (header[0] & (1 << bit))
+      input.arguments.emplace_back(kFlags[bit]);
+  }
+  if (header[0] & 128)
+    input.arguments.push_back("-e" + std::to_string(static_cast<signed char>(header[1])));
+  input.leftovers = (header[2] & 1) != 0;
+  if (header[2] & 2) {
+    for (unsigned i = 0; i < kRecordLimit; ++i) input.exchange += "\r\n";
+  }
+  input.readChunk = header[2] >> 2;
+  input.exchange += bytes.substr(headerSize);
+  return input;
+}
+
+unsigned long CountRecords(std::string_view exchange) {
+  return static_cast<unsigned long>(ReadRecords(exchange).size());
+}
+
+std::string CheckDosLines(std::string_view result) {
+  for (std::size_t i = 0; i < result.size(); ++i) {
+    char c = result[i];
+    if (c == '\r' && (i + 1 == result.size() || result[i + 1] != '\n'))
+      return "a carriage return without a line feed at byte " + std::to_string(i) + "\n";
+    if (c == '\n' && (i == 0 || result[i - 1] != '\r'))
+      return "a line feed without a carriage return at byte " + std::to_string(i) + "\n";
+    if (c == kCtrlZ)
+      return "a Ctrl-Z at byte " + std::to_string(i) + "\n";
+  }
+  if (!result.empty() && result.back() != '\n')
+    return "the last line has no line end\n";
+  return "";
+}
+
+std::string CheckFigureLines(std::string_view result, std::string_view input) {
+  std::vector<std::string> inputRecords = ReadRecords(input);
+  std::unordered_set<std::string_view> copied(inputRecords.begin(), inputRecords.end());
+  std::string failures;
+  for (const std::string& record : ReadRecords(result)) {
+    const FigureForm* form = FormOf(ClassifyRecord(record));
+    if (form == nullptr || copied.count(record) != 0)
+      continue;
+    if (!ReadsBack(record, *form))
+      failures += "a figure line that does not read back: " + Shown(record);
+  }
+  return failures;
+}
+
+std::string CheckWholeRun(std::string_view bytes) {
+  RunInput input = DecodeRunInput(bytes);
+  std::vector<Leftover> leftovers;
+  if (input.leftovers)
+    leftovers = Leftovers();
+  std::vector<std::string> expectedNames = {kExchangeFileName};
+  for (const Leftover& leftover : leftovers) {
+    if (leftover.stays)
+      expectedNames.push_back(leftover.name);
+  }
+  testing::MemoryFileSystem fs(input.readChunk == 0 ? kWholeFile : input.readChunk);
+  Outcome outcome = RunIn(fs, input, leftovers);
+  int status = outcome.status;
+  const StringSink& errors = outcome.errors;
+
+  std::string failures;
+  unsigned long records = CountRecords(input.exchange);
+  bool tooMany = records > kRecordLimit;
+  int expectedStatus = tooMany ? kStatusFailed : kStatusDone;
+  if (status != expectedStatus) {
+    failures += "status " + std::to_string(status) + " after " + CountOf(records, "records") +
+                ", not " + std::to_string(expectedStatus) + "\n";
+  }
+  // Every option given is known: nothing is reported.
+  if (!errors.text().empty())
+    failures += "standard error: " + Shown(errors.text()) + "\n";
+
+  const std::string* result = fs.Find(kExchangeFileName);
+  if (result == nullptr) {
+    failures += "the exchange file is gone\n";
+  } else if (status != kStatusDone) {
+    if (*result != input.exchange)
+      failures += "the exchange file changed on a run that failed\n";
+  } else {
+    failures += CheckDosLines(*result);
+    failures += CheckFigureLines(*result, input.exchange);
+    // The result is complete when it ends in the closing attributes.
+    std::vector<std::string> lines = ReadRecords(*result);
+    static constexpr std::string_view kClosing[] = {"cn", "pn", "lg", "ly", "lt", "lc"};
+    bool complete = lines.size() >= std::size(kClosing);
+    for (std::size_t i = 0; complete && i < std::size(kClosing); ++i) {
+      complete = lines[lines.size() - std::size(kClosing) + i].substr(0, 2) == kClosing[i];
+    }
+    if (!complete)
+      failures += "the exchange file does not end in the closing attributes\n";
+  }
+
+  if (tooMany) {
+    expectedNames.push_back(kWorkFileName);
+    const std::string* work = fs.Find(kWorkFileName);
+    if (work != nullptr && *work != kTooManyRecords)
+      failures += "the work file holds " + Shown(*work) + "\n";
+  }
+  std::sort(expectedNames.begin(), expectedNames.end());
+  std::vector<std::string> names = fs.Names();
+  if (names != expectedNames) {
+    failures += "the folder holds";
+    for (const std::string& name : names) failures += " " + name;
+    failures += "\n";
+  }
+  for (const Leftover& leftover : leftovers) {
+    const std::string* left = fs.Find(leftover.name);
+    if (leftover.stays && left != nullptr && *left != leftover.bytes)
+      failures += leftover.name + " changed\n";
+  }
+  if (fs.locked())
+    failures += "the folder is still locked\n";
+  for (const std::string& fault : fs.faults()) failures += fault + "\n";
+
+  // However the reads split the file, the run is the same.
+  if (input.readChunk != 0) {
+    testing::MemoryFileSystem whole(kWholeFile);
+    Outcome wholeOutcome = RunIn(whole, input, leftovers);
+    const std::string* wholeResult = whole.Find(kExchangeFileName);
+    if (wholeOutcome.status != status || wholeOutcome.console.text() != outcome.console.text() ||
+        wholeResult == nullptr || result == nullptr || *wholeResult != *result) {
+      failures +=
+          "reads of " + CountOf(input.readChunk, "bytes") + " give another run than whole reads\n";
+    }
+  }
+  return failures;
+}
+
+}  // namespace kageo::fuzzing

@@ -1,0 +1,51 @@
+#!/usr/bin/env python3
+"""Writes the seed corpus of the whole-run fuzz target (fuzz/corpus/run/)
+from the end-to-end cases: each small case's input behind the header of
+three bytes that gives its options (see run_properties.h), and a few seeds
+for the header's other bits. Run it again after adding end-to-end cases."""
+import pathlib
+import shutil
+
+ROOT = pathlib.Path(__file__).resolve().parent.parent
+CASES = ROOT / "tests" / "e2e"
+CORPUS = ROOT / "fuzz" / "corpus" / "run"
+# Larger inputs would raise libFuzzer's input length for every mutation.
+MAX_INPUT = 4096
+FLAGS = {"-u": 1, "-c": 2, "-b": 4, "-b1": 8, "-b2": 16, "-m": 32, "-o": 64}
+
+
+def header(arguments, extra=0):
+    options, key = 0, 0
+    for argument in arguments:
+        if argument in FLAGS:
+            options |= FLAGS[argument]
+        elif argument.startswith("-e") and argument[2:].lstrip("-").isdigit():
+            value = int(argument[2:])
+            if -128 <= value <= 127:
+                options |= 128
+                key = value & 0xFF
+    return bytes([options, key, extra])
+
+
+def main():
+    shutil.rmtree(CORPUS, ignore_errors=True)
+    CORPUS.mkdir(parents=True)
+    for case in sorted(CASES.iterdir()):
+        input_file = case / "input.txt"
+        if not input_file.exists() or input_file.stat().st_size > MAX_INPUT:
+            continue
+        data = input_file.read_bytes()
+        args_file = case / "args"
+        arguments = args_file.read_text().split() if args_file.exists() else []
+        (CORPUS / case.name).write_bytes(header(arguments) + data)
+    square = (CASES / "line_through_square" / "input.txt").read_bytes()
+    # Leftovers of earlier runs in the folder; reads of 3 bytes; one record
+    # more than the limit.
+    (CORPUS / "header_leftovers").write_bytes(header(["-u", "-c"], 1) + square)
+    (CORPUS / "header_short_reads").write_bytes(header(["-u", "-c"], 3 << 2) + square)
+    (CORPUS / "header_too_many_records").write_bytes(header(["-u", "-c"], 2) + b"lx\r\n")
+    (CORPUS / "header_at_the_limit").write_bytes(header(["-u", "-c"], 2))
+
+
+if __name__ == "__main__":
+    main()
