@@ -44,6 +44,28 @@ void EchoRegionOutline(const EraseRegion& region, TextSink& output) {
   output.Write(text);
 }
 
+RegionEdge EdgeBetween(Point from, Point to, double tolerance) {
+  RegionEdge edge{from,
+                  to,
+                  from.x == to.x,
+                  0.0,
+                  0.0,
+                  WidenedBoxOf(from, to, CrossingTolerance(CrossingMode::Count, tolerance)),
+                  WidenedBoxOf(from, to, CrossingTolerance(CrossingMode::Record, tolerance))};
+  if (!edge.vertical) {
+    edge.slope = (from.y - to.y) / (from.x - to.x);
+    edge.intercept = from.y - edge.slope * from.x;
+  }
+  return edge;
+}
+
+void ComputeEdges(EraseRegion& region) {
+  region.edges.clear();
+  ForEachEdge(region, [&](Point from, Point to) {
+    region.edges.push_back(EdgeBetween(from, to, region.tolerance));
+  });
+}
+
 double LayerGroupScale(const EraseRegion& region, std::int16_t layerGroup) {
   if (layerGroup < 0 || layerGroup >= kLayerGroups)
     return 1.0;
@@ -83,6 +105,7 @@ SetUpResult SetUpEraseRegion(EraseRegion& region,
   }
   double y = minY - kReferenceBelow * s;
   for (int r = 0; r < 3; ++r) p.Set(kReferenceSlots[r], {minX - kReferenceLeft[r] * s, y});
+  ComputeEdges(region);
   return SetUpResult::Succeeded;
 }
 

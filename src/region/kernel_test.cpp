@@ -6,7 +6,10 @@
 #include <cmath>
 #include <cstdint>
 #include <iomanip>
+#include <iterator>
+#include <limits>
 #include <ostream>
+#include <random>
 #include <vector>
 
 #include "test_regions.h"
@@ -39,14 +42,24 @@ std::vector<Exact> Recorded(const SegmentCuts& cuts) {
   return points;
 }
 
+// Whether AcceptCrossing takes the candidate for the edge a–b of a region
+// with tolerance kTolerance and the segment c–d in the mode.
+bool Accepts(Point a, Point b, Point c, Point d, Point candidate, CrossingMode mode) {
+  RegionEdge edge = EdgeBetween(a, b, kTolerance);
+  CrossingLine line = LineThrough(c, d, CrossingTolerance(mode, kTolerance));
+  return AcceptCrossing(edge.Box(mode), line.box, candidate);
+}
+
 // The candidates of IntersectEdge that AcceptCrossing takes, as the kernel
 // combines them.
-std::vector<Exact> Accepted(Point a, Point b, Point c, Point d, double tol) {
+std::vector<Exact> Accepted(Point a, Point b, Point c, Point d, CrossingMode mode) {
   std::vector<Exact> points;
-  EdgeCandidates candidates = IntersectEdge(a, b, c, d);
+  RegionEdge edge = EdgeBetween(a, b, kTolerance);
+  CrossingLine line = LineThrough(c, d, CrossingTolerance(mode, kTolerance));
+  EdgeCandidates candidates = IntersectEdge(edge, line);
   for (int i = 0; i < candidates.count; ++i) {
     Point p = candidates.points[i];
-    if (AcceptCrossing(a, b, c, d, p, tol))
+    if (AcceptCrossing(edge.Box(mode), line.box, p))
       points.emplace_back(p.x, p.y);
   }
   return points;
@@ -100,8 +113,7 @@ TEST(AcceptCrossing, BoxesAreStrictAndWidenedByTheModesTolerance) {
   // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(c.accepted, AcceptCrossing(c.a, c.b, c.c, c.d, c.candidate,
-                                         CrossingTolerance(c.mode, kTolerance)));
+    EXPECT_EQ(c.accepted, Accepts(c.a, c.b, c.c, c.d, c.candidate, c.mode));
   }
 }
 
@@ -155,12 +167,12 @@ TEST(IntersectEdge, HandlesEveryPairOfLines) {
   // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(c.expected, Accepted(c.a, c.b, c.c, c.d, kTolerance));
+    EXPECT_EQ(c.expected, Accepted(c.a, c.b, c.c, c.d, CrossingMode::Record));
   }
 }
 
 TEST(IntersectEdge, CoincidingLinesCountBothEndPoints) {
-  EXPECT_EQ(2u, Accepted({0, 0}, {10, 0}, {-5, 0}, {15, 0}, kCountTolerance).size());
+  EXPECT_EQ(2u, Accepted({0, 0}, {10, 0}, {-5, 0}, {15, 0}, CrossingMode::Count).size());
 }
 
 TEST(CountRayCrossings, CountsWithTheNarrowerBoxes) {
@@ -354,6 +366,176 @@ TEST(LocatePiece, TestsTheMidpoint) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(c.expected, LocatePiece(square, c.from, c.to));
+  }
+}
+
+// The kernel as its rule reads, with nothing computed ahead: for each edge in
+// order, the two lines' slopes and intercepts, the candidates, and the two
+// boxes tested with IsWithinWidened. The kernel's own arrangement (edge data
+// made at set-up, a line's slope once, boxes that cannot meet skipped, the
+// vote ended once two rays agree) must give the same bits.
+namespace rule {
+
+void Crossings(const EraseRegion& region, Point c, Point d, double tol, std::vector<Exact>& out) {
+  auto test = [&](Point a, Point b, double x, double y) {
+    if (IsWithinWidened(x, a.x, b.x, tol) && IsWithinWidened(y, a.y, b.y, tol) &&
+        IsWithinWidened(x, c.x, d.x, tol) && IsWithinWidened(y, c.y, d.y, tol)) {
+      out.emplace_back(x, y);
+    }
+  };
+  ForEachEdge(region, [&](Point a, Point b) {
+    if (c.x == d.x) {
+      double x = c.x;
+      if (a.x == b.x) {
+        if (a.x == c.x) {
+          test(a, b, x, a.y);
+          test(a, b, x, b.y);
+        }
+        return;
+      }
+      double m1 = (a.y - b.y) / (a.x - b.x);
+      double k1 = a.y - m1 * a.x;
+      test(a, b, x, m1 * x + k1);
+      return;
+    }
+    double m2 = (c.y - d.y) / (c.x - d.x);
+    double k2 = c.y - m2 * c.x;
+    if (a.x == b.x) {
+      double x = a.x;
+      test(a, b, x, m2 * x + k2);
+      return;
+    }
+    double m1 = (a.y - b.y) / (a.x - b.x);
+    double k1 = a.y - m1 * a.x;
+    if (m1 == m2) {
+      if (k1 == k2) {
+        test(a, b, a.x, a.y);
+        test(a, b, b.x, b.y);
+      }
+      return;
+    }
+    double x = (k2 - k1) / (m1 - m2);
+    test(a, b, x, m2 * x + k2);
+  });
+}
+
+Location Locate(const EraseRegion& region, Point query) {
+  int votes = 0;
+  for (int slot : kReferenceSlots) {
+    std::vector<Exact> crossings;
+    Crossings(region, query, region.points.At(slot), region.tolerance / 100.0, crossings);
+    if (crossings.size() % 2 != 0)
+      ++votes;
+  }
+  return votes >= 2 ? Location::Inside : Location::Outside;
+}
+
+}  // namespace rule
+
+// Coordinates that make the kernel's cases meet: shared values (vertical and
+// coinciding lines, points on corners), signed zeros, values near each other
+// and near the tolerance, huge, tiny and non-finite values.
+class Coordinates {
+ public:
+  explicit Coordinates(std::uint32_t seed) : random_(seed) {}
+
+  double Next() {
+    const double inf = std::numeric_limits<double>::infinity();
+    static const double kSpecial[] = {0.0,     -0.0,     10.0,    5.0,       -5.0, 1e308,
+                                      -1e308,  4.9e-324, 1e-300,  inf,       -inf, std::nan(""),
+                                      0.00032, -0.0002,  9.99999, 10.0000001};
+    std::uniform_int_distribution<int> kind(0, 9);
+    switch (kind(random_)) {
+      case 0:
+      case 1:
+        return Pick(used_);
+      case 2: {
+        double v = Pick(used_);
+        std::uniform_int_distribution<int> steps(-3, 3);
+        for (int i = steps(random_); i != 0; i += i > 0 ? -1 : 1)
+          v = std::nextafter(v, i > 0 ? inf : -inf);
+        return Keep(v);
+      }
+      case 3:
+        return Keep(kSpecial[std::uniform_int_distribution<std::size_t>(
+            0, std::size(kSpecial) - 1)(random_)]);
+      case 4:
+        return Keep(std::uniform_int_distribution<int>(-2, 12)(random_) * 0.5);
+      case 5: {
+        double v = Pick(used_);
+        double e = 0.00032 * std::uniform_real_distribution<double>(0.0, 2.0)(random_);
+        return Keep(std::uniform_int_distribution<int>(0, 1)(random_) ? v + e : v - e);
+      }
+      default:
+        return Keep(std::uniform_real_distribution<double>(-20.0, 20.0)(random_));
+    }
+  }
+
+  Point NextPoint() {
+    double x = Next();
+    return {x, Next()};
+  }
+
+  void Reset() { used_.clear(); }
+  std::mt19937& random() { return random_; }
+
+ private:
+  double Pick(const std::vector<double>& pool) {
+    if (pool.empty())
+      return Keep(std::uniform_real_distribution<double>(-20.0, 20.0)(random_));
+    return pool[std::uniform_int_distribution<std::size_t>(0, pool.size() - 1)(random_)];
+  }
+  double Keep(double v) {
+    used_.push_back(v);
+    return v;
+  }
+
+  std::mt19937 random_;
+  std::vector<double> used_;
+};
+
+// A region of 3 to 9 corners drawn from the coordinates, with one of a few
+// tolerances and set-up's reference points or made-up ones.
+EraseRegion RandomRegion(Coordinates& coordinates) {
+  std::mt19937& random = coordinates.random();
+  coordinates.Reset();
+  int n = std::uniform_int_distribution<int>(3, kMaxVertices)(random);
+  std::vector<Point> corners;
+  for (int i = 0; i < n; ++i) corners.push_back(coordinates.NextPoint());
+  const double tolerances[] = {0.00032, 0.0032, 0.000032, 0.75, 1e-300, 0.0};
+  double tolerance =
+      tolerances[std::uniform_int_distribution<std::size_t>(0, std::size(tolerances) - 1)(random)];
+  Point references[3];
+  for (Point& r : references) r = coordinates.NextPoint();
+  return testing::HandMadeRegion(corners, tolerance, references);
+}
+
+TEST(Kernel, AgreesBitForBitWithTheRuleOnRandomGeometry) {
+  Coordinates coordinates(20261220);
+  for (int round = 0; round < 20000; ++round) {
+    EraseRegion region = RandomRegion(coordinates);
+    for (int probe = 0; probe < 5; ++probe) {
+      Point c = coordinates.NextPoint();
+      Point d = std::uniform_int_distribution<int>(0, 3)(coordinates.random()) == 0
+                    ? c
+                    : coordinates.NextPoint();
+      SCOPED_TRACE(::testing::Message() << "round " << round << " probe " << probe);
+
+      std::vector<Exact> expected;
+      rule::Crossings(region, c, d, region.tolerance, expected);
+      SegmentCuts cuts;
+      CutSegmentAtRegion(region, c, d, cuts);
+      std::vector<Exact> recorded;
+      for (int i = 0; i < cuts.count; ++i)
+        recorded.emplace_back(cuts.points[i].x, cuts.points[i].y);
+      ASSERT_EQ(expected, recorded);
+
+      std::vector<Exact> counted;
+      rule::Crossings(region, c, d, region.tolerance / 100.0, counted);
+      ASSERT_EQ(static_cast<int>(counted.size()), CountRayCrossings(region, c, d));
+
+      ASSERT_EQ(rule::Locate(region, c), LocatePoint(region, c));
+    }
   }
 }
 
