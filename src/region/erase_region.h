@@ -64,6 +64,11 @@ struct WidenedRange {
   double hi;
 
   bool Contains(double v) const { return lo < v && v < hi; }
+
+  // False when no value lies in both intervals: a value that both contain
+  // lies between lo and other.hi and between other.lo and hi, strictly, so
+  // those bounds compare less (and none of them is NaN).
+  bool CanShareWith(const WidenedRange& other) const { return lo < other.hi && other.lo < hi; }
 };
 
 // Of the two clauses of IsWithinWidened, the one that starts at the smaller
@@ -82,6 +87,11 @@ struct WidenedBox {
   WidenedRange y;
 
   bool Contains(Point p) const { return x.Contains(p.x) && y.Contains(p.y); }
+
+  // False when no point lies in both boxes.
+  bool CanShareWith(const WidenedBox& other) const {
+    return x.CanShareWith(other.x) && y.CanShareWith(other.y);
+  }
 };
 
 // The box of the segment from p to q widened by tol, as IsWithinWidened

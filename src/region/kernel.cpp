@@ -59,9 +59,14 @@ template <typename Take>
 void ForEachCrossing(const EraseRegion& region, Point c, Point d, CrossingMode mode, Take take) {
   CrossingLine line = LineThrough(c, d, CrossingTolerance(mode, region.tolerance));
   for (const RegionEdge& edge : region.edges) {
+    const WidenedBox& edgeBox = edge.Box(mode);
+    // AcceptCrossing takes only a point within both boxes: when no point is,
+    // the edge yields nothing and its candidates need not be computed.
+    if (!edgeBox.CanShareWith(line.box))
+      continue;
     EdgeCandidates candidates = IntersectEdge(edge, line);
     for (int i = 0; i < candidates.count; ++i) {
-      if (AcceptCrossing(edge.Box(mode), line.box, candidates.points[i]))
+      if (AcceptCrossing(edgeBox, line.box, candidates.points[i]))
         take(candidates.points[i]);
     }
   }
