@@ -90,12 +90,14 @@ std::ostream& operator<<(std::ostream& os, Location location) {
 }
 
 Location LocatePoint(const EraseRegion& region, Point query) {
-  int votes = 0;
-  for (int slot : kReferenceSlots) {
-    if (CountRayCrossings(region, query, region.points.At(slot)) % 2 != 0)
-      ++votes;
-  }
-  return votes >= 2 ? Location::Inside : Location::Outside;
+  // A ray votes inside when it crosses the edges an odd number of times.
+  auto votesInside = [&](int ray) {
+    return CountRayCrossings(region, query, region.points.At(kReferenceSlots[ray])) % 2 != 0;
+  };
+  bool first = votesInside(0);
+  // Two alike votes decide; only a split needs the third ray.
+  bool decided = first == votesInside(1) ? first : votesInside(2);
+  return decided ? Location::Inside : Location::Outside;
 }
 
 Location LocatePiece(const EraseRegion& region, Point from, Point to) {
