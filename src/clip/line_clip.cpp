@@ -31,6 +31,20 @@ int DirectionClass(Point from, Point to) {
   double vy = to.y - from.y;
   if (vx == 0.0 && vy == 0.0)
     return 0;
+  // Away from the axes, where neither component is below 2^-20 of the other,
+  // the angle lies more than atan(2^-20), about a millionth of a radian, from
+  // every multiple of π/2, so the signs alone give the class that atan2's
+  // angle gives. The products are exact, or overflow only where the bound
+  // holds anyway, since both components are finite. On and near the axes
+  // (signed zeros, underflow to ±0, rounding to ±π/2 or ±π), for infinities
+  // and for NaN atan2 decides.
+  double ax = std::fabs(vx);
+  double ay = std::fabs(vy);
+  if (std::isfinite(vx) && std::isfinite(vy) && ay <= ax * 0x1p20 && ax <= ay * 0x1p20) {
+    if (vx > 0.0)
+      return vy > 0.0 ? 1 : 4;
+    return vy > 0.0 ? 2 : 3;
+  }
   const double pi = Pi();
   double theta = std::atan2(vy, vx);
   if (0.0 <= theta && theta < pi / 2.0)

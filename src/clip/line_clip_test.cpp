@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstdint>
 #include <iomanip>
+#include <limits>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -185,6 +187,59 @@ TEST(DirectionClassTest, QuadrantsAndTheirBoundaries) {
   for (const ClassCase& c : kCases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(c.expected, DirectionClass({c.fromX, c.fromY}, {c.toX, c.toY}));
+  }
+}
+
+// The class as its rule reads: atan2's angle against the quarter turns.
+int DirectionClassByAtan2(Point from, Point to) {
+  double vx = to.x - from.x;
+  double vy = to.y - from.y;
+  if (vx == 0.0 && vy == 0.0)
+    return 0;
+  const double pi = std::atan2(0.0, -1.0);
+  double theta = std::atan2(vy, vx);
+  if (0.0 <= theta && theta < pi / 2.0)
+    return 1;
+  if (pi / 2.0 <= theta && theta <= pi)
+    return 2;
+  if (-pi <= theta && theta <= -pi / 2.0)
+    return 3;
+  return 4;
+}
+
+TEST(DirectionClassTest, AgreesWithAtan2OnEveryScaleAndNearTheAxes) {
+  std::mt19937_64 random(11);
+  const double inf = std::numeric_limits<double>::infinity();
+  const double specials[] = {0.0,  -0.0,  4.9e-324, -4.9e-324, 1e-300, 1.0,
+                             -1.0, 1e308, -1e308,   inf,       -inf,   std::nan("")};
+  // Any magnitude from subnormal to huge, either sign.
+  auto anyValue = [&] {
+    std::uniform_int_distribution<int> exponent(-1074, 1023);
+    double mantissa = std::uniform_real_distribution<double>(1.0, 2.0)(random);
+    double v = std::ldexp(mantissa, exponent(random));
+    return random() % 2 ? v : -v;
+  };
+  auto check = [&](Point from, Point to) {
+    ASSERT_EQ(DirectionClassByAtan2(from, to), DirectionClass(from, to))
+        << std::setprecision(17) << "from (" << from.x << ", " << from.y << ") to (" << to.x << ", "
+        << to.y << ")";
+  };
+  for (int i = 0; i < 200000; ++i) {
+    double vx = anyValue();
+    double vy = anyValue();
+    check({0, 0}, {vx, vy});
+    // One component about 2^-20 of the other, on either side of that ratio.
+    double near = std::ldexp(vx, -20);
+    for (double v : {near, std::nextafter(near, 0.0), std::nextafter(near, inf), -near}) {
+      check({0, 0}, {vx, v});
+      check({0, 0}, {v, vx});
+    }
+    // Differences of coordinates, as the clipper forms them.
+    std::uniform_real_distribution<double> coordinate(-20.0, 20.0);
+    check({coordinate(random), coordinate(random)}, {coordinate(random), coordinate(random)});
+  }
+  for (double x : specials) {
+    for (double y : specials) check({0, 0}, {x, y});
   }
 }
 
