@@ -51,11 +51,23 @@ RegionEdge EdgeBetween(Point from, Point to, double tolerance) {
                   0.0,
                   0.0,
                   WidenedBoxOf(from, to, CrossingTolerance(CrossingMode::Count, tolerance)),
-                  WidenedBoxOf(from, to, CrossingTolerance(CrossingMode::Record, tolerance))};
-  if (!edge.vertical) {
-    edge.slope = (from.y - to.y) / (from.x - to.x);
-    edge.intercept = from.y - edge.slope * from.x;
+                  WidenedBoxOf(from, to, CrossingTolerance(CrossingMode::Record, tolerance)),
+                  {}};
+  CircleCrossingTerms& circle = edge.circle;
+  if (edge.vertical) {
+    double x = from.x;
+    circle.minusXSquared = -x * x;
+    circle.twiceX = 2.0 * x;
+    return edge;
   }
+  double m = (from.y - to.y) / (from.x - to.x);
+  double b = from.y - m * from.x;
+  edge.slope = m;
+  edge.intercept = b;
+  circle.slopeSquaredPlusOne = 1.0 + m * m;
+  circle.slopeTimesIntercept = m * b;
+  circle.interceptSquared = b * b;
+  circle.twiceIntercept = 2.0 * b;
   return edge;
 }
 

@@ -100,6 +100,19 @@ inline WidenedBox WidenedBoxOf(Point p, Point q, double tol) {
   return {Widen(p.x, q.x, tol), Widen(p.y, q.y, tol)};
 }
 
+// What a circle's crossing with the line through an edge needs of the edge
+// alone, in the order the formula uses it.
+struct CircleCrossingTerms {
+  // A sloped edge, with slope m and intercept b:
+  double slopeSquaredPlusOne;  // 1 + m * m
+  double slopeTimesIntercept;  // m * b
+  double interceptSquared;     // b * b
+  double twiceIntercept;       // 2 * b
+  // A vertical edge at x:
+  double minusXSquared;  // -x * x
+  double twiceX;         // 2 * x
+};
+
 // A region edge with what every crossing test needs of it, computed once.
 struct RegionEdge {
   Point from;
@@ -108,7 +121,8 @@ struct RegionEdge {
   double slope;         // (from.y - to.y) / (from.x - to.x); 0 for a vertical edge
   double intercept;     // from.y - slope * from.x; 0 for a vertical edge
   WidenedBox countBox;  // widened by tolerance / 100, for the inside test
-  WidenedBox cutBox;    // widened by tolerance, for cutting
+  WidenedBox cutBox;    // widened by tolerance, for cutting (lines and circles)
+  CircleCrossingTerms circle;
 
   const WidenedBox& Box(CrossingMode mode) const {
     return mode == CrossingMode::Count ? countBox : cutBox;
