@@ -118,15 +118,15 @@ void IntersectCircleWithEdge(const CircleTerms& circle,
   }
 }
 
-std::string FormatCircleRecord(const CircleRecord& circle, double start, double end, double tilt) {
-  std::string text = "ci";
+void AppendCircleRecord(
+    std::string& text, const CircleRecord& circle, double start, double end, double tilt) {
+  text += "ci";
   AppendEachE(text, {circle.centreX, circle.centreY, circle.radius});
   // A whole round circle needs only its centre and radius.
   if (!(start == 0.0 && end == 360.0 && circle.ratio == 1.0 && tilt == 0.0)) {
     AppendEachE(text, {start, end, circle.ratio, tilt});
   }
   text += '\n';
-  return text;
 }
 
 struct ArcPiece {
@@ -273,10 +273,11 @@ void ClipCircleRecord(const CircleRecord& circle,
     }
   }
 
-  std::string text;
+  std::string& text = out.text;
+  text.clear();
   for (int p = 0; p < pieceCount; ++p) {
     AppendZLine(text, out.latchedZ);
-    text += FormatCircleRecord(circle, pieces[p].start, pieces[p].end, tilt);
+    AppendCircleRecord(text, circle, pieces[p].start, pieces[p].end, tilt);
   }
   out.output.Write(text);
 }

@@ -379,7 +379,8 @@ TEST(ClipCircleRecordTest, WritesTheOutsideArcs) {
     StringSink output;
     StringSink console;
     ArcCuts cuts;
-    ClipCircleRecord(c.circle, square, cuts, {output, console, c.latchedZ});
+    std::string text;
+    ClipCircleRecord(c.circle, square, cuts, {output, console, c.latchedZ, text});
     EXPECT_EQ(c.output, output.text());
     EXPECT_EQ("", console.text());
   }

@@ -10,11 +10,9 @@
 namespace kageo {
 namespace {
 
-std::string FormatLineRecord(const LinePiece& piece) {
-  std::string text;
+void AppendLineRecord(std::string& text, const LinePiece& piece) {
   AppendEachE(text, {piece.startX, piece.startY, piece.endX, piece.endY});
   text += '\n';
-  return text;
 }
 
 // True when the two values print alike, so a piece between them would be
@@ -129,12 +127,13 @@ void ClipLineRecord(const Segment& segment,
 
   OrientPieces(segment, table);
 
-  std::string text;
+  std::string& text = out.text;
+  text.clear();
   for (int p = 0; p < table.count; ++p) {
     if (polyline.active && (!polyline.open || p > 0))
       text += "#\npl\n";
     AppendZLine(text, out.latchedZ);
-    text += FormatLineRecord(table.pieces[p]);
+    AppendLineRecord(text, table.pieces[p]);
   }
   out.output.Write(text);
 

@@ -305,7 +305,8 @@ Clipped Clip(const EraseRegion& region,
   StringSink output;
   StringSink console;
   SegmentCuts cuts;
-  ClipLineRecord(segment, region, cuts, polyline, {output, console, latchedZ});
+  std::string text;
+  ClipLineRecord(segment, region, cuts, polyline, {output, console, latchedZ, text});
   return {output.text(), console.text(), polyline.open};
 }
 

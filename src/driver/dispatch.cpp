@@ -19,7 +19,8 @@ constexpr std::string_view kRangeErrorRecord = "he  \x94\xcd\x88\xcd\x83\x47\x83
 // Figures that cannot be handled (read before the region is known, or with
 // missing numbers) come back this way: nothing is fabricated or lost.
 void WriteBack(std::string_view record, const FigureOutput& out) {
-  std::string text;
+  std::string& text = out.text;
+  text.clear();
   AppendZLine(text, out.latchedZ);
   text += record;
   out.output.Write(text);
@@ -27,7 +28,9 @@ void WriteBack(std::string_view record, const FigureOutput& out) {
 
 // "z%d\n%s": the erase-key pass-through states the z value even when it is 0.
 void PassThrough(std::string_view record, const FigureOutput& out) {
-  std::string text = "z";
+  std::string& text = out.text;
+  text.clear();
+  text += 'z';
   AppendDecimal(text, out.latchedZ);
   text += '\n';
   text += record;
@@ -223,7 +226,7 @@ DispatchResult DispatchRecord(std::string_view record,
   RecordKind kind = ClassifyRecord(record);
   if (LatchesZ(kind))
     state.attributes.LatchZ();
-  FigureOutput figure{streams.output, streams.console, state.attributes.latchedZ};
+  FigureOutput figure{streams.output, streams.console, state.attributes.latchedZ, state.recordText};
   AttributeState& attributes = state.attributes;
 
   switch (kind) {

@@ -41,7 +41,8 @@ TEST(HandlePointRecord, ErasesInsideAndRewritesOutside) {
     SCOPED_TRACE(c.name);
     StringSink output;
     StringSink console;
-    HandlePointRecord(square, c.point, {output, console, c.latchedZ});
+    std::string text;
+    HandlePointRecord(square, c.point, {output, console, c.latchedZ, text});
     EXPECT_EQ(c.expected, output.text());
     EXPECT_EQ("", console.text());
   }
@@ -64,7 +65,8 @@ TEST(HandlePointRecord, NotchedRegion) {
     SCOPED_TRACE(c.name);
     StringSink output;
     StringSink console;
-    HandlePointRecord(notched, c.point, {output, console, 0});
+    std::string text;
+    HandlePointRecord(notched, c.point, {output, console, 0, text});
     EXPECT_EQ(c.expected, output.text());
   }
 }
