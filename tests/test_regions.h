@@ -48,6 +48,7 @@ inline EraseRegion HandMadeRegion(const std::vector<Point>& vertices,
   EraseRegion region = RegionOfCorners(vertices);
   for (int r = 0; r < 3; ++r) region.points.Set(kReferenceSlots[r], references[r]);
   region.tolerance = tolerance;
+  ComputeEdges(region);
   return region;
 }
 

@@ -37,20 +37,35 @@ double FoldWholeTurns(double angle) {
   return folded;
 }
 
-void RecordCutAngle(const CircleRecord& circle,
+// The circle's own terms of its crossings with the edges' lines, computed
+// once per record.
+struct CircleTerms {
+  double cx;
+  double cy;
+  double r;
+  double cxSquared;  // cx * cx
+  double cySquared;  // cy * cy
+  double rSquared;   // r * r
+};
+
+CircleTerms TermsOf(const CircleRecord& circle) {
+  double cx = circle.centreX;
+  double cy = circle.centreY;
+  double r = circle.radius;
+  return {cx, cy, r, cx * cx, cy * cy, r * r};
+}
+
+void RecordCutAngle(const CircleTerms& circle,
                     const ArcBounds& arc,
-                    Point vi,
-                    Point vj,
+                    const RegionEdge& edge,
                     double x,
                     double y,
-                    double tolerance,
                     ArcCuts& cuts) {
   // Strictly within the edge's box widened by the tolerance.
-  if (!IsWithinWidened(x, vi.x, vj.x, tolerance) || !IsWithinWidened(y, vi.y, vj.y, tolerance)) {
+  if (!edge.cutBox.Contains({x, y}))
     return;
-  }
-  double dx = x - circle.centreX;
-  double dy = y - circle.centreY;
+  double dx = x - circle.cx;
+  double dy = y - circle.cy;
   // The centre has no angle.
   if (dx == 0.0 && dy == 0.0)
     return;
@@ -62,21 +77,23 @@ void RecordCutAngle(const CircleRecord& circle,
   cuts.Append(a);
 }
 
-void IntersectCircleWithEdge(const CircleRecord& circle,
+// The circle's crossings with the whole line through the edge, handed to
+// RecordCutAngle: for a vertical edge at x, d = r² - (x - cx)² written as
+// -x·x - cx·cx + r·r + 2·x·cx; for a sloped one y = m·x + b, the roots of
+// x² + 2·p·x + q = 0 with p = (m·b - cx - m·cy) / (1 + m²) and
+// q = (cy·cy + b·b + cx·cx - r·r - 2·b·cy) / (1 + m²). The edge's own terms
+// come from set-up; every sum runs in the order written.
+void IntersectCircleWithEdge(const CircleTerms& circle,
                              const ArcBounds& arc,
-                             Point vi,
-                             Point vj,
-                             double tolerance,
+                             const RegionEdge& edge,
                              ArcCuts& cuts) {
-  auto record = [&](double x, double y) {
-    RecordCutAngle(circle, arc, vi, vj, x, y, tolerance, cuts);
-  };
-  double cx = circle.centreX;
-  double cy = circle.centreY;
-  double r = circle.radius;
-  if (vi.x == vj.x) {
-    double x = vi.x;
-    double d = -x * x - cx * cx + r * r + 2.0 * x * cx;
+  auto record = [&](double x, double y) { RecordCutAngle(circle, arc, edge, x, y, cuts); };
+  const CircleCrossingTerms& terms = edge.circle;
+  double cx = circle.cx;
+  double cy = circle.cy;
+  if (edge.vertical) {
+    double x = edge.from.x;
+    double d = terms.minusXSquared - circle.cxSquared + circle.rSquared + terms.twiceX * cx;
     if (d >= 0.0) {
       double root = std::sqrt(d);
       record(x, cy + root);
@@ -84,11 +101,13 @@ void IntersectCircleWithEdge(const CircleRecord& circle,
     }
     return;
   }
-  double m = (vi.y - vj.y) / (vi.x - vj.x);
-  double b = vi.y - m * vi.x;
-  double a = 1.0 + m * m;
-  double p = (m * b - cx - m * cy) / a;
-  double q = (cy * cy + b * b + cx * cx - r * r - 2.0 * b * cy) / a;
+  double m = edge.slope;
+  double b = edge.intercept;
+  double a = terms.slopeSquaredPlusOne;
+  double p = (terms.slopeTimesIntercept - cx - m * cy) / a;
+  double q = (circle.cySquared + terms.interceptSquared + circle.cxSquared - circle.rSquared -
+              terms.twiceIntercept * cy) /
+             a;
   if (p * p >= q) {
     // Both roots go on, so a tangent point arrives twice.
     double s = std::sqrt(p * p - q);
@@ -99,15 +118,15 @@ void IntersectCircleWithEdge(const CircleRecord& circle,
   }
 }
 
-std::string FormatCircleRecord(const CircleRecord& circle, double start, double end, double tilt) {
-  std::string text = "ci";
+void AppendCircleRecord(
+    std::string& text, const CircleRecord& circle, double start, double end, double tilt) {
+  text += "ci";
   AppendEachE(text, {circle.centreX, circle.centreY, circle.radius});
   // A whole round circle needs only its centre and radius.
   if (!(start == 0.0 && end == 360.0 && circle.ratio == 1.0 && tilt == 0.0)) {
     AppendEachE(text, {start, end, circle.ratio, tilt});
   }
   text += '\n';
-  return text;
 }
 
 // True when the angles as read lie a whole number of turns apart, none
@@ -174,9 +193,8 @@ void CollectCircleCuts(const CircleRecord& circle,
                        const ArcBounds& arc,
                        const EraseRegion& region,
                        ArcCuts& cuts) {
-  ForEachEdge(region, [&](Point from, Point to) {
-    IntersectCircleWithEdge(circle, arc, from, to, region.tolerance, cuts);
-  });
+  CircleTerms terms = TermsOf(circle);
+  for (const RegionEdge& edge : region.edges) IntersectCircleWithEdge(terms, arc, edge, cuts);
 }
 
 void OrderCutAngles(const CircleRecord& circle,
@@ -288,10 +306,11 @@ void ClipCircleRecord(const CircleRecord& circle,
     }
   }
 
-  std::string text;
+  std::string& text = out.text;
+  text.clear();
   for (int p = 0; p < pieceCount; ++p) {
     AppendZLine(text, out.latchedZ);
-    text += FormatCircleRecord(circle, pieces[p].start, pieces[p].end, tilt);
+    AppendCircleRecord(text, circle, pieces[p].start, pieces[p].end, tilt);
   }
   out.output.Write(text);
 }

@@ -3,14 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "common/text_sink.h"
+#include "random_geometry.h"
 #include "test_regions.h"
 
 namespace kageo {
@@ -400,7 +404,8 @@ TEST(ClipCircleRecordTest, WritesTheOutsideArcs) {
     StringSink output;
     StringSink console;
     ArcCuts cuts;
-    ClipCircleRecord(c.circle, square, cuts, {output, console, c.latchedZ});
+    std::string text;
+    ClipCircleRecord(c.circle, square, cuts, {output, console, c.latchedZ, text});
     EXPECT_EQ(c.output, output.text());
     EXPECT_EQ("", console.text());
   }
@@ -461,8 +466,9 @@ TEST(ClipCircleRecordTest, NinetyNineCornerStarCutAtEveryEdgeTwice) {
     StringSink outside;
     StringSink inside;
     StringSink console;
-    ClipCircleRecord(circle, star, cuts, {outside, console, 0});
-    ClipCircleRecord(circle, star, cuts, {inside, console, 0, Location::Inside});
+    std::string text;
+    ClipCircleRecord(circle, star, cuts, {outside, console, 0, text});
+    ClipCircleRecord(circle, star, cuts, {inside, console, 0, text, Location::Inside});
     EXPECT_EQ("", console.text());
     std::vector<std::pair<double, double>> outsideArcs = ArcsOf(outside.text());
     std::vector<std::pair<double, double>> insideArcs = ArcsOf(inside.text());
@@ -488,6 +494,87 @@ TEST(ClipCircleRecordTest, NinetyNineCornerStarCutAtEveryEdgeTwice) {
       EXPECT_EQ(arcs[i - 1].second, arcs[i].first) << i;
     }
     EXPECT_EQ(arcs.front().first, arcs.back().second);
+  }
+}
+
+// The crossings of a circle with the region's edges as their rule reads,
+// with nothing computed ahead: every term of the formula for each edge.
+// CollectCircleCuts, which takes the edge's terms from set-up and the
+// circle's once per record, must give the same angles bit for bit.
+std::vector<std::uint64_t> RuleCircleCuts(const CircleRecord& circle,
+                                          const ArcBounds& arc,
+                                          const EraseRegion& region) {
+  std::vector<std::uint64_t> angles;
+  double t = region.tolerance;
+  double cx = circle.centreX;
+  double cy = circle.centreY;
+  double r = circle.radius;
+  ForEachEdge(region, [&](Point vi, Point vj) {
+    auto record = [&](double x, double y) {
+      if (!IsWithinWidened(x, vi.x, vj.x, t) || !IsWithinWidened(y, vi.y, vj.y, t))
+        return;
+      double dx = x - cx;
+      double dy = y - cy;
+      if (dx == 0.0 && dy == 0.0)
+        return;
+      double a = (std::atan2(dy, dx) * 180.0) / std::atan2(0.0, -1.0);
+      if (a < 0.0)
+        a = a + 360.0;
+      bool onArc = arc.startAngle < arc.endAngle
+                       ? arc.startAngle < a && a < arc.endAngle
+                       : (0.0 <= a && a < arc.endAngle) || (arc.startAngle < a && a <= 360.0);
+      if (onArc)
+        angles.push_back(std::bit_cast<std::uint64_t>(a));
+    };
+    if (vi.x == vj.x) {
+      double x = vi.x;
+      double d = -x * x - cx * cx + r * r + 2.0 * x * cx;
+      if (d >= 0.0) {
+        double root = std::sqrt(d);
+        record(x, cy + root);
+        record(x, cy - root);
+      }
+      return;
+    }
+    double m = (vi.y - vj.y) / (vi.x - vj.x);
+    double b = vi.y - m * vi.x;
+    double a = 1.0 + m * m;
+    double p = (m * b - cx - m * cy) / a;
+    double q = (cy * cy + b * b + cx * cx - r * r - 2.0 * b * cy) / a;
+    if (p * p >= q) {
+      double s = std::sqrt(p * p - q);
+      double x1 = -p + s;
+      record(x1, m * x1 + b);
+      double x2 = -p - s;
+      record(x2, m * x2 + b);
+    }
+  });
+  return angles;
+}
+
+TEST(CollectCircleCutsTest, AgreesBitForBitWithTheRuleOnRandomGeometry) {
+  testing::Coordinates coordinates(3141);
+  const double arcAngles[] = {0, 360, 30, 300, 90, 270, 180, 359, 1, 45};
+  std::mt19937& random = coordinates.random();
+  std::uniform_int_distribution<std::size_t> pickAngle(0, std::size(arcAngles) - 1);
+  for (int round = 0; round < 20000; ++round) {
+    EraseRegion region = testing::RandomRegion(coordinates);
+    for (int probe = 0; probe < 5; ++probe) {
+      SCOPED_TRACE(::testing::Message() << "round " << round << " probe " << probe);
+      CircleRecord circle = MakeCircle(coordinates.Next(), coordinates.Next(), 0.0);
+      // Radii that reach the corners, or any value drawn.
+      Point corner = region.points.At(1);
+      circle.radius = random() % 2
+                          ? std::hypot(corner.x - circle.centreX, corner.y - circle.centreY)
+                          : coordinates.Next();
+      ArcBounds arc = NormaliseArc(arcAngles[pickAngle(random)], arcAngles[pickAngle(random)], 0);
+      ArcCuts cuts;
+      CollectCircleCuts(circle, arc, region, cuts);
+      std::vector<std::uint64_t> collected;
+      for (int i = 0; i < cuts.count; ++i)
+        collected.push_back(std::bit_cast<std::uint64_t>(cuts.angles[i]));
+      ASSERT_EQ(RuleCircleCuts(circle, arc, region), collected);
+    }
   }
 }
 

@@ -15,6 +15,7 @@ struct FigureOutput {
   TextSink& output;       // the records
   TextSink& console;      // overflow messages
   std::int16_t latchedZ;  // the figure's z value; written before each record when above 0
+  std::string& text;      // scratch: the figure's records are built here, then written at once
   Location keptSide = Location::Outside;  // Inside under -o: the outside is erased
 };
 

@@ -10,11 +10,9 @@
 namespace kageo {
 namespace {
 
-std::string FormatLineRecord(const LinePiece& piece) {
-  std::string text;
+void AppendLineRecord(std::string& text, const LinePiece& piece) {
   AppendEachE(text, {piece.startX, piece.startY, piece.endX, piece.endY});
   text += '\n';
-  return text;
 }
 
 // True when v lies strictly within t of target.
@@ -27,6 +25,20 @@ int DirectionClass(Point from, Point to) {
   double vy = to.y - from.y;
   if (vx == 0.0 && vy == 0.0)
     return 0;
+  // Away from the axes, where neither component is below 2^-20 of the other,
+  // the angle lies more than atan(2^-20), about a millionth of a radian, from
+  // every multiple of π/2, so the signs alone give the class that atan2's
+  // angle gives. The products are exact, or overflow only where the bound
+  // holds anyway, since both components are finite. On and near the axes
+  // (signed zeros, underflow to ±0, rounding to ±π/2 or ±π), for infinities
+  // and for NaN atan2 decides.
+  double ax = std::fabs(vx);
+  double ay = std::fabs(vy);
+  if (std::isfinite(vx) && std::isfinite(vy) && ay <= ax * 0x1p20 && ax <= ay * 0x1p20) {
+    if (vx > 0.0)
+      return vy > 0.0 ? 1 : 4;
+    return vy > 0.0 ? 2 : 3;
+  }
   const double pi = Pi();
   double theta = std::atan2(vy, vx);
   if (0.0 <= theta && theta < pi / 2.0)
@@ -113,12 +125,13 @@ void ClipLineRecord(const Segment& segment,
 
   OrientPieces(segment, table);
 
-  std::string text;
+  std::string& text = out.text;
+  text.clear();
   for (int p = 0; p < table.count; ++p) {
     if (polyline.active && (!polyline.open || p > 0))
       text += "#\npl\n";
     AppendZLine(text, out.latchedZ);
-    text += FormatLineRecord(table.pieces[p]);
+    AppendLineRecord(text, table.pieces[p]);
   }
   out.output.Write(text);
 

@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <iomanip>
+#include <limits>
 #include <ostream>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -191,6 +193,59 @@ TEST(DirectionClassTest, QuadrantsAndTheirBoundaries) {
   }
 }
 
+// The class as its rule reads: atan2's angle against the quarter turns.
+int DirectionClassByAtan2(Point from, Point to) {
+  double vx = to.x - from.x;
+  double vy = to.y - from.y;
+  if (vx == 0.0 && vy == 0.0)
+    return 0;
+  const double pi = std::atan2(0.0, -1.0);
+  double theta = std::atan2(vy, vx);
+  if (0.0 <= theta && theta < pi / 2.0)
+    return 1;
+  if (pi / 2.0 <= theta && theta <= pi)
+    return 2;
+  if (-pi <= theta && theta <= -pi / 2.0)
+    return 3;
+  return 4;
+}
+
+TEST(DirectionClassTest, AgreesWithAtan2OnEveryScaleAndNearTheAxes) {
+  std::mt19937_64 random(11);
+  const double inf = std::numeric_limits<double>::infinity();
+  const double specials[] = {0.0,  -0.0,  4.9e-324, -4.9e-324, 1e-300, 1.0,
+                             -1.0, 1e308, -1e308,   inf,       -inf,   std::nan("")};
+  // Any magnitude from subnormal to huge, either sign.
+  auto anyValue = [&] {
+    std::uniform_int_distribution<int> exponent(-1074, 1023);
+    double mantissa = std::uniform_real_distribution<double>(1.0, 2.0)(random);
+    double v = std::ldexp(mantissa, exponent(random));
+    return random() % 2 ? v : -v;
+  };
+  auto check = [&](Point from, Point to) {
+    ASSERT_EQ(DirectionClassByAtan2(from, to), DirectionClass(from, to))
+        << std::setprecision(17) << "from (" << from.x << ", " << from.y << ") to (" << to.x << ", "
+        << to.y << ")";
+  };
+  for (int i = 0; i < 200000; ++i) {
+    double vx = anyValue();
+    double vy = anyValue();
+    check({0, 0}, {vx, vy});
+    // One component about 2^-20 of the other, on either side of that ratio.
+    double near = std::ldexp(vx, -20);
+    for (double v : {near, std::nextafter(near, 0.0), std::nextafter(near, inf), -near}) {
+      check({0, 0}, {vx, v});
+      check({0, 0}, {v, vx});
+    }
+    // Differences of coordinates, as the clipper forms them.
+    std::uniform_real_distribution<double> coordinate(-20.0, 20.0);
+    check({coordinate(random), coordinate(random)}, {coordinate(random), coordinate(random)});
+  }
+  for (double x : specials) {
+    for (double y : specials) check({0, 0}, {x, y});
+  }
+}
+
 // --- OrientPieces ---------------------------------------------------------
 
 TEST(OrientPiecesTest, TurnsAndOrdersFromTheSegmentsStart) {
@@ -253,7 +308,8 @@ Clipped Clip(const EraseRegion& region,
   StringSink output;
   StringSink console;
   SegmentCuts cuts;
-  ClipLineRecord(segment, region, cuts, polyline, {output, console, latchedZ});
+  std::string text;
+  ClipLineRecord(segment, region, cuts, polyline, {output, console, latchedZ, text});
   return {output.text(), console.text(), polyline.open};
 }
 
@@ -433,8 +489,9 @@ TEST(ClipLineRecordTest, NinetyNineCornerStarCrossedAtEveryEdge) {
   StringSink inside;
   StringSink console;
   PolylineState plain;
-  ClipLineRecord(segment, star, cuts, plain, {outside, console, 0});
-  ClipLineRecord(segment, star, cuts, plain, {inside, console, 0, Location::Inside});
+  std::string text;
+  ClipLineRecord(segment, star, cuts, plain, {outside, console, 0, text});
+  ClipLineRecord(segment, star, cuts, plain, {inside, console, 0, text, Location::Inside});
   EXPECT_EQ("", console.text());
   std::vector<std::string> outsideLines = LinesOf(outside.text());
   std::vector<std::string> insideLines = LinesOf(inside.text());

@@ -245,7 +245,7 @@ DispatchResult DispatchRecord(std::string_view record,
   RecordKind kind = ClassifyRecord(record);
   if (LatchesZ(kind))
     state.attributes.LatchZ();
-  FigureOutput figure{streams.output, streams.console, state.attributes.latchedZ,
+  FigureOutput figure{streams.output, streams.console, state.attributes.latchedZ, state.recordText,
                       options.keepInside ? Location::Inside : Location::Outside};
   AttributeState& attributes = state.attributes;
 

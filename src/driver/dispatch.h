@@ -3,6 +3,7 @@
 #define KAGEO_DRIVER_DISPATCH_H_
 
 #include <iosfwd>
+#include <string>
 #include <string_view>
 
 #include "clip/circle_clip.h"
@@ -21,6 +22,7 @@ struct RunState {
   EraseRegion region;
   SegmentCuts segmentCuts;  // scratch of the line clipper
   ArcCuts arcCuts;          // scratch of the circle clipper
+  std::string recordText;   // scratch of the handlers: the records of one figure
   PolylineState polyline;
   bool regionPending = true;  // on until the first comment record
 };

@@ -11,7 +11,8 @@ void HandlePointRecord(const EraseRegion& region, Point point, const FigureOutpu
   // A piece of length zero: its midpoint is the point itself.
   if (LocatePiece(region, point, point) != out.keptSide)
     return;
-  std::string text;
+  std::string& text = out.text;
+  text.clear();
   AppendZLine(text, out.latchedZ);
   text += "pt";
   AppendEachE(text, {point.x, point.y});

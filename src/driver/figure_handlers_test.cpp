@@ -41,12 +41,13 @@ TEST(HandlePointRecord, ErasesInsideAndRewritesOutside) {
     SCOPED_TRACE(c.name);
     StringSink output;
     StringSink console;
-    HandlePointRecord(square, c.point, {output, console, c.latchedZ});
+    std::string text;
+    HandlePointRecord(square, c.point, {output, console, c.latchedZ, text});
     EXPECT_EQ(c.expected, output.text());
     EXPECT_EQ("", console.text());
     // Under -o the point is kept exactly when the default erases it.
     StringSink inside;
-    HandlePointRecord(square, c.point, {inside, console, c.latchedZ, Location::Inside});
+    HandlePointRecord(square, c.point, {inside, console, c.latchedZ, text, Location::Inside});
     EXPECT_EQ(output.text().empty(), !inside.text().empty()) << inside.text();
   }
 }
@@ -55,8 +56,9 @@ TEST(HandlePointRecord, KeepsTheInsideUnderKeepInside) {
   EraseRegion square = SetUpRegion(kSquare);
   StringSink output;
   StringSink console;
-  HandlePointRecord(square, {5, 5}, {output, console, 3, Location::Inside});
-  HandlePointRecord(square, {15, 5}, {output, console, 3, Location::Inside});
+  std::string text;
+  HandlePointRecord(square, {5, 5}, {output, console, 3, text, Location::Inside});
+  HandlePointRecord(square, {15, 5}, {output, console, 3, text, Location::Inside});
   EXPECT_EQ("z3\npt 5.000000e+00 5.000000e+00\n", output.text());
 }
 
@@ -77,7 +79,8 @@ TEST(HandlePointRecord, NotchedRegion) {
     SCOPED_TRACE(c.name);
     StringSink output;
     StringSink console;
-    HandlePointRecord(notched, c.point, {output, console, 0});
+    std::string text;
+    HandlePointRecord(notched, c.point, {output, console, 0, text});
     EXPECT_EQ(c.expected, output.text());
   }
 }

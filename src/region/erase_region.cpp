@@ -54,6 +54,40 @@ void EchoRegionOutline(const EraseRegion& region, TextSink& output) {
   output.Write(text);
 }
 
+RegionEdge EdgeBetween(Point from, Point to, double tolerance) {
+  RegionEdge edge{from,
+                  to,
+                  from.x == to.x,
+                  0.0,
+                  0.0,
+                  WidenedBoxOf(from, to, CrossingTolerance(CrossingMode::Count, tolerance)),
+                  WidenedBoxOf(from, to, CrossingTolerance(CrossingMode::Record, tolerance)),
+                  {}};
+  CircleCrossingTerms& circle = edge.circle;
+  if (edge.vertical) {
+    double x = from.x;
+    circle.minusXSquared = -x * x;
+    circle.twiceX = 2.0 * x;
+    return edge;
+  }
+  double m = (from.y - to.y) / (from.x - to.x);
+  double b = from.y - m * from.x;
+  edge.slope = m;
+  edge.intercept = b;
+  circle.slopeSquaredPlusOne = 1.0 + m * m;
+  circle.slopeTimesIntercept = m * b;
+  circle.interceptSquared = b * b;
+  circle.twiceIntercept = 2.0 * b;
+  return edge;
+}
+
+void ComputeEdges(EraseRegion& region) {
+  region.edges.clear();
+  ForEachEdge(region, [&](Point from, Point to) {
+    region.edges.push_back(EdgeBetween(from, to, region.tolerance));
+  });
+}
+
 double LayerGroupScale(const EraseRegion& region, std::int16_t layerGroup) {
   if (layerGroup < 0 || layerGroup >= kLayerGroups)
     return 1.0;
@@ -97,6 +131,7 @@ SetUpResult SetUpEraseRegion(EraseRegion& region,
   }
   double y = minY - kReferenceBelow * s;
   for (int r = 0; r < 3; ++r) p.Set(kReferenceSlots[r], {minX - kReferenceLeft[r] * s, y});
+  ComputeEdges(region);
   return SetUpResult::Succeeded;
 }
 

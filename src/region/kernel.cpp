@@ -4,83 +4,84 @@
 
 namespace kageo {
 
-bool AcceptCrossing(Point a, Point b, Point c, Point d, Point candidate, double tol) {
-  double x = candidate.x;
-  double y = candidate.y;
-  // Within the box of the edge a–b, and within the box of c–d.
-  bool onEdge = IsWithinWidened(x, a.x, b.x, tol) && IsWithinWidened(y, a.y, b.y, tol);
-  bool onSegment = IsWithinWidened(x, c.x, d.x, tol) && IsWithinWidened(y, c.y, d.y, tol);
-  return onEdge && onSegment;
+CrossingLine LineThrough(Point c, Point d, double tol) {
+  CrossingLine line{c, d, c.x == d.x, 0.0, 0.0, WidenedBoxOf(c, d, tol)};
+  if (!line.vertical) {
+    line.slope = (c.y - d.y) / (c.x - d.x);
+    line.intercept = c.y - line.slope * c.x;
+  }
+  return line;
 }
 
-EdgeCandidates IntersectEdge(Point a, Point b, Point c, Point d) {
+EdgeCandidates IntersectEdge(const RegionEdge& edge, const CrossingLine& line) {
   EdgeCandidates candidates;
   auto add = [&](double x, double y) { candidates.points[candidates.count++] = {x, y}; };
-  if (c.x == d.x) {
-    double x = c.x;
-    if (a.x == b.x) {
+  Point a = edge.from;
+  Point b = edge.to;
+  if (line.vertical) {
+    double x = line.c.x;
+    if (edge.vertical) {
       // Two vertical lines: they coincide only at exactly the same x, and then
       // the edge's own end points are the candidates.
-      if (a.x == c.x) {
+      if (a.x == line.c.x) {
         add(x, a.y);
         add(x, b.y);
       }
       return candidates;
     }
-    double m1 = (a.y - b.y) / (a.x - b.x);
-    double k1 = a.y - m1 * a.x;
-    add(x, m1 * x + k1);
+    add(x, edge.slope * x + edge.intercept);
     return candidates;
   }
-  double m2 = (c.y - d.y) / (c.x - d.x);
-  double k2 = c.y - m2 * c.x;
-  if (a.x == b.x) {
+  if (edge.vertical) {
     double x = a.x;
-    add(x, m2 * x + k2);
+    add(x, line.slope * x + line.intercept);
     return candidates;
   }
-  double m1 = (a.y - b.y) / (a.x - b.x);
-  double k1 = a.y - m1 * a.x;
-  if (m1 == m2) {
+  if (edge.slope == line.slope) {
     // Equal slopes: coinciding lines give the edge's end points, parallel
     // ones nothing.
-    if (k1 == k2) {
+    if (edge.intercept == line.intercept) {
       add(a.x, a.y);
       add(b.x, b.y);
     }
     return candidates;
   }
-  double x = (k2 - k1) / (m1 - m2);
-  add(x, m2 * x + k2);
+  double x = (line.intercept - edge.intercept) / (edge.slope - line.slope);
+  add(x, line.slope * x + line.intercept);
   return candidates;
 }
 
 namespace {
 
 // Calls take(crossing) for every candidate that AcceptCrossing takes with
-// tol, edge by edge in the region's order.
+// the boxes of the mode, edge by edge in the region's order.
 template <typename Take>
-void ForEachCrossing(const EraseRegion& region, Point c, Point d, double tol, Take take) {
-  ForEachEdge(region, [&](Point a, Point b) {
-    EdgeCandidates candidates = IntersectEdge(a, b, c, d);
+void ForEachCrossing(const EraseRegion& region, Point c, Point d, CrossingMode mode, Take take) {
+  CrossingLine line = LineThrough(c, d, CrossingTolerance(mode, region.tolerance));
+  for (const RegionEdge& edge : region.edges) {
+    const WidenedBox& edgeBox = edge.Box(mode);
+    // AcceptCrossing takes only a point within both boxes: when no point is,
+    // the edge yields nothing and its candidates need not be computed.
+    if (!edgeBox.CanShareWith(line.box))
+      continue;
+    EdgeCandidates candidates = IntersectEdge(edge, line);
     for (int i = 0; i < candidates.count; ++i) {
-      if (AcceptCrossing(a, b, c, d, candidates.points[i], tol))
+      if (AcceptCrossing(edgeBox, line.box, candidates.points[i]))
         take(candidates.points[i]);
     }
-  });
+  }
 }
 
 }  // namespace
 
 void CutSegmentAtRegion(const EraseRegion& region, Point start, Point end, SegmentCuts& cuts) {
-  double tol = CrossingTolerance(CrossingMode::Record, region.tolerance);
-  ForEachCrossing(region, start, end, tol, [&](Point crossing) { cuts.Append(crossing); });
+  ForEachCrossing(region, start, end, CrossingMode::Record,
+                  [&](Point crossing) { cuts.Append(crossing); });
 }
 
 int CountRayCrossings(const EraseRegion& region, Point from, Point to) {
-  double tol = CrossingTolerance(CrossingMode::Count, region.tolerance);
   int crossings = 0;
-  ForEachCrossing(region, from, to, tol, [&](Point) { ++crossings; });
+  ForEachCrossing(region, from, to, CrossingMode::Count, [&](Point) { ++crossings; });
   return crossings;
 }
 
@@ -89,12 +90,14 @@ std::ostream& operator<<(std::ostream& os, Location location) {
 }
 
 Location LocatePoint(const EraseRegion& region, Point query) {
-  int votes = 0;
-  for (int slot : kReferenceSlots) {
-    if (CountRayCrossings(region, query, region.points.At(slot)) % 2 != 0)
-      ++votes;
-  }
-  return votes >= 2 ? Location::Inside : Location::Outside;
+  // A ray votes inside when it crosses the edges an odd number of times.
+  auto votesInside = [&](int ray) {
+    return CountRayCrossings(region, query, region.points.At(kReferenceSlots[ray])) % 2 != 0;
+  };
+  bool first = votesInside(0);
+  // Two alike votes decide; only a split needs the third ray.
+  bool decided = first == votesInside(1) ? first : votesInside(2);
+  return decided ? Location::Inside : Location::Outside;
 }
 
 Location LocatePiece(const EraseRegion& region, Point from, Point to) {

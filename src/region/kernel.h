@@ -25,35 +25,33 @@ struct SegmentCuts {
   void Append(Point p) { points[count++] = p; }
 };
 
-// How an accepted crossing is taken: Count (inside test) widens the boxes by
-// tolerance / 100 and only counts; Record (cutting) widens them by tolerance
-// and stores the point.
-enum class CrossingMode { Count, Record };
+// The segment c–d (the segment being cut, or a ray of the inside test) with
+// what every crossing test needs of it, computed once for all the edges.
+struct CrossingLine {
+  Point c;
+  Point d;
+  bool vertical;     // c.x == d.x exactly
+  double slope;      // (c.y - d.y) / (c.x - d.x); 0 for a vertical line
+  double intercept;  // c.y - slope * c.x; 0 for a vertical line
+  WidenedBox box;    // the box of c–d widened by the mode's tolerance
+};
+CrossingLine LineThrough(Point c, Point d, double tol);
 
-// The widening of the crossing boxes in the mode.
-inline double CrossingTolerance(CrossingMode mode, double tolerance) {
-  return mode == CrossingMode::Count ? tolerance / 100.0 : tolerance;
+// True when the candidate lies within the edge's box and within the line's,
+// both widened (strictly, as IsWithinWidened).
+inline bool AcceptCrossing(const WidenedBox& edgeBox, const WidenedBox& lineBox, Point candidate) {
+  return edgeBox.Contains(candidate) && lineBox.Contains(candidate);
 }
 
-// True when v lies strictly between the smaller of p and q minus tol and the
-// larger plus tol; the widened box's edge is outside.
-inline bool IsWithinWidened(double v, double p, double q, double tol) {
-  return (p - tol < v && v < q + tol) || (q - tol < v && v < p + tol);
-}
-
-// True when the candidate lies within the box of the edge a–b and within the
-// box of the segment c–d, both widened by tol (strictly, as IsWithinWidened).
-bool AcceptCrossing(Point a, Point b, Point c, Point d, Point candidate, double tol);
-
-// The points where the line through a–b (a region edge) may cross the line
-// through c–d, before AcceptCrossing: none for parallel lines, the end points
-// a and b of the edge when the lines coincide, else the one intersection.
-// Lines are vertical, and coincide, only under exact equality.
+// The points where the line through a region edge may cross the line c–d,
+// before AcceptCrossing: none for parallel lines, the end points of the edge
+// when the lines coincide, else the one intersection. Lines are vertical, and
+// coincide, only under exact equality.
 struct EdgeCandidates {
   Point points[2];
   int count = 0;
 };
-EdgeCandidates IntersectEdge(Point a, Point b, Point c, Point d);
+EdgeCandidates IntersectEdge(const RegionEdge& edge, const CrossingLine& line);
 
 // Appends every crossing of the segment from start to end with the region's
 // edges, in the order of the edges (closing edge last), unsorted and unmerged:

@@ -6,9 +6,13 @@
 #include <cmath>
 #include <cstdint>
 #include <iomanip>
+#include <iterator>
+#include <limits>
 #include <ostream>
+#include <random>
 #include <vector>
 
+#include "random_geometry.h"
 #include "test_regions.h"
 
 namespace kageo {
@@ -39,14 +43,24 @@ std::vector<Exact> Recorded(const SegmentCuts& cuts) {
   return points;
 }
 
+// Whether AcceptCrossing takes the candidate for the edge a–b of a region
+// with tolerance kTolerance and the segment c–d in the mode.
+bool Accepts(Point a, Point b, Point c, Point d, Point candidate, CrossingMode mode) {
+  RegionEdge edge = EdgeBetween(a, b, kTolerance);
+  CrossingLine line = LineThrough(c, d, CrossingTolerance(mode, kTolerance));
+  return AcceptCrossing(edge.Box(mode), line.box, candidate);
+}
+
 // The candidates of IntersectEdge that AcceptCrossing takes, as the kernel
 // combines them.
-std::vector<Exact> Accepted(Point a, Point b, Point c, Point d, double tol) {
+std::vector<Exact> Accepted(Point a, Point b, Point c, Point d, CrossingMode mode) {
   std::vector<Exact> points;
-  EdgeCandidates candidates = IntersectEdge(a, b, c, d);
+  RegionEdge edge = EdgeBetween(a, b, kTolerance);
+  CrossingLine line = LineThrough(c, d, CrossingTolerance(mode, kTolerance));
+  EdgeCandidates candidates = IntersectEdge(edge, line);
   for (int i = 0; i < candidates.count; ++i) {
     Point p = candidates.points[i];
-    if (AcceptCrossing(a, b, c, d, p, tol))
+    if (AcceptCrossing(edge.Box(mode), line.box, p))
       points.emplace_back(p.x, p.y);
   }
   return points;
@@ -100,8 +114,7 @@ TEST(AcceptCrossing, BoxesAreStrictAndWidenedByTheModesTolerance) {
   // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(c.accepted, AcceptCrossing(c.a, c.b, c.c, c.d, c.candidate,
-                                         CrossingTolerance(c.mode, kTolerance)));
+    EXPECT_EQ(c.accepted, Accepts(c.a, c.b, c.c, c.d, c.candidate, c.mode));
   }
 }
 
@@ -155,12 +168,12 @@ TEST(IntersectEdge, HandlesEveryPairOfLines) {
   // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(c.expected, Accepted(c.a, c.b, c.c, c.d, kTolerance));
+    EXPECT_EQ(c.expected, Accepted(c.a, c.b, c.c, c.d, CrossingMode::Record));
   }
 }
 
 TEST(IntersectEdge, CoincidingLinesCountBothEndPoints) {
-  EXPECT_EQ(2u, Accepted({0, 0}, {10, 0}, {-5, 0}, {15, 0}, kCountTolerance).size());
+  EXPECT_EQ(2u, Accepted({0, 0}, {10, 0}, {-5, 0}, {15, 0}, CrossingMode::Count).size());
 }
 
 TEST(CountRayCrossings, CountsWithTheNarrowerBoxes) {
@@ -354,6 +367,98 @@ TEST(LocatePiece, TestsTheMidpoint) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(c.expected, LocatePiece(square, c.from, c.to));
+  }
+}
+
+// The kernel as its rule reads, with nothing computed ahead: for each edge in
+// order, the two lines' slopes and intercepts, the candidates, and the two
+// boxes tested with IsWithinWidened. The kernel's own arrangement (edge data
+// made at set-up, a line's slope once, boxes that cannot meet skipped, the
+// vote ended once two rays agree) must give the same bits.
+namespace rule {
+
+void Crossings(const EraseRegion& region, Point c, Point d, double tol, std::vector<Exact>& out) {
+  auto test = [&](Point a, Point b, double x, double y) {
+    if (IsWithinWidened(x, a.x, b.x, tol) && IsWithinWidened(y, a.y, b.y, tol) &&
+        IsWithinWidened(x, c.x, d.x, tol) && IsWithinWidened(y, c.y, d.y, tol)) {
+      out.emplace_back(x, y);
+    }
+  };
+  ForEachEdge(region, [&](Point a, Point b) {
+    if (c.x == d.x) {
+      double x = c.x;
+      if (a.x == b.x) {
+        if (a.x == c.x) {
+          test(a, b, x, a.y);
+          test(a, b, x, b.y);
+        }
+        return;
+      }
+      double m1 = (a.y - b.y) / (a.x - b.x);
+      double k1 = a.y - m1 * a.x;
+      test(a, b, x, m1 * x + k1);
+      return;
+    }
+    double m2 = (c.y - d.y) / (c.x - d.x);
+    double k2 = c.y - m2 * c.x;
+    if (a.x == b.x) {
+      double x = a.x;
+      test(a, b, x, m2 * x + k2);
+      return;
+    }
+    double m1 = (a.y - b.y) / (a.x - b.x);
+    double k1 = a.y - m1 * a.x;
+    if (m1 == m2) {
+      if (k1 == k2) {
+        test(a, b, a.x, a.y);
+        test(a, b, b.x, b.y);
+      }
+      return;
+    }
+    double x = (k2 - k1) / (m1 - m2);
+    test(a, b, x, m2 * x + k2);
+  });
+}
+
+Location Locate(const EraseRegion& region, Point query) {
+  int votes = 0;
+  for (int slot : kReferenceSlots) {
+    std::vector<Exact> crossings;
+    Crossings(region, query, region.points.At(slot), region.tolerance / 100.0, crossings);
+    if (crossings.size() % 2 != 0)
+      ++votes;
+  }
+  return votes >= 2 ? Location::Inside : Location::Outside;
+}
+
+}  // namespace rule
+
+TEST(Kernel, AgreesBitForBitWithTheRuleOnRandomGeometry) {
+  testing::Coordinates coordinates(20261220);
+  for (int round = 0; round < 20000; ++round) {
+    EraseRegion region = testing::RandomRegion(coordinates);
+    for (int probe = 0; probe < 5; ++probe) {
+      Point c = coordinates.NextPoint();
+      Point d = std::uniform_int_distribution<int>(0, 3)(coordinates.random()) == 0
+                    ? c
+                    : coordinates.NextPoint();
+      SCOPED_TRACE(::testing::Message() << "round " << round << " probe " << probe);
+
+      std::vector<Exact> expected;
+      rule::Crossings(region, c, d, region.tolerance, expected);
+      SegmentCuts cuts;
+      CutSegmentAtRegion(region, c, d, cuts);
+      std::vector<Exact> recorded;
+      for (int i = 0; i < cuts.count; ++i)
+        recorded.emplace_back(cuts.points[i].x, cuts.points[i].y);
+      ASSERT_EQ(expected, recorded);
+
+      std::vector<Exact> counted;
+      rule::Crossings(region, c, d, region.tolerance / 100.0, counted);
+      ASSERT_EQ(static_cast<int>(counted.size()), CountRayCrossings(region, c, d));
+
+      ASSERT_EQ(rule::Locate(region, c), LocatePoint(region, c));
+    }
   }
 }
 

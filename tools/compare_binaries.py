@@ -1,0 +1,89 @@
+#!/usr/bin/env python3
+"""Runs two kageo binaries on the same generated exchange files and reports
+every file on which they differ in the exchange file, the console, the exit
+status or the files left. Meant for a change that must keep every byte: run
+the build before the change against the build after it.
+
+Usage: tools/compare_binaries.py OLD NEW [first-seed] [last-seed] [generator ...]
+
+The generators are those of tools/model (host_like, malformed, geometry);
+all three when none is named. Uses at most eight processes."""
+import multiprocessing
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "model"))
+import gen_geometry  # noqa: E402
+import gen_host_like  # noqa: E402
+import gen_malformed  # noqa: E402
+
+GENERATORS = {
+    "host_like": gen_host_like.generate,
+    "malformed": gen_malformed.generate,
+    "geometry": gen_geometry.generate,
+}
+OLD = None
+NEW = None
+
+
+def run_binary(binary, data, args):
+    folder = tempfile.mkdtemp(prefix="kageo-cmp-")
+    try:
+        with open(os.path.join(folder, "jwc_temp.txt"), "wb") as f:
+            f.write(data)
+        run = subprocess.run([binary] + args, cwd=folder, stdin=subprocess.DEVNULL,
+                             capture_output=True, timeout=60)
+        files = {}
+        for name in sorted(os.listdir(folder)):
+            with open(os.path.join(folder, name), "rb") as f:
+                files[name] = f.read()
+        return dict(files=files, stdout=run.stdout, stderr=run.stderr, rc=run.returncode)
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+def compare(job):
+    generator, seed = job
+    data, args = GENERATORS[generator](seed)
+    args = [a.decode() if isinstance(a, bytes) else a for a in args]
+    old = run_binary(OLD, data, args)
+    new = run_binary(NEW, data, args)
+    differences = []
+    if sorted(old["files"]) != sorted(new["files"]):
+        differences.append("files left")
+    else:
+        differences += [name for name in old["files"] if old["files"][name] != new["files"][name]]
+    differences += [key for key in ("stdout", "stderr", "rc") if old[key] != new[key]]
+    return generator, seed, differences
+
+
+def init(old, new):
+    global OLD, NEW
+    OLD, NEW = old, new
+
+
+def main():
+    if len(sys.argv) < 3:
+        print(__doc__)
+        return 2
+    old = os.path.abspath(sys.argv[1])
+    new = os.path.abspath(sys.argv[2])
+    first = int(sys.argv[3]) if len(sys.argv) > 3 else 0
+    last = int(sys.argv[4]) if len(sys.argv) > 4 else 1000
+    generators = sys.argv[5:] or list(GENERATORS)
+    jobs = [(g, seed) for g in generators for seed in range(first, last)]
+    with multiprocessing.Pool(min(8, os.cpu_count() or 1), initializer=init,
+                              initargs=(old, new)) as pool:
+        results = pool.map(compare, jobs, chunksize=50)
+    bad = [(g, seed, d) for g, seed, d in results if d]
+    for g, seed, d in bad[:40]:
+        print("seed %d (%s): %s" % (seed, g, ", ".join(d)))
+    print("%d same, %d differ" % (len(results) - len(bad), len(bad)))
+    return 1 if bad else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
