@@ -6,8 +6,8 @@ the build before the change against the build after it.
 
 Usage: tools/compare_binaries.py OLD NEW [first-seed] [last-seed] [generator ...]
 
-The generators are those of tools/model (host_like, malformed, geometry);
-all three when none is named. Uses at most eight processes."""
+The generators are those of tools/model/differential.py (host_like,
+malformed, geometry, modes); all of them when none is named. Uses at most eight processes."""
 import multiprocessing
 import os
 import shutil
@@ -16,15 +16,8 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "model"))
-import gen_geometry  # noqa: E402
-import gen_host_like  # noqa: E402
-import gen_malformed  # noqa: E402
+from differential import GENERATORS  # noqa: E402
 
-GENERATORS = {
-    "host_like": gen_host_like.generate,
-    "malformed": gen_malformed.generate,
-    "geometry": gen_geometry.generate,
-}
 OLD = None
 NEW = None
 
