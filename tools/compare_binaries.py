@@ -10,47 +10,19 @@ The generators are those of tools/model/differential.py (host_like,
 malformed, geometry, modes); all of them when none is named. Uses at most eight processes."""
 import multiprocessing
 import os
-import shutil
-import subprocess
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "model"))
-from differential import GENERATORS  # noqa: E402
+from differential import GENERATORS, differences_of, run_binary  # noqa: E402
 
 OLD = None
 NEW = None
 
 
-def run_binary(binary, data, args):
-    folder = tempfile.mkdtemp(prefix="kageo-cmp-")
-    try:
-        with open(os.path.join(folder, "jwc_temp.txt"), "wb") as f:
-            f.write(data)
-        run = subprocess.run([binary] + args, cwd=folder, stdin=subprocess.DEVNULL,
-                             capture_output=True, timeout=60)
-        files = {}
-        for name in sorted(os.listdir(folder)):
-            with open(os.path.join(folder, name), "rb") as f:
-                files[name] = f.read()
-        return dict(files=files, stdout=run.stdout, stderr=run.stderr, rc=run.returncode)
-    finally:
-        shutil.rmtree(folder, ignore_errors=True)
-
-
 def compare(job):
     generator, seed = job
     data, args = GENERATORS[generator](seed)
-    args = [a.decode() if isinstance(a, bytes) else a for a in args]
-    old = run_binary(OLD, data, args)
-    new = run_binary(NEW, data, args)
-    differences = []
-    if sorted(old["files"]) != sorted(new["files"]):
-        differences.append("files left")
-    else:
-        differences += [name for name in old["files"] if old["files"][name] != new["files"][name]]
-    differences += [key for key in ("stdout", "stderr", "rc") if old[key] != new[key]]
-    return generator, seed, differences
+    return generator, seed, differences_of(run_binary(data, args, OLD), run_binary(data, args, NEW))
 
 
 def init(old, new):

@@ -93,7 +93,12 @@ def compare(seed):
         expected = run_model(data, args, whole_turn=WHOLE_TURN)
     except Exception:
         return seed, ["model: " + traceback.format_exc().splitlines()[-1]]
-    actual = run_binary(data, args)
+    return seed, differences_of(expected, run_binary(data, args))
+
+
+def differences_of(expected, actual):
+    """What differs between two runs: "files left", the names of the files
+    whose bytes differ, and "stdout", "stderr" or "rc"."""
     differences = []
     if sorted(expected["files"]) != sorted(actual["files"]):
         differences.append("files left")
@@ -101,7 +106,7 @@ def compare(seed):
         differences += [name for name in expected["files"]
                         if expected["files"][name] != actual["files"][name]]
     differences += [key for key in ("stdout", "stderr", "rc") if expected[key] != actual[key]]
-    return seed, differences
+    return differences
 
 
 def init(binary, generator, extra, whole_turn):
