@@ -4,10 +4,10 @@
 #include <cmath>
 #include <set>
 
+#include "clip/angles.h"
+
 namespace kageo::view {
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 // Layout, in pixels.
 constexpr double kFitSize = 520.0;  // the longer side of the drawing
@@ -30,8 +30,8 @@ constexpr const char* kRegionColour = "#e4002b";
 
 const char* ColourOf(int lc) { return lc >= 1 && lc <= 9 ? kPalette[lc - 1] : kOtherColour; }
 
-double Radians(double degrees) { return degrees * kPi / 180.0; }
-double Degrees(double radians) { return radians * 180.0 / kPi; }
+double Radians(double degrees) { return degrees * Pi() / 180.0; }
+double Degrees(double radians) { return radians * 180.0 / Pi(); }
 
 // True when angle (degrees) lies on the arc from start over sweep, ends included.
 bool IsOnSweep(double angle, double start, double sweep) {
