@@ -9,9 +9,10 @@ on. The answers tried are none, "/e23" (an erase key from the #c prompt) and
 Usage: tests/batch_file_test.py wine-run kageo.exe batch-file input-file"""
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
+
+from folder_run import run_in
 
 ANSWERS = [[], ["/e23"], ["/e"]]
 # Characters cmd treats specially; none may hide as the second byte of a
@@ -80,16 +81,6 @@ def call_arguments(data, answers):
     return arguments
 
 
-def run(command, folder):
-    done = subprocess.run(command, cwd=folder, stdin=subprocess.DEVNULL, capture_output=True,
-                          timeout=120)
-    files = {}
-    for name in sorted(os.listdir(folder)):
-        with open(os.path.join(folder, name), "rb") as f:
-            files[name] = f.read()
-    return dict(status=done.returncode, stdout=done.stdout, stderr=done.stderr, files=files)
-
-
 def main():
     wine_run, kageo, batch, input_file = (os.path.abspath(p) for p in sys.argv[1:5])
     batch_name = os.path.basename(batch)
@@ -116,10 +107,10 @@ def main():
                     f.write(exchange)
             shutil.copy(kageo, os.path.join(through, "kageo.exe"))
             shutil.copy(batch, os.path.join(through, batch_name))
-            by_batch = run([wine_run, "cmd.exe", "/c", batch_name] + answers, through)
+            by_batch = run_in([wine_run, "cmd.exe", "/c", batch_name] + answers, through)
             by_batch["files"].pop("kageo.exe")
             by_batch["files"].pop(batch_name)
-            by_kageo = run([wine_run, kageo] + call_arguments(data, answers), direct)
+            by_kageo = run_in([wine_run, kageo] + call_arguments(data, answers), direct)
             for key in ("status", "stdout", "stderr", "files"):
                 if by_batch[key] != by_kageo[key]:
                     problems.append("%s: %s differs from kageo.exe called directly" % (label, key))

@@ -19,6 +19,8 @@ import tarfile
 import tempfile
 import zipfile
 
+from folder_run import run_in
+
 SYSTEM_DLLS = {"kernel32.dll", "msvcrt.dll", "advapi32.dll", "user32.dll", "ntdll.dll",
                "shell32.dll"}
 # What the read-me must talk about.
@@ -105,13 +107,7 @@ def check_windows_files(options, top, checks):
 def run_program(command, sample, folder):
     os.makedirs(folder)
     shutil.copy(sample, os.path.join(folder, "jwc_temp.txt"))
-    done = subprocess.run(command, cwd=folder, stdin=subprocess.DEVNULL, capture_output=True,
-                          timeout=120)
-    files = {}
-    for name in sorted(os.listdir(folder)):
-        with open(os.path.join(folder, name), "rb") as f:
-            files[name] = f.read()
-    return done.returncode, done.stdout, done.stderr, files
+    return run_in(command, folder)
 
 
 def main():
@@ -152,7 +148,8 @@ def main():
             built = run_program(launcher + [os.path.abspath(options.built)], options.sample,
                                 os.path.join(scratch, "run-built"))
             checks.expect(unpacked == built, "the unpacked program does not run as the built one")
-            checks.expect(unpacked[0] == 0 and unpacked[3]["jwc_temp.txt"].startswith(b"hd"),
+            checks.expect(unpacked["status"] == 0
+                          and unpacked["files"]["jwc_temp.txt"].startswith(b"hd"),
                           "the unpacked program did not rewrite the sample")
             version = subprocess.run(launcher + [program, "--version"], capture_output=True,
                                      stdin=subprocess.DEVNULL, timeout=120)
