@@ -1,7 +1,7 @@
-// Reading exchange files for the picture. This is kageo-view's one door into
-// kageo's library: records are classified by kageo's record grammar, their
-// numbers read by its number scanner, arcs normalised as its circle clipper
-// normalises them and files read through its file layer.
+// Reading exchange files for the picture, with kageo's library: records are
+// classified by kageo's record grammar, their numbers read by its number
+// scanner, arcs normalised as its circle clipper normalises them and files
+// read through its file layer.
 #ifndef KAGEO_VIEW_EXCHANGE_READER_H_
 #define KAGEO_VIEW_EXCHANGE_READER_H_
 
