@@ -2,7 +2,7 @@
 
 run_model(input_bytes, args) -> dict(files={name: bytes}, stdout=bytes, stderr=bytes, rc=int)
 
-Options beyond the original tool's: -m (up to 99 corners, corner records
+Two opt-in modes: -m (up to 99 corners, corner records
 hpN+ with any spelling of N that "%d" reads) and -o (keep the inside, lose
 the outside); they combine.
 """
