@@ -111,7 +111,8 @@ TEST(ProcessTest, RunCompletesWhenTheConsoleWentAway) {
 constexpr std::size_t kLongLine = std::size_t{64} << 20;
 const std::string kHeader = "hq\r\nhp1+ 5 0\r\nhp2+ 15 0\r\nhp3+ 15 10\r\nhp4+ 5 10\r\n#\r\n";
 
-// A long line is held once: peak memory was about 4.3 times the line.
+// A long line is held once: peak memory stays within one and a half times
+// the line and a constant.
 TEST(ProcessTest, LongLineIsHeldOnce) {
   TestFolder folder;
   const std::string comment = "#" + std::string(kLongLine, 'x') + "\r\n";
