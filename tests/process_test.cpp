@@ -72,8 +72,11 @@ Outcome RunKageo(const TestFolder& folder,
   return outcome;
 }
 
+// A square region from x = 5 to 15.
+const std::string kHeader = "hq\r\nhp1+ 5 0\r\nhp2+ 15 0\r\nhp3+ 15 10\r\nhp4+ 5 10\r\n#\r\n";
+
 std::string Records(int count) {
-  std::string text = "hq\r\nhp1+ 5 0\r\nhp2+ 15 0\r\nhp3+ 15 10\r\nhp4+ 5 10\r\n#\r\n";
+  std::string text = kHeader;
   for (int i = 0; i < count; ++i) text += " 0 5 20 5\r\n";
   return text;
 }
@@ -109,7 +112,6 @@ TEST(ProcessTest, RunCompletesWhenTheConsoleWentAway) {
 
 #ifndef KAGEO_SANITIZED
 constexpr std::size_t kLongLine = std::size_t{64} << 20;
-const std::string kHeader = "hq\r\nhp1+ 5 0\r\nhp2+ 15 0\r\nhp3+ 15 10\r\nhp4+ 5 10\r\n#\r\n";
 
 // A long line is held once: peak memory stays within one and a half times
 // the line and a constant.
