@@ -13,7 +13,6 @@
 namespace kageo::view {
 namespace {
 
-constexpr int kMaxCorners = 9;
 // No drawing reaches this far (in millimetres, a thousand million kilometres);
 // a number beyond it, or one that is not a number, places nothing.
 constexpr double kFarthest = 1e15;
@@ -99,7 +98,7 @@ void DrawingReader::Read(std::string_view record) {
 
 Drawing DrawingReader::Finish() {
   drawing_.regionCorners.clear();
-  if (vertexCount_ < 3 || vertexCount_ > kMaxCorners)
+  if (vertexCount_ < 3 || vertexCount_ > kMaxVertices)
     return drawing_;
   for (int i = 1; i <= vertexCount_; ++i) {
     if (!IsDrawable({corners_[i].x, corners_[i].y})) {
@@ -188,7 +187,7 @@ void DrawingReader::ReadPickedPoint(std::string_view record) {
   if (!NumberScanner(FromPosition(record, 3)).ReadInt(number))
     return;
   vertexCount_ = number;
-  if (number < 0 || number > kMaxCorners)
+  if (number < 0 || number > kMaxVertices)
     return;
   NumberScanner scanner(FromPosition(record, 5));
   if (scanner.ReadDouble(corners_[number].x))

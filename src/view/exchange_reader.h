@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "driver/file_system.h"
+#include "region/erase_region.h"
 #include "view/drawing.h"
 
 namespace kageo::view {
@@ -33,10 +34,10 @@ class DrawingReader {
   void ReadPickedPoint(std::string_view record);
 
   Drawing drawing_;
-  int colour_ = 0;             // the lc value in force, 16 bits as kageo keeps it
-  bool regionPending_ = true;  // before the first comment record: hp records count
-  int vertexCount_ = 0;        // the number of the last hp record, as kageo counts
-  Point2 corners_[10];         // slots 1 to 9 as the hp records set them
+  int colour_ = 0;                    // the lc value in force, 16 bits as kageo keeps it
+  bool regionPending_ = true;         // before the first comment record: hp records count
+  int vertexCount_ = 0;               // the number of the last hp record, as kageo counts
+  Point2 corners_[kMaxVertices + 1];  // slots 1 to 9 as the hp records set them
 };
 
 // Reads the exchange file name through fs with the DOS text convention.
