@@ -6,21 +6,23 @@ files left, standard output, standard error or the exit status differ.
 Usage: tests/compare_builds.py linux-kageo windows-kageo.exe batch-runner.exe wine-run [count]
 
 The Windows runs go through a few wine processes (batch runners, one per
-share of the files, side by side); the files come from the generators of
-the differential run (tools/model)."""
+share of the files, side by side); the Linux runs, the files and the
+comparison are those of the differential run (tools/model)."""
 import os
 import shutil
 import subprocess
 import sys
 import tempfile
 
+from folder_run import files_in
+
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools", "model"))
-from differential import GENERATORS  # noqa: E402
+from differential import GENERATORS, differences_of, run_binary  # noqa: E402
 
 
-def write_cases(root, cases, shares=1):
+def write_cases(root, cases, shares):
     for index, (name, (data, args)) in enumerate(sorted(cases.items())):
-        folder = os.path.join(root, case_path(name, index % shares, shares))
+        folder = os.path.join(root, case_path(name, index, shares))
         os.makedirs(os.path.join(folder, "work"))
         with open(os.path.join(folder, "work", "jwc_temp.txt"), "wb") as f:
             f.write(data)
@@ -28,30 +30,18 @@ def write_cases(root, cases, shares=1):
             f.write(b"".join(a + b"\n" for a in args))
 
 
-def case_path(name, share, shares):
-    return os.path.join(str(share), name) if shares > 1 else name
+def case_path(name, index, shares):
+    """Where a case lies: in the folder of its share, the one batch runner's."""
+    return os.path.join(str(index % shares), name)
 
 
-def run_linux(binary, root, cases):
-    for name, (_, args) in cases.items():
-        folder = os.path.join(root, name)
-        with open(os.path.join(folder, "stdout"), "wb") as out, \
-             open(os.path.join(folder, "stderr"), "wb") as err:
-            run = subprocess.run([binary] + [a.decode() for a in args], cwd=os.path.join(folder, "work"),
-                                 stdin=subprocess.DEVNULL, stdout=out, stderr=err, timeout=60)
-        with open(os.path.join(folder, "status"), "w") as f:
-            f.write(str(run.returncode))
-
-
-def snapshot(folder):
-    """Every file under folder, by relative path, with its bytes."""
-    files = {}
-    for base, _, names in os.walk(folder):
-        for name in names:
-            path = os.path.join(base, name)
-            with open(path, "rb") as f:
-                files[os.path.relpath(path, folder)] = f.read()
-    return files
+def batch_result(folder):
+    """A case the batch runner ran, in the form of differential.run_binary."""
+    def read(name):
+        with open(os.path.join(folder, name), "rb") as f:
+            return f.read()
+    return dict(files=files_in(os.path.join(folder, "work")), stdout=read("stdout"),
+                stderr=read("stderr"), rc=int(read("status")))
 
 
 def main():
@@ -69,24 +59,19 @@ def main():
                 data, [a.encode() if isinstance(a, str) else a for a in args])
     scratch = tempfile.mkdtemp(prefix="kageo-compare-")
     try:
-        linux_root = os.path.join(scratch, "linux")
-        windows_root = os.path.join(scratch, "windows")
         shares = max(1, min(4, os.cpu_count() or 1))
-        write_cases(linux_root, cases)
-        write_cases(windows_root, cases, shares)
-        batches = [subprocess.Popen([wine_run, runner, windows, str(share)], cwd=windows_root,
+        write_cases(scratch, cases, shares)
+        batches = [subprocess.Popen([wine_run, runner, windows, str(share)], cwd=scratch,
                                     stdin=subprocess.DEVNULL) for share in range(shares)]
-        run_linux(linux, linux_root, cases)
+        expected = {name: run_binary(data, args, linux) for name, (data, args) in cases.items()}
         statuses = [batch.wait(timeout=1200) for batch in batches]
         if any(statuses):
             print("a batch runner failed: statuses %s" % statuses)
             return 1
         bad = 0
         for index, name in enumerate(sorted(cases)):
-            expected = snapshot(os.path.join(linux_root, name))
-            actual = snapshot(os.path.join(windows_root, case_path(name, index % shares, shares)))
-            differences = sorted(path for path in set(expected) | set(actual)
-                                 if expected.get(path) != actual.get(path))
+            actual = batch_result(os.path.join(scratch, case_path(name, index, shares)))
+            differences = differences_of(expected[name], actual)
             if differences:
                 bad += 1
                 if bad <= 40:
