@@ -8,8 +8,6 @@ set(CMAKE_STRIP x86_64-w64-mingw32-strip)
 set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-# Debian's wine64 package installs its loader outside PATH.
+# Debian's wine64 package installs its loader outside PATH. cmake/Wine.cmake
+# makes the emulator from it.
 find_program(KAGEO_WINE NAMES wine64 wine PATHS /usr/lib/wine)
-if(KAGEO_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${KAGEO_WINE})
-endif()
