@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 
 #include "clip/circle_clip.h"
 #include "common/numbers.h"
@@ -81,16 +82,14 @@ void DrawingReader::Read(std::string_view record) {
     case RecordKind::Comment:
       regionPending_ = false;
       break;
+    // Corners are read as kageo -m reads them, so that the region of a
+    // polygon of up to 99 corners is drawn too.
     case RecordKind::PickedPoint:
+    case RecordKind::PickedCount:
+    case RecordKind::OtherPicked:
       if (regionPending_)
         ReadPickedPoint(record);
       break;
-    case RecordKind::PickedCount: {
-      int number;
-      if (regionPending_ && NumberScanner(FromPosition(record, 3)).ReadInt(number))
-        vertexCount_ = number;
-      break;
-    }
     default:
       break;
   }
@@ -98,8 +97,13 @@ void DrawingReader::Read(std::string_view record) {
 
 Drawing DrawingReader::Finish() {
   drawing_.regionCorners.clear();
-  if (vertexCount_ < 3 || vertexCount_ > kMaxVertices)
+  if (vertexCount_ < 3 || vertexCount_ > kVertexCapacity)
     return drawing_;
+  // Beyond nine corners, as under -m, every corner must have been given.
+  for (int i = 1; vertexCount_ > kMaxVertices && i <= vertexCount_; ++i) {
+    if (!given_[i])
+      return drawing_;
+  }
   for (int i = 1; i <= vertexCount_; ++i) {
     if (!IsDrawable({corners_[i].x, corners_[i].y})) {
       drawing_.regionCorners.clear();
@@ -182,16 +186,18 @@ void DrawingReader::ReadPoint(std::string_view record) {
 }
 
 void DrawingReader::ReadPickedPoint(std::string_view record) {
-  // As kageo reads "hpN+ x y": N becomes the corner count and names the slot.
-  int number;
-  if (!NumberScanner(FromPosition(record, 3)).ReadInt(number))
+  // "hpN+ x y": N becomes the corner count and names the slot.
+  std::optional<CornerNumber> corner = ReadCornerNumber(record);
+  if (!corner)
     return;
-  vertexCount_ = number;
-  if (number < 0 || number > kMaxVertices)
+  vertexCount_ = corner->number;
+  if (corner->number < 1 || corner->number > kVertexCapacity)
     return;
-  NumberScanner scanner(FromPosition(record, 5));
-  if (scanner.ReadDouble(corners_[number].x))
-    scanner.ReadDouble(corners_[number].y);
+  given_.set(corner->number);
+  Point2& at = corners_[corner->number];
+  NumberScanner scanner(FromPosition(record, corner->coordinatesAt));
+  if (scanner.ReadDouble(at.x))
+    scanner.ReadDouble(at.y);
 }
 
 bool ReadExchangeFile(FileSystem& fs,

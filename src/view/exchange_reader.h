@@ -5,6 +5,7 @@
 #ifndef KAGEO_VIEW_EXCHANGE_READER_H_
 #define KAGEO_VIEW_EXCHANGE_READER_H_
 
+#include <bitset>
 #include <string>
 #include <string_view>
 
@@ -34,10 +35,11 @@ class DrawingReader {
   void ReadPickedPoint(std::string_view record);
 
   Drawing drawing_;
-  int colour_ = 0;                    // the lc value in force, 16 bits as kageo keeps it
-  bool regionPending_ = true;         // before the first comment record: hp records count
-  int vertexCount_ = 0;               // the number of the last hp record, as kageo counts
-  Point2 corners_[kMaxVertices + 1];  // slots 1 to 9 as the hp records set them
+  int colour_ = 0;                          // the lc value in force, 16 bits as kageo keeps it
+  bool regionPending_ = true;               // before the first comment record: hp records count
+  int vertexCount_ = 0;                     // the number of the last hp record, as kageo counts
+  Point2 corners_[kVertexCapacity + 1];     // slots 1 to 99 as the hp records set them
+  std::bitset<kVertexCapacity + 1> given_;  // the corners an hp record named
 };
 
 // Reads the exchange file name through fs with the DOS text convention.

@@ -113,9 +113,14 @@ TEST(DrawingReaderTest, RegionComesFromTheHpRecordsBeforeTheFirstComment) {
       {"after the comment nothing changes",
        {"hp1+ 0 0\n", "hp2+ 4 0\n", "hp3+ 0 3\n", "#\n", "hp4+ 9 9\n"},
        3},
-      {"ten corners are refused",
+      // Beyond nine corners, as kageo -m reads them, every corner must be there.
+      {"ten corners with gaps are refused",
        {"hp1+ 0 0\n", "hp2+ 4 0\n", "hp3+ 0 3\n", "hp10+ 5 5\n", "#\n"},
        0},
+      {"ten corners in every spelling",
+       {"hp1+ 0 0\n", "hp02+ 4 0\n", "hp 3- 5 3\n", "hp4+ 4 4\n", "hp5+ 3 5\n", "hp6+ 2 6\n",
+        "hp7+ 1 5\n", "hp8+ 0 4\n", "hp9+ 0 3\n", "hp10- 0 2\n", "#\n"},
+       10},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
