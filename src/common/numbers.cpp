@@ -634,7 +634,7 @@ constexpr double kTieMargin = 1e-7;
 // binary value, with one scaling by a power of ten. False when the magnitude
 // is out of the quick range or the scaled value lies too near a tie for the
 // scaling's error to be ruled out.
-bool RoundToSevenDigitsQuickly(double magnitude, SevenDigits& result) {
+inline bool RoundToSevenDigitsQuickly(double magnitude, SevenDigits& result) {
   if (!(magnitude >= kSmallestQuickMagnitude && magnitude <= DBL_MAX))
     return false;
   const int binaryExponent =
@@ -669,7 +669,7 @@ bool RoundToSevenDigitsQuickly(double magnitude, SevenDigits& result) {
 
 // The seven digits and the exponent for any finite magnitude: quickly where
 // that is decided, else read back from to_chars, which rounds exactly.
-SevenDigits RoundToSevenDigits(double magnitude) {
+inline SevenDigits RoundToSevenDigits(double magnitude) {
   SevenDigits result;
   if (magnitude == 0 || RoundToSevenDigitsQuickly(magnitude, result))
     return result;
