@@ -19,10 +19,9 @@ namespace {
 // The end of the text, where glibc's string stream reports EOF.
 constexpr int kEnd = -1;
 
-// isspace in the C locale; bytes from 0x80 up are never space there.
-bool IsCSpace(int c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+// isspace in the C locale: ' ' and '\t', '\n', '\v', '\f', '\r' (9 to 13);
+// bytes from 0x80 up are never space there.
+bool IsCSpace(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 bool IsDigit(int c) { return c >= '0' && c <= '9'; }
 
@@ -505,7 +504,7 @@ namespace {
 
 // Skips the white space before a conversion. Reaching the end there is an
 // input failure, which ends the scan like any other failure.
-bool SkipSpace(std::string_view text, std::size_t& pos) {
+inline bool SkipSpace(std::string_view text, std::size_t& pos) {
   while (pos < text.size() && IsCSpace(static_cast<unsigned char>(text[pos]))) ++pos;
   return pos < text.size();
 }
