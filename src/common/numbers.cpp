@@ -713,7 +713,11 @@ char* WriteE(char* buffer, double value) {
   char* p = buffer;
   if (std::signbit(value))
     *p++ = '-';
-  const SevenDigits rounded = RoundToSevenDigits(std::abs(value));
+  // The quick rounding is tried here first, where it is inline.
+  const double magnitude = std::abs(value);
+  SevenDigits rounded;
+  if (magnitude == 0 || !RoundToSevenDigitsQuickly(magnitude, rounded))
+    rounded = RoundToSevenDigits(magnitude);
   const std::uint32_t digits = rounded.digits;
   const std::uint32_t rest = digits % 1000000;
   p[0] = static_cast<char>('0' + digits / 1000000);
