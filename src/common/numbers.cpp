@@ -19,10 +19,9 @@ namespace {
 // The end of the text, where glibc's string stream reports EOF.
 constexpr int kEnd = -1;
 
-// isspace in the C locale; bytes from 0x80 up are never space there.
-bool IsCSpace(int c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+// isspace in the C locale: ' ' and '\t', '\n', '\v', '\f', '\r' (9 to 13);
+// bytes from 0x80 up are never space there.
+bool IsCSpace(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 bool IsDigit(int c) { return c >= '0' && c <= '9'; }
 
@@ -214,6 +213,16 @@ struct ExactDecimalLimits<float> {
   static constexpr int kMaxPower = 10;
 };
 
+// The correctly rounded value of significand * 10^power for a significand
+// and a power within T's limits.
+template <typename T>
+T ScaleExactly(std::uint64_t significand, int power, bool negative) {
+  const T scale = static_cast<T>(kExactPowersOfTen[power < 0 ? -power : power]);
+  const T magnitude = static_cast<T>(significand);
+  const T value = power < 0 ? magnitude / scale : magnitude * scale;
+  return negative ? -value : value;
+}
+
 // The value of a plain decimal token whose significant digits fit T's
 // significand and whose power of ten T holds exactly, as almost every number
 // a record carries does. False, with value untouched, for any other token.
@@ -247,11 +256,79 @@ bool ConvertPlainDecimal(const FloatToken& token, T& value) {
       power > Limits::kMaxPower) {
     return false;
   }
-  const T scale = static_cast<T>(kExactPowersOfTen[power < 0 ? -power : power]);
-  const T magnitude = static_cast<T>(significand);
-  value = power < 0 ? magnitude / scale : magnitude * scale;
-  if (token.negative)
-    value = -value;
+  value = ScaleExactly<T>(significand, static_cast<int>(power), token.negative);
+  return true;
+}
+
+// Reads the commonest number texts in one pass: an optional sign, a digit,
+// more digits with at most one point (19 digits in all at most), and an
+// optional exponent whose marker is followed by digits (after an optional
+// sign), with a plain decimal's limits on the significand and the power. The
+// scan ends where the full one ends, because after such a text only a digit
+// could have continued it. False, with pos and value untouched, for any other
+// text, which the full scan and conversion then read.
+template <typename T>
+bool ReadPlainDecimal(std::string_view text, std::size_t& pos, T& value) {
+  using Limits = ExactDecimalLimits<T>;
+  const char* p = text.data() + pos;
+  const char* const end = text.data() + text.size();
+  auto isDigit = [](char c) { return static_cast<unsigned char>(c - '0') < 10; };
+  bool negative = false;
+  if (p < end && (*p == '-' || *p == '+')) {
+    negative = *p == '-';
+    ++p;
+  }
+  if (p == end || !isDigit(*p))
+    return false;
+  // "0x" starts a hexadecimal number.
+  if (*p == '0' && p + 1 < end && (p[1] == 'x' || p[1] == 'X'))
+    return false;
+  // More than 19 digits could overflow the significand; the wrapped value is
+  // never used, as the full conversion reads such texts.
+  const char* const mantissaStart = p;
+  std::uint64_t significand = 0;
+  for (; p < end && isDigit(*p); ++p) significand = significand * 10 + (*p - '0');
+  int fractionDigits = 0;
+  int digits = static_cast<int>(p - mantissaStart);
+  if (p < end && *p == '.') {
+    const char* const fractionStart = ++p;
+    for (; p < end && isDigit(*p); ++p) significand = significand * 10 + (*p - '0');
+    fractionDigits = static_cast<int>(p - fractionStart);
+    digits += fractionDigits;
+  }
+  if (digits > 19)
+    return false;
+  int exponent = 0;
+  if (p < end && (*p == 'e' || *p == 'E')) {
+    const char* q = p + 1;
+    bool exponentNegative = false;
+    if (q < end && (*q == '-' || *q == '+')) {
+      exponentNegative = *q == '-';
+      ++q;
+    }
+    // A marker without digits is consumed by the full scan but not read.
+    if (q == end || !isDigit(*q))
+      return false;
+    for (; q < end && isDigit(*q); ++q) {
+      // Any exponent past this takes the power out of range.
+      if (exponent < 100000)
+        exponent = exponent * 10 + (*q - '0');
+    }
+    if (exponentNegative)
+      exponent = -exponent;
+    p = q;
+  }
+  if (significand == 0) {
+    value = negative ? -T{0} : T{0};
+  } else {
+    const int power = exponent - fractionDigits;
+    if (significand > Limits::kMaxSignificand || power < -Limits::kMaxPower ||
+        power > Limits::kMaxPower) {
+      return false;
+    }
+    value = ScaleExactly<T>(significand, power, negative);
+  }
+  pos = static_cast<std::size_t>(p - text.data());
   return true;
 }
 
@@ -427,16 +504,24 @@ namespace {
 
 // Skips the white space before a conversion. Reaching the end there is an
 // input failure, which ends the scan like any other failure.
-bool SkipSpace(std::string_view text, std::size_t& pos) {
-  while (IsCSpace(At(text, pos))) ++pos;
+inline bool SkipSpace(std::string_view text, std::size_t& pos) {
+  while (pos < text.size() && IsCSpace(static_cast<unsigned char>(text[pos]))) ++pos;
   return pos < text.size();
 }
 
 }  // namespace
 
 bool NumberScanner::ReadDouble(double& target) {
+  if (failed_ || !SkipSpace(text_, pos_)) {
+    failed_ = true;
+    return false;
+  }
+  if (ReadPlainDecimal(text_, pos_, target)) {
+    ++converted_;
+    return true;
+  }
   FloatToken token;
-  if (failed_ || !SkipSpace(text_, pos_) || !ScanFloatToken(text_, pos_, token)) {
+  if (!ScanFloatToken(text_, pos_, token)) {
     failed_ = true;
     return false;
   }
@@ -446,8 +531,16 @@ bool NumberScanner::ReadDouble(double& target) {
 }
 
 bool NumberScanner::ReadFloat(float& target) {
+  if (failed_ || !SkipSpace(text_, pos_)) {
+    failed_ = true;
+    return false;
+  }
+  if (ReadPlainDecimal(text_, pos_, target)) {
+    ++converted_;
+    return true;
+  }
   FloatToken token;
-  if (failed_ || !SkipSpace(text_, pos_) || !ScanFloatToken(text_, pos_, token)) {
+  if (!ScanFloatToken(text_, pos_, token)) {
     failed_ = true;
     return false;
   }
@@ -540,7 +633,7 @@ constexpr double kTieMargin = 1e-7;
 // binary value, with one scaling by a power of ten. False when the magnitude
 // is out of the quick range or the scaled value lies too near a tie for the
 // scaling's error to be ruled out.
-bool RoundToSevenDigitsQuickly(double magnitude, SevenDigits& result) {
+inline bool RoundToSevenDigitsQuickly(double magnitude, SevenDigits& result) {
   if (!(magnitude >= kSmallestQuickMagnitude && magnitude <= DBL_MAX))
     return false;
   const int binaryExponent =
@@ -575,7 +668,7 @@ bool RoundToSevenDigitsQuickly(double magnitude, SevenDigits& result) {
 
 // The seven digits and the exponent for any finite magnitude: quickly where
 // that is decided, else read back from to_chars, which rounds exactly.
-SevenDigits RoundToSevenDigits(double magnitude) {
+inline SevenDigits RoundToSevenDigits(double magnitude) {
   SevenDigits result;
   if (magnitude == 0 || RoundToSevenDigitsQuickly(magnitude, result))
     return result;
@@ -593,6 +686,18 @@ SevenDigits RoundToSevenDigits(double magnitude) {
   return result;
 }
 
+// "00" to "99", two characters each.
+constexpr char kTwoDigits[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Writes n (below 100) as two digits.
+void PutTwoDigits(char* p, std::uint32_t n) {
+  p[0] = kTwoDigits[2 * n];
+  p[1] = kTwoDigits[2 * n + 1];
+}
+
 }  // namespace
 
 char* WriteE(char* buffer, double value) {
@@ -608,23 +713,28 @@ char* WriteE(char* buffer, double value) {
   char* p = buffer;
   if (std::signbit(value))
     *p++ = '-';
-  const SevenDigits rounded = RoundToSevenDigits(std::abs(value));
-  std::uint32_t digits = rounded.digits;
-  for (int k = 7; k >= 2; --k) {
-    p[k] = static_cast<char>('0' + digits % 10);
-    digits /= 10;
-  }
+  // The quick rounding is tried here first, where it is inline.
+  const double magnitude = std::abs(value);
+  SevenDigits rounded;
+  if (magnitude == 0 || !RoundToSevenDigitsQuickly(magnitude, rounded))
+    rounded = RoundToSevenDigits(magnitude);
+  const std::uint32_t digits = rounded.digits;
+  const std::uint32_t rest = digits % 1000000;
+  p[0] = static_cast<char>('0' + digits / 1000000);
   p[1] = '.';
-  p[0] = static_cast<char>('0' + digits);
+  PutTwoDigits(p + 2, rest / 10000);
+  PutTwoDigits(p + 4, rest / 100 % 100);
+  PutTwoDigits(p + 6, rest % 100);
   p += 8;
   *p++ = 'e';
   *p++ = rounded.exponent < 0 ? '-' : '+';
-  const int exponent = std::abs(rounded.exponent);
-  if (exponent >= 100)
+  std::uint32_t exponent = static_cast<std::uint32_t>(std::abs(rounded.exponent));
+  if (exponent >= 100) {
     *p++ = static_cast<char>('0' + exponent / 100);
-  *p++ = static_cast<char>('0' + exponent / 10 % 10);
-  *p++ = static_cast<char>('0' + exponent % 10);
-  return p;
+    exponent %= 100;
+  }
+  PutTwoDigits(p, exponent);
+  return p + 2;
 }
 
 void AppendE(std::string& out, double value) {
@@ -652,10 +762,18 @@ std::string FormatE(double value) {
 }
 
 void AppendEachE(std::string& out, std::initializer_list<double> values) {
+  // The texts are gathered and appended a few at a time.
+  char buffer[8 * (kMaxETextLength + 1)];
+  char* p = buffer;
   for (double value : values) {
-    out += ' ';
-    AppendE(out, value);
+    if (p + kMaxETextLength + 1 > buffer + sizeof buffer) {
+      out.append(buffer, p);
+      p = buffer;
+    }
+    *p++ = ' ';
+    p = WriteE(p, value);
   }
+  out.append(buffer, p);
 }
 
 void AppendDecimal(std::string& out, long long value) {

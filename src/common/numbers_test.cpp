@@ -930,6 +930,93 @@ TEST(NumberScannerGlibcTest, PlainDecimalsAroundTheExactLimits) {
   }
 }
 
+// Numbers as programs print them ("%e", "%f", "%g" at every precision) and
+// as hands type them, followed by whatever may end or nearly continue them,
+// read by the one-pass reading of plain decimals or handed on to the full
+// one: both must give glibc's value and stop where glibc stops.
+TEST(NumberScannerGlibcTest, PrintedAndTypedNumbers) {
+  std::mt19937_64 rng(31337);
+  auto upTo = [&rng](int n) { return std::uniform_int_distribution<int>(0, n)(rng); };
+  std::uniform_real_distribution<double> coordinate(-2e4, 2e4);
+  static constexpr const char* kFormats[] = {"%.*e", "%.*E", "%.*f", "%.*g"};
+  static constexpr std::string_view kAfter[] = {" ", "",   ",",  "e",  "E",  "e+", "e-5", ".",
+                                                "x", "X",  "+1", "-",  "\t", "0",  "5",   "e9999",
+                                                ";", "ee", "..", "\"", "p",  "n"};
+  Mismatches mismatches("printed number");
+  for (int n = 0; n < kRandomTexts; ++n) {
+    double value = 0;
+    switch (upTo(3)) {
+      case 0:
+        value = std::bit_cast<double>(rng());
+        break;
+      case 1:
+        value = std::ldexp(coordinate(rng), upTo(120) - 60);
+        break;
+      default:
+        value = coordinate(rng);
+        break;
+    }
+    char number[400];
+    std::snprintf(number, sizeof number, kFormats[upTo(3)], upTo(20), value);
+    std::string text = number;
+    text += kAfter[upTo(static_cast<int>(std::size(kAfter)) - 1)];
+    text += kAfter[upTo(static_cast<int>(std::size(kAfter)) - 1)];
+    std::snprintf(number, sizeof number, "%e", coordinate(rng));
+    text += number;
+    for (int pattern : {0, 1}) {
+      if (!SameAsGlibc(pattern, text))
+        mismatches.Add("pattern " + std::to_string(pattern) + ": " + text);
+    }
+  }
+  // Digits and exponents around the one-pass reading's own limits: 19 and 20
+  // significant digits, 64 and 65 digits in all, long exponents, "0x" and
+  // points without digits.
+  for (std::string_view text :
+       {"1234567890123456789",
+        "12345678901234567890",
+        "9007199254740992",
+        "9007199254740993",
+        "16777216",
+        "16777217",
+        "0.0000000000000000000000000000000000000000000000000000000000001e55",
+        "0.00000000000000000000000000000000000000000000000000000000000001e56",
+        "1e00000000000000000000000000000000000000000000000000000000000000000000000000001",
+        "1e100000",
+        "1e99999",
+        "0e999999999999999999999",
+        "-0.0e-5",
+        "+0",
+        "1e22",
+        "1e23",
+        "1e-22",
+        "1e-23",
+        "1e10",
+        "1e11",
+        "1e-10",
+        "1e-11",
+        "0x10",
+        "0X1p3",
+        "-0x",
+        "1.e5",
+        "1.",
+        ".5",
+        "-.5e1",
+        "+",
+        "-",
+        "1e",
+        "1e+",
+        "1e-x",
+        "00001.5e0001",
+        "1.5.5",
+        "1e5.5"}) {
+    for (int pattern : {0, 1}) {
+      const std::string whole = std::string(text) + " 2";
+      if (!SameAsGlibc(pattern, whole))
+        mismatches.Add("pattern " + std::to_string(pattern) + ": " + whole);
+    }
+  }
+}
+
 // Values at and next to the ties of the seventh digit, at powers of ten and
 // at the ends of the range, where a quick rounding can go wrong.
 std::vector<double> EdgeDoubles(std::mt19937_64& rng, int tieCount) {

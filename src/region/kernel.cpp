@@ -4,7 +4,10 @@
 
 namespace kageo {
 
-CrossingLine LineThrough(Point c, Point d, double tol) {
+namespace {
+
+// LineThrough's body, where the ray casts can have it inline.
+inline CrossingLine Through(Point c, Point d, double tol) {
   CrossingLine line{c, d, c.x == d.x, 0.0, 0.0, WidenedBoxOf(c, d, tol)};
   if (!line.vertical) {
     line.slope = (c.y - d.y) / (c.x - d.x);
@@ -13,7 +16,14 @@ CrossingLine LineThrough(Point c, Point d, double tol) {
   return line;
 }
 
-EdgeCandidates IntersectEdge(const RegionEdge& edge, const CrossingLine& line) {
+}  // namespace
+
+CrossingLine LineThrough(Point c, Point d, double tol) { return Through(c, d, tol); }
+
+namespace {
+
+// IntersectEdge's body, where the ray casts can have it inline.
+inline EdgeCandidates Intersect(const RegionEdge& edge, const CrossingLine& line) {
   EdgeCandidates candidates;
   auto add = [&](double x, double y) { candidates.points[candidates.count++] = {x, y}; };
   Point a = edge.from;
@@ -51,20 +61,26 @@ EdgeCandidates IntersectEdge(const RegionEdge& edge, const CrossingLine& line) {
   return candidates;
 }
 
+}  // namespace
+
+EdgeCandidates IntersectEdge(const RegionEdge& edge, const CrossingLine& line) {
+  return Intersect(edge, line);
+}
+
 namespace {
 
 // Calls take(crossing) for every candidate that AcceptCrossing takes with
 // the boxes of the mode, edge by edge in the region's order.
 template <typename Take>
 void ForEachCrossing(const EraseRegion& region, Point c, Point d, CrossingMode mode, Take take) {
-  CrossingLine line = LineThrough(c, d, CrossingTolerance(mode, region.tolerance));
+  CrossingLine line = Through(c, d, CrossingTolerance(mode, region.tolerance));
   for (const RegionEdge& edge : region.edges) {
     const WidenedBox& edgeBox = edge.Box(mode);
     // AcceptCrossing takes only a point within both boxes: when no point is,
     // the edge yields nothing and its candidates need not be computed.
     if (!edgeBox.CanShareWith(line.box))
       continue;
-    EdgeCandidates candidates = IntersectEdge(edge, line);
+    EdgeCandidates candidates = Intersect(edge, line);
     for (int i = 0; i < candidates.count; ++i) {
       if (AcceptCrossing(edgeBox, line.box, candidates.points[i]))
         take(candidates.points[i]);
