@@ -275,14 +275,14 @@ def main():
     target = sys.argv[1]
     first = int(sys.argv[2]) if len(sys.argv) > 2 else 0
     last = int(sys.argv[3]) if len(sys.argv) > 3 else 1000
-    spec = sys.argv[4] if len(sys.argv) > 4 else "host_like"
-    generator, extra = differential.split_generator(spec)
+    selection = sys.argv[4] if len(sys.argv) > 4 else "host_like"
+    generator, extra = differential.split_generator(selection)
     if target == "--model":
         runner, whole_turn = "model", True
     else:
         runner = os.path.abspath(target)
         if not differential.knows_modes(runner):
-            print("the binary does not know -o yet: %s skipped" % spec)
+            print("the binary does not know -o yet: %s skipped" % selection)
             return SKIPPED
         whole_turn = differential.knows_whole_turn(runner)
         if not whole_turn:
@@ -292,7 +292,7 @@ def main():
         results = pool.map(check_file, range(first, last), chunksize=10)
     bad = [(seed, p) for seed, p in results if p]
     for seed, p in bad[:20]:
-        print("seed %d (%s): %s" % (seed, spec, "; ".join(p[:3])))
+        print("seed %d (%s): %s" % (seed, selection, "; ".join(p[:3])))
     print("%d passed, %d failed" % (len(results) - len(bad), len(bad)))
     return 1 if bad else 0
 

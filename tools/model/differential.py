@@ -114,9 +114,9 @@ def init(binary, generator, extra, whole_turn):
     BINARY, GENERATOR, EXTRA, WHOLE_TURN = binary, GENERATORS[generator], extra, whole_turn
 
 
-def split_generator(spec):
+def split_generator(selection):
     """host_like:-m:-o -> ("host_like", [b"-m", b"-o"])"""
-    name, *extra = spec.split(":")
+    name, *extra = selection.split(":")
     return name, [a.encode() for a in extra]
 
 
@@ -124,10 +124,10 @@ def main():
     binary = os.path.abspath(sys.argv[1])
     first = int(sys.argv[2]) if len(sys.argv) > 2 else 0
     last = int(sys.argv[3]) if len(sys.argv) > 3 else 1000
-    spec = sys.argv[4] if len(sys.argv) > 4 else "host_like"
-    generator, extra = split_generator(spec)
+    selection = sys.argv[4] if len(sys.argv) > 4 else "host_like"
+    generator, extra = split_generator(selection)
     if needs_modes(generator, extra) and not knows_modes(binary):
-        print("the binary does not know -m and -o yet: %s skipped" % spec)
+        print("the binary does not know -m and -o yet: %s skipped" % selection)
         return SKIPPED
     whole_turn = knows_whole_turn(binary)
     if not whole_turn:
@@ -137,7 +137,7 @@ def main():
         results = pool.map(compare, range(first, last), chunksize=20)
     bad = [(seed, d) for seed, d in results if d]
     for seed, d in bad[:40]:
-        print("seed %d (%s): %s" % (seed, spec, ", ".join(d)))
+        print("seed %d (%s): %s" % (seed, selection, ", ".join(d)))
     print("%d passed, %d failed" % (len(results) - len(bad), len(bad)))
     return 1 if bad else 0
 
