@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -332,6 +333,94 @@ bool ReadPlainDecimal(std::string_view text, std::size_t& pos, T& value) {
   return true;
 }
 
+// The quick reading below loads eight or four bytes as one integer, the
+// first byte lowest.
+static_assert(std::endian::native == std::endian::little,
+              "the quick number reading takes the first of the bytes it loads as the lowest");
+
+template <typename Word>
+Word LoadBytes(const char* p) {
+  Word bytes;
+  std::memcpy(&bytes, p, sizeof bytes);
+  return bytes;
+}
+
+// True when every byte is at most 9. A byte from 0x80 up fails through its
+// own high bit; below that, adding 0x76 sets the high bit exactly from 10 up,
+// and no byte carries into the next unless it has failed already.
+bool AreAllBytesAtMostNine(std::uint64_t bytes) {
+  return ((bytes | (bytes + 0x7676767676767676ULL)) & 0x8080808080808080ULL) == 0;
+}
+
+// The number whose eight decimal digits are the bytes (each 0 to 9), the
+// first the most significant: neighbouring digits, then pairs, then fours
+// are combined by one multiplication each, whose partial sums stay within
+// their lanes.
+std::uint32_t EightDigitsValue(std::uint64_t digits) {
+  digits = ((digits * 2561) >> 8) & 0x00FF00FF00FF00FFULL;
+  digits = ((digits * 6553601) >> 16) & 0x0000FFFF0000FFFFULL;
+  return static_cast<std::uint32_t>((digits * 42949672960001ULL) >> 32);
+}
+
+// Reads the two commonest number texts a record carries without the general
+// scan: the "%e" text kageo and the host write ("-1.234567e+01": a digit, a
+// point, six digits, "e" or "E", a sign and two digits) and a short integer
+// ("5", "-30"). The value is the plain decimal reading's (the same
+// significand, the same power of ten, the same one exact scaling), and the
+// scan ends where the full one ends: after such a text only a digit could
+// continue a "%e" text, and only a digit, a point, an exponent marker or (for
+// "0") an "x" an integer, which are left to the general path. A NUL byte is
+// none of these, so the text may run past the first NUL: what is read never
+// contains one and stops before it. False, with at and value untouched, for
+// any other text.
+bool ReadCommonDecimal(const char*& at, const char* end, double& value) {
+  const char* p = at;
+  const bool negative = *p == '-';
+  if (*p == '-' || *p == '+')
+    ++p;
+  if (end - p >= 12) {
+    // "d.dddddd" exclusive-or "0.000000": each digit's value, and 0 in place
+    // of the point.
+    const std::uint64_t mantissa = LoadBytes<std::uint64_t>(p) ^ 0x3030303030302E30ULL;
+    // "e" or "E" (lowered), a sign and two digits exclusive-or "e-00": 0, 0
+    // for '-' or 6 for '+', and the two digits' values.
+    const std::uint32_t tail = (LoadBytes<std::uint32_t>(p + 8) | 0x20) ^ 0x30302D65U;
+    const std::uint32_t markerAndSign = tail & 0xFFFF;
+    if (AreAllBytesAtMostNine(mantissa) && (mantissa & 0xFF00) == 0 &&
+        (markerAndSign == 0 || markerAndSign == 0x0600) &&
+        AreAllBytesAtMostNine(tail & 0xFFFF0000) && (end - p == 12 || !IsDigit(p[12]))) {
+      // The seven digits as eight, after a leading zero.
+      const std::uint32_t significand =
+          EightDigitsValue((mantissa & ~std::uint64_t{0xFFFF}) | ((mantissa & 0xFF) << 8));
+      const auto exponent = static_cast<int>(((tail >> 16) & 0xFF) * 10 + (tail >> 24));
+      const int power = (markerAndSign == 0 ? -exponent : exponent) - 6;
+      if (significand == 0) {
+        value = negative ? -0.0 : 0.0;
+      } else if (power >= -ExactDecimalLimits<double>::kMaxPower &&
+                 power <= ExactDecimalLimits<double>::kMaxPower) {
+        value = ScaleExactly<double>(significand, power, negative);
+      } else {
+        return false;
+      }
+      at = p + 12;
+      return true;
+    }
+  }
+  // Up to 15 digits, far below 2^53: the value is the significand itself.
+  const char* const digitsStart = p;
+  std::uint64_t significand = 0;
+  for (; p != end && IsDigit(*p); ++p) significand = significand * 10 + (*p - '0');
+  const auto count = p - digitsStart;
+  if (count == 0 || count > 15)
+    return false;
+  if (p != end && (*p == '.' || (*p | 0x20) == 'e' || (*p | 0x20) == 'x'))
+    return false;
+  const auto magnitude = static_cast<double>(significand);
+  value = negative ? -magnitude : magnitude;
+  at = p;
+  return true;
+}
+
 // Significant digits kept for the exact reading. Every value that decides a
 // rounding (a double or float, or the midpoint between two neighbours) has
 // fewer significant decimal digits than this (767 at most), and far fewer
@@ -498,7 +587,16 @@ int LowInt(std::int64_t value) { return static_cast<int>(static_cast<std::uint32
 
 }  // namespace
 
-NumberScanner::NumberScanner(std::string_view text) : text_(text.substr(0, text.find('\0'))) {}
+NumberScanner::NumberScanner(std::string_view text) : text_(text) {}
+
+void NumberScanner::CutAtNul() {
+  if (cut_)
+    return;
+  cut_ = true;
+  // What was consumed holds no NUL (only white space and number characters),
+  // so the first NUL from here on is the text's first.
+  text_ = text_.substr(0, text_.find('\0', pos_));
+}
 
 namespace {
 
@@ -512,7 +610,29 @@ inline bool SkipSpace(std::string_view text, std::size_t& pos) {
 }  // namespace
 
 bool NumberScanner::ReadDouble(double& target) {
-  if (failed_ || !SkipSpace(text_, pos_)) {
+  if (failed_)
+    return false;
+  // White space is never NUL, so it is skipped alike before and after the
+  // text is cut at its first NUL.
+  const char* p = text_.data() + pos_;
+  const char* const end = text_.data() + text_.size();
+  while (p != end && IsCSpace(static_cast<unsigned char>(*p))) ++p;
+  if (p == end) {
+    pos_ = static_cast<std::size_t>(p - text_.data());
+    failed_ = true;
+    return false;
+  }
+  pos_ = static_cast<std::size_t>(p - text_.data());
+  if (!ReadCommonDecimal(p, end, target))
+    return ReadOtherDouble(target);
+  pos_ = static_cast<std::size_t>(p - text_.data());
+  ++converted_;
+  return true;
+}
+
+bool NumberScanner::ReadOtherDouble(double& target) {
+  CutAtNul();
+  if (pos_ == text_.size()) {
     failed_ = true;
     return false;
   }
@@ -531,6 +651,7 @@ bool NumberScanner::ReadDouble(double& target) {
 }
 
 bool NumberScanner::ReadFloat(float& target) {
+  CutAtNul();
   if (failed_ || !SkipSpace(text_, pos_)) {
     failed_ = true;
     return false;
@@ -550,6 +671,7 @@ bool NumberScanner::ReadFloat(float& target) {
 }
 
 bool NumberScanner::ReadHex(unsigned int& target) {
+  CutAtNul();
   IntegerToken token;
   if (failed_ || !SkipSpace(text_, pos_) || !ScanIntegerToken(text_, pos_, 16, token)) {
     failed_ = true;
@@ -561,6 +683,7 @@ bool NumberScanner::ReadHex(unsigned int& target) {
 }
 
 bool NumberScanner::ReadInt(int& target) {
+  CutAtNul();
   IntegerToken token;
   if (failed_ || !SkipSpace(text_, pos_) || !ScanIntegerToken(text_, pos_, 10, token)) {
     failed_ = true;

@@ -45,8 +45,14 @@ class NumberScanner {
   int converted() const { return converted_; }
 
  private:
+  // Cuts the text at its first NUL, once; until then it may run past it.
+  void CutAtNul();
+  // ReadDouble for the texts its quick reading leaves, white space skipped.
+  [[gnu::noinline]] bool ReadOtherDouble(double& target);
+
   std::string_view text_;
   std::size_t pos_ = 0;
+  bool cut_ = false;
   bool failed_ = false;
   int converted_ = 0;
 };
