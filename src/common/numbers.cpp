@@ -821,9 +821,22 @@ void PutTwoDigits(char* p, std::uint32_t n) {
   p[1] = kTwoDigits[2 * n + 1];
 }
 
-}  // namespace
+// The eight decimal digits of n (below 10^8) as characters, the first in the
+// lowest byte: n is split into two fours, each four into two pairs and each
+// pair into two digits, all lanes at once. The quotients by 100 and by 10 are
+// taken as (x * 10486) >> 20 and (x * 103) >> 10, exact for every x below
+// 10^4 and below 100, and no lane's product reaches the lane above.
+std::uint64_t EightDigitCharacters(std::uint32_t n) {
+  const std::uint64_t fours = (n / 10000) | (std::uint64_t{n % 10000} << 32);
+  const std::uint64_t hundreds = ((fours * 10486) >> 20) & 0x0000007F0000007FULL;
+  const std::uint64_t pairs = hundreds | ((fours - hundreds * 100) << 16);
+  const std::uint64_t tens = ((pairs * 103) >> 10) & 0x000F000F000F000FULL;
+  const std::uint64_t digits = tens | ((pairs - tens * 10) << 8);
+  return digits + 0x3030303030303030ULL;
+}
 
-char* WriteE(char* buffer, double value) {
+// WriteE, inline where many texts are written in a row.
+[[gnu::always_inline]] inline char* PutE(char* buffer, double value) {
   // to_chars spells the special values differently on some runtimes.
   auto put = [&buffer](std::string_view text) {
     std::copy(text.begin(), text.end(), buffer);
@@ -841,24 +854,32 @@ char* WriteE(char* buffer, double value) {
   SevenDigits rounded;
   if (magnitude == 0 || !RoundToSevenDigitsQuickly(magnitude, rounded))
     rounded = RoundToSevenDigits(magnitude);
-  const std::uint32_t digits = rounded.digits;
-  const std::uint32_t rest = digits % 1000000;
-  p[0] = static_cast<char>('0' + digits / 1000000);
-  p[1] = '.';
-  PutTwoDigits(p + 2, rest / 10000);
-  PutTwoDigits(p + 4, rest / 100 % 100);
-  PutTwoDigits(p + 6, rest % 100);
+  // "0ddddddd" becomes "d.dddddd": the lead digit moves down over the '0'
+  // and the point takes its place.
+  const std::uint64_t characters = EightDigitCharacters(rounded.digits);
+  const std::uint64_t mantissa =
+      (characters & ~std::uint64_t{0xFFFF}) | ((characters >> 8) & 0xFF) | ('.' << 8);
+  std::memcpy(p, &mantissa, sizeof mantissa);
   p += 8;
+  const auto exponent = static_cast<std::uint32_t>(std::abs(rounded.exponent));
+  if (exponent < 100) {
+    // "e", the sign and two digits in one store.
+    const std::uint32_t tail = 'e' | (rounded.exponent < 0 ? '-' : '+') << 8 |
+                               static_cast<std::uint32_t>(kTwoDigits[2 * exponent]) << 16 |
+                               static_cast<std::uint32_t>(kTwoDigits[2 * exponent + 1]) << 24;
+    std::memcpy(p, &tail, sizeof tail);
+    return p + 4;
+  }
   *p++ = 'e';
   *p++ = rounded.exponent < 0 ? '-' : '+';
-  std::uint32_t exponent = static_cast<std::uint32_t>(std::abs(rounded.exponent));
-  if (exponent >= 100) {
-    *p++ = static_cast<char>('0' + exponent / 100);
-    exponent %= 100;
-  }
-  PutTwoDigits(p, exponent);
+  *p++ = static_cast<char>('0' + exponent / 100);
+  PutTwoDigits(p, exponent % 100);
   return p + 2;
 }
+
+}  // namespace
+
+char* WriteE(char* buffer, double value) { return PutE(buffer, value); }
 
 void AppendE(std::string& out, double value) {
   char buffer[kMaxETextLength];
@@ -894,7 +915,7 @@ void AppendEachE(std::string& out, std::initializer_list<double> values) {
       p = buffer;
     }
     *p++ = ' ';
-    p = WriteE(p, value);
+    p = PutE(p, value);
   }
   out.append(buffer, p);
 }

@@ -552,6 +552,68 @@ TEST(FormatETest, SameTextWithoutBuildingIt) {
   }
 }
 
+// Every seven-digit significand through the quick readings: "d.dddddde+06"
+// in, whose value is the significand itself (exact, below 2^53), and the
+// significand as a double out, whose text is "d.dddddde+06". The texts are
+// stepped like an odometer, independently of the code under test.
+TEST(NumberScannerTest, EverySevenDigitSignificandReadsExactly) {
+  std::string text = "0.000000e+06 5";
+  int mismatches = 0;
+  for (std::uint32_t n = 0; n < 10000000; ++n) {
+    NumberScanner scanner(text);
+    double value = -1;
+    int next = 0;
+    if (!scanner.ReadDouble(value) || Bits(value) != Bits(static_cast<double>(n)) ||
+        !scanner.ReadInt(next) || next != 5 || scanner.converted() != 2) {
+      ADD_FAILURE() << text;
+      ASSERT_LT(++mismatches, 10);
+    }
+    // The odometer's next step, over the point.
+    for (int k = 7; k >= 0; --k) {
+      if (k == 1)
+        continue;
+      if (text[k] != '9') {
+        ++text[k];
+        break;
+      }
+      text[k] = '0';
+    }
+  }
+}
+
+TEST(FormatETest, EverySevenDigitSignificandWritesExactly) {
+  std::string expected = "1.000000e+06";
+  int mismatches = 0;
+  std::string out;
+  for (std::uint32_t n = 1000000; n < 10000000; ++n) {
+    char actual[kMaxETextLength];
+    const double value = static_cast<double>(n);
+    if (std::string_view(actual, static_cast<std::size_t>(WriteE(actual, value) - actual)) !=
+        expected) {
+      ADD_FAILURE() << expected;
+      ASSERT_LT(++mismatches, 10);
+    }
+    if (n % 1000 == 0) {
+      out.clear();
+      AppendEachE(out, {value, -value / 1e10, value * 1e90});
+      if (out !=
+          " " + expected + " -" + expected.substr(0, 9) + "-04 " + expected.substr(0, 9) + "+96") {
+        ADD_FAILURE() << out;
+        ASSERT_LT(++mismatches, 10);
+      }
+    }
+    for (int k = 7; k >= 0; --k) {
+      if (k == 1)
+        continue;
+      if (expected[k] != '9') {
+        ++expected[k];
+        break;
+      }
+      expected[k] = '0';
+    }
+  }
+}
+
 TEST(AppendIntegerTest, DecimalAndLowerCaseHex) {
   std::string out;
   AppendDecimal(out, LLONG_MIN);
@@ -1013,6 +1075,92 @@ TEST(NumberScannerGlibcTest, PrintedAndTypedNumbers) {
       const std::string whole = std::string(text) + " 2";
       if (!SameAsGlibc(pattern, whole))
         mismatches.Add("pattern " + std::to_string(pattern) + ": " + whole);
+    }
+  }
+}
+
+// The quick readings' own shapes ("%e" texts and short integers) at and
+// around their limits, followed by what ends them or nearly continues them
+// (a NUL byte included: glibc's text ends there, the scanner's must too).
+std::string RandomQuickShape(std::mt19937_64& rng) {
+  auto upTo = [&rng](int n) { return std::uniform_int_distribution<int>(0, n)(rng); };
+  std::string text;
+  if (upTo(3) == 0) {
+    if (upTo(3) == 0)
+      text.push_back(upTo(1) ? '-' : '+');
+    if (upTo(9) == 0)
+      text.push_back('0');
+    const int digits = upTo(9) == 0 ? upTo(18) : 1 + upTo(3);
+    for (int k = 0; k < digits; ++k) text.push_back(static_cast<char>('0' + upTo(9)));
+    return text;
+  }
+  double value = 0;
+  switch (upTo(4)) {
+    case 0:
+      value = std::bit_cast<double>(rng());
+      break;
+    case 1:
+      value = std::ldexp(std::uniform_real_distribution<double>(-1, 1)(rng), upTo(160) - 80);
+      break;
+    case 2:
+      value = upTo(1) ? 0.0 : -0.0;
+      break;
+    default:
+      value = std::uniform_real_distribution<double>(-20, 20)(rng);
+      break;
+  }
+  char number[64];
+  std::snprintf(number, sizeof number, upTo(9) == 0 ? "%E" : "%e", value);
+  text = number;
+  if (text[0] != '-' && upTo(9) == 0)
+    text.insert(0, "+");
+  // A digit or a point out of place, or a one-digit exponent.
+  if (upTo(19) == 0) {
+    const auto at = static_cast<std::size_t>(upTo(static_cast<int>(text.size()) - 1));
+    text[at] = "0123456789.eE+-x"[upTo(15)];
+  }
+  return text;
+}
+
+TEST(NumberScannerGlibcTest, QuickShapesAndWhatFollows) {
+  std::mt19937_64 rng(8088);
+  auto upTo = [&rng](int n) { return std::uniform_int_distribution<int>(0, n)(rng); };
+  static constexpr std::string_view kAfter[] = {" ",
+                                                "",
+                                                "\n",
+                                                "\r\n",
+                                                "\t",
+                                                "0",
+                                                "7",
+                                                ".",
+                                                "e",
+                                                "E",
+                                                "e5",
+                                                "x",
+                                                "X",
+                                                "+",
+                                                "-",
+                                                ",",
+                                                std::string_view("\0", 1),
+                                                std::string_view("\0"
+                                                                 "5",
+                                                                 2),
+                                                "p",
+                                                "n",
+                                                "i",
+                                                "\""};
+  Mismatches mismatches("quick shape");
+  for (int n = 0; n < 5 * kRandomTexts; ++n) {
+    std::string text;
+    for (int k = 0; k < 4; ++k) {
+      text += RandomQuickShape(rng);
+      text += kAfter[upTo(static_cast<int>(std::size(kAfter)) - 1)];
+      if (upTo(1))
+        text.push_back(' ');
+    }
+    for (int pattern : {0, 6}) {
+      if (!SameAsGlibc(pattern, text))
+        mismatches.Add("pattern " + std::to_string(pattern) + ": " + text);
     }
   }
 }
