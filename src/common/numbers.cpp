@@ -756,11 +756,12 @@ constexpr double kTieMargin = 1e-7;
 // binary value, with one scaling by a power of ten. False when the magnitude
 // is out of the quick range or the scaled value lies too near a tie for the
 // scaling's error to be ruled out.
-inline bool RoundToSevenDigitsQuickly(double magnitude, SevenDigits& result) {
-  if (!(magnitude >= kSmallestQuickMagnitude && magnitude <= DBL_MAX))
-    return false;
-  const int binaryExponent =
-      static_cast<int>((std::bit_cast<std::uint64_t>(magnitude) >> 52) & 0x7ff) - 1023;
+//
+// This form takes a magnitude already known to lie in the quick range and
+// its binary exponent.
+inline bool RoundInRangeToSevenDigitsQuickly(double magnitude,
+                                             int binaryExponent,
+                                             SevenDigits& result) {
   // floor(binaryExponent * log10(2)): the decimal exponent or one below it.
   int exponent = (binaryExponent * 78913) >> 18;
   auto scale = [magnitude](int power) {
@@ -788,6 +789,21 @@ inline bool RoundToSevenDigitsQuickly(double magnitude, SevenDigits& result) {
   result = {digits, exponent};
   return true;
 }
+
+inline bool RoundToSevenDigitsQuickly(double magnitude, SevenDigits& result) {
+  if (!(magnitude >= kSmallestQuickMagnitude && magnitude <= DBL_MAX))
+    return false;
+  const int binaryExponent =
+      static_cast<int>((std::bit_cast<std::uint64_t>(magnitude) >> 52) & 0x7ff) - 1023;
+  return RoundInRangeToSevenDigitsQuickly(magnitude, binaryExponent, result);
+}
+
+// The biased binary exponents of the finite magnitudes from 2^-963 (above
+// kSmallestQuickMagnitude) up: one test on the exponent field keeps zero,
+// subnormals, the smallest normals, infinities and NaNs off the quick path.
+constexpr std::uint32_t kLowestQuickBiasedExponent = 1023 - 963;
+constexpr std::uint32_t kHighestQuickBiasedExponent = 2046;
+static_assert(0x1p-963 > kSmallestQuickMagnitude);
 
 // The seven digits and the exponent for any finite magnitude: quickly where
 // that is decided, else read back from to_chars, which rounds exactly.
@@ -835,25 +851,8 @@ std::uint64_t EightDigitCharacters(std::uint32_t n) {
   return digits + 0x3030303030303030ULL;
 }
 
-// WriteE, inline where many texts are written in a row.
-[[gnu::always_inline]] inline char* PutE(char* buffer, double value) {
-  // to_chars spells the special values differently on some runtimes.
-  auto put = [&buffer](std::string_view text) {
-    std::copy(text.begin(), text.end(), buffer);
-    return buffer + text.size();
-  };
-  if (std::isnan(value))
-    return put(std::signbit(value) ? "-nan" : "nan");
-  if (std::isinf(value))
-    return put(value < 0 ? "-inf" : "inf");
-  char* p = buffer;
-  if (std::signbit(value))
-    *p++ = '-';
-  // The quick rounding is tried here first, where it is inline.
-  const double magnitude = std::abs(value);
-  SevenDigits rounded;
-  if (magnitude == 0 || !RoundToSevenDigitsQuickly(magnitude, rounded))
-    rounded = RoundToSevenDigits(magnitude);
+// Writes "d.dddddde" and the exponent's sign and digits.
+[[gnu::always_inline]] inline char* PutDigitsAndExponent(char* p, SevenDigits rounded) {
   // "0ddddddd" becomes "d.dddddd": the lead digit moves down over the '0'
   // and the point takes its place.
   const std::uint64_t characters = EightDigitCharacters(rounded.digits);
@@ -875,6 +874,38 @@ std::uint64_t EightDigitCharacters(std::uint32_t n) {
   *p++ = static_cast<char>('0' + exponent / 100);
   PutTwoDigits(p, exponent % 100);
   return p + 2;
+}
+
+// WriteE, inline where many texts are written in a row.
+[[gnu::always_inline]] inline char* PutE(char* buffer, double value) {
+  const auto bits = std::bit_cast<std::uint64_t>(value);
+  const auto biasedExponent = static_cast<std::uint32_t>(bits >> 52) & 0x7ff;
+  SevenDigits rounded;
+  char* p = buffer;
+  if (biasedExponent - kLowestQuickBiasedExponent <=
+      kHighestQuickBiasedExponent - kLowestQuickBiasedExponent) {
+    // The sign is written and then kept or overwritten.
+    *p = '-';
+    p += bits >> 63;
+    const double magnitude = std::abs(value);
+    if (!RoundInRangeToSevenDigitsQuickly(magnitude, static_cast<int>(biasedExponent) - 1023,
+                                          rounded)) {
+      rounded = RoundToSevenDigits(magnitude);
+    }
+    return PutDigitsAndExponent(p, rounded);
+  }
+  // to_chars spells the special values differently on some runtimes.
+  auto put = [&buffer](std::string_view text) {
+    std::copy(text.begin(), text.end(), buffer);
+    return buffer + text.size();
+  };
+  if (std::isnan(value))
+    return put(std::signbit(value) ? "-nan" : "nan");
+  if (std::isinf(value))
+    return put(value < 0 ? "-inf" : "inf");
+  if (std::signbit(value))
+    *p++ = '-';
+  return PutDigitsAndExponent(p, RoundToSevenDigits(std::abs(value)));
 }
 
 }  // namespace
