@@ -333,14 +333,13 @@ bool ReadPlainDecimal(std::string_view text, std::size_t& pos, T& value) {
   return true;
 }
 
-// The quick reading below loads eight or four bytes as one integer, the
-// first byte lowest.
+// The quick reading below loads eight bytes as one integer, the first byte
+// lowest.
 static_assert(std::endian::native == std::endian::little,
               "the quick number reading takes the first of the bytes it loads as the lowest");
 
-template <typename Word>
-Word LoadBytes(const char* p) {
-  Word bytes;
+std::uint64_t LoadEightBytes(const char* p) {
+  std::uint64_t bytes;
   std::memcpy(&bytes, p, sizeof bytes);
   return bytes;
 }
@@ -373,7 +372,9 @@ std::uint32_t EightDigitsValue(std::uint64_t digits) {
 // none of these, so the text may run past the first NUL: what is read never
 // contains one and stops before it. False, with at and value untouched, for
 // any other text.
-bool ReadCommonDecimal(const char*& at, const char* end, double& value) {
+[[gnu::always_inline]] inline bool ReadCommonDecimal(const char*& at,
+                                                     const char* end,
+                                                     double& value) {
   const char* p = at;
   const bool negative = *p == '-';
   if (*p == '-' || *p == '+')
@@ -381,19 +382,19 @@ bool ReadCommonDecimal(const char*& at, const char* end, double& value) {
   if (end - p >= 12) {
     // "d.dddddd" exclusive-or "0.000000": each digit's value, and 0 in place
     // of the point.
-    const std::uint64_t mantissa = LoadBytes<std::uint64_t>(p) ^ 0x3030303030302E30ULL;
-    // "e" or "E" (lowered), a sign and two digits exclusive-or "e-00": 0, 0
-    // for '-' or 6 for '+', and the two digits' values.
-    const std::uint32_t tail = (LoadBytes<std::uint32_t>(p + 8) | 0x20) ^ 0x30302D65U;
-    const std::uint32_t markerAndSign = tail & 0xFFFF;
-    if (AreAllBytesAtMostNine(mantissa) && (mantissa & 0xFF00) == 0 &&
-        (markerAndSign == 0 || markerAndSign == 0x0600) &&
-        AreAllBytesAtMostNine(tail & 0xFFFF0000) && (end - p == 12 || !IsDigit(p[12]))) {
-      // The seven digits as eight, after a leading zero.
+    const std::uint64_t mantissa = LoadEightBytes(p) ^ 0x3030303030302E30ULL;
+    const char sign = p[9];
+    // Above 9 for anything but a digit.
+    const unsigned tens = static_cast<unsigned char>(p[10]) - unsigned{'0'};
+    const unsigned units = static_cast<unsigned char>(p[11]) - unsigned{'0'};
+    if (AreAllBytesAtMostNine(mantissa) && (mantissa & 0xFF00) == 0 && (p[8] | 0x20) == 'e' &&
+        (sign == '-' || sign == '+') && tens <= 9 && units <= 9 &&
+        (end - p == 12 || !IsDigit(p[12]))) {
+      // The digits "d0dddddd" read as eight, less the lead digit's surplus.
       const std::uint32_t significand =
-          EightDigitsValue((mantissa & ~std::uint64_t{0xFFFF}) | ((mantissa & 0xFF) << 8));
-      const auto exponent = static_cast<int>(((tail >> 16) & 0xFF) * 10 + (tail >> 24));
-      const int power = (markerAndSign == 0 ? -exponent : exponent) - 6;
+          EightDigitsValue(mantissa) - 9000000 * static_cast<std::uint32_t>(mantissa & 0xFF);
+      const auto exponent = static_cast<int>(tens * 10 + units);
+      const int power = (sign == '-' ? -exponent : exponent) - 6;
       if (significand == 0) {
         value = negative ? -0.0 : 0.0;
       } else if (power >= -ExactDecimalLimits<double>::kMaxPower &&
@@ -609,25 +610,81 @@ inline bool SkipSpace(std::string_view text, std::size_t& pos) {
 
 }  // namespace
 
+namespace {
+
+// How a quick reading ended.
+enum class QuickRead {
+  kRead,       // a number was read
+  kSpaceOnly,  // only white space was left
+  kOther,      // the general path reads what starts at p
+};
+
+// Skips white space and reads a number quickly where it can. White space is
+// never NUL, so it is skipped alike before and after the text is cut at its
+// first NUL.
+[[gnu::always_inline]] inline QuickRead SkipSpaceAndReadQuickly(const char*& p,
+                                                                const char* end,
+                                                                double& target) {
+  // Every white space character is at most ' '.
+  while (p != end && static_cast<unsigned char>(*p) <= ' ' &&
+         IsCSpace(static_cast<unsigned char>(*p))) {
+    ++p;
+  }
+  if (p == end)
+    return QuickRead::kSpaceOnly;
+  return ReadCommonDecimal(p, end, target) ? QuickRead::kRead : QuickRead::kOther;
+}
+
+}  // namespace
+
 bool NumberScanner::ReadDouble(double& target) {
   if (failed_)
     return false;
-  // White space is never NUL, so it is skipped alike before and after the
-  // text is cut at its first NUL.
   const char* p = text_.data() + pos_;
-  const char* const end = text_.data() + text_.size();
-  while (p != end && IsCSpace(static_cast<unsigned char>(*p))) ++p;
-  if (p == end) {
-    pos_ = static_cast<std::size_t>(p - text_.data());
-    failed_ = true;
-    return false;
+  const QuickRead read = SkipSpaceAndReadQuickly(p, text_.data() + text_.size(), target);
+  pos_ = static_cast<std::size_t>(p - text_.data());
+  switch (read) {
+    case QuickRead::kRead:
+      ++converted_;
+      return true;
+    case QuickRead::kSpaceOnly:
+      failed_ = true;
+      return false;
+    case QuickRead::kOther:
+      break;
   }
-  pos_ = static_cast<std::size_t>(p - text_.data());
-  if (!ReadCommonDecimal(p, end, target))
-    return ReadOtherDouble(target);
-  pos_ = static_cast<std::size_t>(p - text_.data());
-  ++converted_;
-  return true;
+  return ReadOtherDouble(target);
+}
+
+int NumberScanner::ReadDoubles(std::initializer_list<double*> targets) {
+  // The position is kept here while numbers are read quickly.
+  const char* const data = text_.data();
+  const char* p = data + pos_;
+  int succeeded = 0;
+  int quick = 0;
+  for (double* target : targets) {
+    if (failed_)
+      break;
+    const QuickRead read = SkipSpaceAndReadQuickly(p, data + text_.size(), *target);
+    if (read == QuickRead::kRead) {
+      ++quick;
+      ++succeeded;
+      continue;
+    }
+    pos_ = static_cast<std::size_t>(p - data);
+    if (read == QuickRead::kSpaceOnly) {
+      failed_ = true;
+      break;
+    }
+    if (!ReadOtherDouble(*target))
+      break;
+    ++succeeded;
+    p = data + pos_;
+  }
+  if (!failed_)
+    pos_ = static_cast<std::size_t>(p - data);
+  converted_ += quick;
+  return succeeded;
 }
 
 bool NumberScanner::ReadOtherDouble(double& target) {

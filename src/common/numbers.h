@@ -32,6 +32,9 @@ class NumberScanner {
   // infinity and nan, correctly rounded. A "(...)" after nan is not taken:
   // the next conversion starts at the parenthesis, as in glibc.
   bool ReadDouble(double& target);
+  // "%le" into each target in turn, up to the first that fails, as that many
+  // ReadDouble calls would; returns how many succeeded.
+  int ReadDoubles(std::initializer_list<double*> targets);
   // "%g" into a float: the same forms, rounded once, directly to single precision.
   bool ReadFloat(float& target);
   // "%x" into an unsigned int: optional sign and "0x" prefix; the value wraps

@@ -166,19 +166,14 @@ bool LatchesZ(RecordKind kind) {
 }
 
 bool ReadLineNumbers(std::string_view record, Segment& segment) {
-  NumberScanner scanner(FromPosition(record, 2));
-  return scanner.ReadDouble(segment.x1) && scanner.ReadDouble(segment.y1) &&
-         scanner.ReadDouble(segment.x2) && scanner.ReadDouble(segment.y2);
+  return NumberScanner(FromPosition(record, 2))
+             .ReadDoubles({&segment.x1, &segment.y1, &segment.x2, &segment.y2}) == 4;
 }
 
 bool ReadCircleNumbers(std::string_view record, CircleRecord& circle) {
-  NumberScanner scanner(FromPosition(record, 3));
-  for (double* target : {&circle.centreX, &circle.centreY, &circle.radius, &circle.startAngle,
-                         &circle.endAngle, &circle.ratio, &circle.tilt}) {
-    if (!scanner.ReadDouble(*target))
-      break;
-  }
-  return scanner.converted() >= 3;
+  return NumberScanner(FromPosition(record, 3))
+             .ReadDoubles({&circle.centreX, &circle.centreY, &circle.radius, &circle.startAngle,
+                           &circle.endAngle, &circle.ratio, &circle.tilt}) >= 3;
 }
 
 }  // namespace kageo
