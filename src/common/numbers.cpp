@@ -1,6 +1,7 @@
 #include "common/numbers.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cfloat>
 #include <charconv>
@@ -888,6 +889,18 @@ constexpr char kTwoDigits[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
+// "e-99" to "e+99", four characters each, the first in the lowest byte.
+constexpr auto kExponentTails = [] {
+  std::array<std::uint32_t, 199> tails{};
+  for (int exponent = -99; exponent <= 99; ++exponent) {
+    const auto magnitude = static_cast<std::uint32_t>(exponent < 0 ? -exponent : exponent);
+    tails[static_cast<std::size_t>(exponent + 99)] =
+        std::uint32_t{'e'} | (exponent < 0 ? std::uint32_t{'-'} : std::uint32_t{'+'}) << 8 |
+        (std::uint32_t{'0'} + magnitude / 10) << 16 | (std::uint32_t{'0'} + magnitude % 10) << 24;
+  }
+  return tails;
+}();
+
 // Writes n (below 100) as two digits.
 void PutTwoDigits(char* p, std::uint32_t n) {
   p[0] = kTwoDigits[2 * n];
@@ -899,7 +912,7 @@ void PutTwoDigits(char* p, std::uint32_t n) {
 // pair into two digits, all lanes at once. The quotients by 100 and by 10 are
 // taken as (x * 10486) >> 20 and (x * 103) >> 10, exact for every x below
 // 10^4 and below 100, and no lane's product reaches the lane above.
-std::uint64_t EightDigitCharacters(std::uint32_t n) {
+[[gnu::always_inline]] inline std::uint64_t EightDigitCharacters(std::uint32_t n) {
   const std::uint64_t fours = (n / 10000) | (std::uint64_t{n % 10000} << 32);
   const std::uint64_t hundreds = ((fours * 10486) >> 20) & 0x0000007F0000007FULL;
   const std::uint64_t pairs = hundreds | ((fours - hundreds * 100) << 16);
@@ -917,15 +930,11 @@ std::uint64_t EightDigitCharacters(std::uint32_t n) {
       (characters & ~std::uint64_t{0xFFFF}) | ((characters >> 8) & 0xFF) | ('.' << 8);
   std::memcpy(p, &mantissa, sizeof mantissa);
   p += 8;
-  const auto exponent = static_cast<std::uint32_t>(std::abs(rounded.exponent));
-  if (exponent < 100) {
-    // "e", the sign and two digits in one store.
-    const std::uint32_t tail = 'e' | (rounded.exponent < 0 ? '-' : '+') << 8 |
-                               static_cast<std::uint32_t>(kTwoDigits[2 * exponent]) << 16 |
-                               static_cast<std::uint32_t>(kTwoDigits[2 * exponent + 1]) << 24;
-    std::memcpy(p, &tail, sizeof tail);
+  if (rounded.exponent > -100 && rounded.exponent < 100) {
+    std::memcpy(p, &kExponentTails[rounded.exponent + 99], sizeof kExponentTails[0]);
     return p + 4;
   }
+  const auto exponent = static_cast<std::uint32_t>(std::abs(rounded.exponent));
   *p++ = 'e';
   *p++ = rounded.exponent < 0 ? '-' : '+';
   *p++ = static_cast<char>('0' + exponent / 100);
