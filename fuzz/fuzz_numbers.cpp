@@ -183,6 +183,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int actualCount = ScanWithScanner(pattern, text, actual);
   if (expectedCount != actualCount || !(expected == actual))
     Report(pattern.format, text);
+  // Four "%le" read by one call, as line records read them.
+  if (&pattern == &kPatterns[0]) {
+    Targets batched;
+    NumberScanner scanner(text);
+    const int count =
+        scanner.ReadDoubles({&batched.d[0], &batched.d[1], &batched.d[2], &batched.d[3]});
+    if (count != expectedCount || scanner.converted() != count || !(batched == expected))
+      Report("ReadDoubles", text);
+  }
 
   std::vector<double> values;
   for (std::size_t k = 0; k < 4; ++k) {

@@ -552,6 +552,41 @@ TEST(FormatETest, SameTextWithoutBuildingIt) {
   }
 }
 
+// One ReadDoubles call reads what as many ReadDouble calls read, stops where
+// they stop and leaves the scanner where they leave it.
+TEST(NumberScannerTest, ReadDoublesActsAsReadDoubleCalls) {
+  for (std::string_view text :
+       {std::string_view(" 1.500000e+00 -2.000000e-01 3 4e1 7"),
+        std::string_view("1.000000e+00 x 2"), std::string_view(" 1 2\0 3 4 5", 11),
+        std::string_view("1.000000e+00\0"
+                         "2.000000e+00 3",
+                         27),
+        std::string_view("0x1p3 -0.000000e+00 inf nan 9"),
+        std::string_view("1.000000e+99 1.000000E-05 5"), std::string_view("  \t\n"),
+        std::string_view("")}) {
+    SCOPED_TRACE(testing::Message() << "text \"" << text << "\"");
+    NumberScanner one(text);
+    NumberScanner batch(text);
+    double expected[4];
+    double actual[4];
+    std::fill(std::begin(expected), std::end(expected), std::bit_cast<double>(kUntouched));
+    std::fill(std::begin(actual), std::end(actual), std::bit_cast<double>(kUntouched));
+    int expectedCount = 0;
+    for (double& target : expected) {
+      if (!one.ReadDouble(target))
+        break;
+      ++expectedCount;
+    }
+    EXPECT_EQ(batch.ReadDoubles({&actual[0], &actual[1], &actual[2], &actual[3]}), expectedCount);
+    EXPECT_EQ(batch.converted(), one.converted());
+    for (std::size_t k = 0; k < 4; ++k) EXPECT_EQ(Bits(actual[k]), Bits(expected[k]));
+    int nextOne = -1;
+    int nextBatch = -1;
+    EXPECT_EQ(batch.ReadInt(nextBatch), one.ReadInt(nextOne));
+    EXPECT_EQ(nextBatch, nextOne);
+  }
+}
+
 // Every seven-digit significand through the quick readings: "d.dddddde+06"
 // in, whose value is the significand itself (exact, below 2^53), and the
 // significand as a double out, whose text is "d.dddddde+06". The texts are
@@ -824,12 +859,55 @@ int ScanWithScanner(int pattern, std::string_view text, Targets& t) {
   return succeeded == scanner.converted() ? succeeded : -1;
 }
 
+// The same pattern with each run of "%le" conversions read by one
+// ReadDoubles call.
+int ScanWithBatches(int pattern, std::string_view text, Targets& t) {
+  NumberScanner scanner(text);
+  int succeeded = 0;
+  std::size_t k = 0;
+  while (k < 4) {
+    if (kPatterns[pattern].conversions[k] == Conversion::kDouble) {
+      std::size_t run = k;
+      while (run < 4 && kPatterns[pattern].conversions[run] == Conversion::kDouble) ++run;
+      switch (run - k) {
+        case 1:
+          succeeded += scanner.ReadDoubles({&t.d[k]});
+          break;
+        case 2:
+          succeeded += scanner.ReadDoubles({&t.d[k], &t.d[k + 1]});
+          break;
+        default:
+          succeeded += scanner.ReadDoubles({&t.d[k], &t.d[k + 1], &t.d[k + 2], &t.d[k + 3]});
+          break;
+      }
+      k = run;
+      continue;
+    }
+    switch (kPatterns[pattern].conversions[k]) {
+      case Conversion::kInt:
+        succeeded += scanner.ReadInt(t.i[k]);
+        break;
+      case Conversion::kHex:
+        succeeded += scanner.ReadHex(t.x[k]);
+        break;
+      default:
+        succeeded += scanner.ReadFloat(t.f[k]);
+        break;
+    }
+    ++k;
+  }
+  return succeeded == scanner.converted() ? succeeded : -1;
+}
+
 bool SameAsGlibc(int pattern, const std::string& text) {
   Targets expected;
   Targets actual;
   const int expectedCount = ScanWithGlibc(pattern, text.c_str(), expected);
   const int actualCount = ScanWithScanner(pattern, text, actual);
-  return expectedCount == actualCount && expected == actual;
+  if (expectedCount != actualCount || !(expected == actual))
+    return false;
+  Targets batched;
+  return ScanWithBatches(pattern, text, batched) == expectedCount && batched == expected;
 }
 
 void CompareAllPatterns(const std::string& text, Mismatches& mismatches) {
