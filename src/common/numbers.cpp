@@ -380,7 +380,8 @@ std::uint32_t EightDigitsValue(std::uint64_t digits) {
   const bool negative = *p == '-';
   if (*p == '-' || *p == '+')
     ++p;
-  if (end - p >= 12) {
+  // The point second tells a "%e" text from an integer at once.
+  if (end - p >= 12 && p[1] == '.') {
     // "d.dddddd" exclusive-or "0.000000": each digit's value, and 0 in place
     // of the point.
     const std::uint64_t mantissa = LoadEightBytes(p) ^ 0x3030303030302E30ULL;
