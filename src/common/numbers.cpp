@@ -627,13 +627,17 @@ enum class QuickRead {
 [[gnu::always_inline]] inline QuickRead SkipSpaceAndReadQuickly(const char*& p,
                                                                 const char* end,
                                                                 double& target) {
-  // Every white space character is at most ' '.
-  while (p != end && static_cast<unsigned char>(*p) <= ' ' &&
-         IsCSpace(static_cast<unsigned char>(*p))) {
+  // Most numbers follow one blank; every white space character is at most ' '.
+  if (end - p >= 2 && p[0] == ' ' && static_cast<unsigned char>(p[1]) > ' ') {
     ++p;
+  } else {
+    while (p != end && static_cast<unsigned char>(*p) <= ' ' &&
+           IsCSpace(static_cast<unsigned char>(*p))) {
+      ++p;
+    }
+    if (p == end)
+      return QuickRead::kSpaceOnly;
   }
-  if (p == end)
-    return QuickRead::kSpaceOnly;
   return ReadCommonDecimal(p, end, target) ? QuickRead::kRead : QuickRead::kOther;
 }
 
