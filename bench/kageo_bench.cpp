@@ -111,6 +111,28 @@ void BM_ReadDouble(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadDouble);
 
+// ns per line record body, its four numbers read by one call.
+void BM_ReadDoubles(benchmark::State& state) {
+  const std::vector<std::string> texts = MakeNumberTexts();
+  std::vector<std::string> bodies;
+  for (std::size_t k = 0; k + 3 < texts.size(); k += 4) {
+    bodies.push_back(" " + texts[k] + " " + texts[k + 1] + " " + texts[k + 2] + " " + texts[k + 3] +
+                     "\n");
+  }
+  std::size_t next = 0;
+  for (auto _ : state) {
+    double x1 = 0;
+    double y1 = 0;
+    double x2 = 0;
+    double y2 = 0;
+    benchmark::DoNotOptimize(NumberScanner(bodies[next]).ReadDoubles({&x1, &y1, &x2, &y2}));
+    benchmark::DoNotOptimize(y2);
+    next = (next + 1) % bodies.size();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ReadDoubles);
+
 // Doubles as the clippers print them: coordinates and the crossings computed
 // from them.
 std::vector<double> MakeDoubles() {
@@ -135,6 +157,21 @@ void BM_AppendE(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_AppendE);
+
+// ns per line record body: four "%e" texts appended at once.
+void BM_AppendEachE(benchmark::State& state) {
+  const std::vector<double> values = MakeDoubles();
+  std::string text;
+  std::size_t next = 0;
+  for (auto _ : state) {
+    text.clear();
+    AppendEachE(text, {values[next], values[next + 1], values[next + 2], values[next + 3]});
+    benchmark::DoNotOptimize(text.data());
+    next = (next + 4) % values.size();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_AppendEachE);
 
 // ns per "prints alike" question asked by building and comparing both texts.
 void BM_PrintsAlikeByText(benchmark::State& state) {

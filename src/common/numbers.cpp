@@ -383,15 +383,14 @@ std::uint32_t EightDigitsValue(std::uint64_t digits) {
   // The point second tells a "%e" text from an integer at once.
   if (end - p >= 12 && p[1] == '.') {
     // "d.dddddd" exclusive-or "0.000000": each digit's value, and 0 in place
-    // of the point.
+    // of the point (checked just above).
     const std::uint64_t mantissa = LoadEightBytes(p) ^ 0x3030303030302E30ULL;
     const char sign = p[9];
     // Above 9 for anything but a digit.
     const unsigned tens = static_cast<unsigned char>(p[10]) - unsigned{'0'};
     const unsigned units = static_cast<unsigned char>(p[11]) - unsigned{'0'};
-    if (AreAllBytesAtMostNine(mantissa) && (mantissa & 0xFF00) == 0 && (p[8] | 0x20) == 'e' &&
-        (sign == '-' || sign == '+') && tens <= 9 && units <= 9 &&
-        (end - p == 12 || !IsDigit(p[12]))) {
+    if (AreAllBytesAtMostNine(mantissa) && (p[8] | 0x20) == 'e' && (sign == '-' || sign == '+') &&
+        tens <= 9 && units <= 9 && (end - p == 12 || !IsDigit(p[12]))) {
       // The digits "d0dddddd" read as eight, less the lead digit's surplus.
       const std::uint32_t significand =
           EightDigitsValue(mantissa) - 9000000 * static_cast<std::uint32_t>(mantissa & 0xFF);
@@ -820,8 +819,8 @@ constexpr double kTieMargin = 1e-7;
 // is out of the quick range or the scaled value lies too near a tie for the
 // scaling's error to be ruled out.
 //
-// This form takes a magnitude already known to lie in the quick range and
-// its binary exponent.
+// This form takes a magnitude already known to lie in the quick range, and
+// its binary exponent; RoundToSevenDigitsQuickly checks the range first.
 inline bool RoundInRangeToSevenDigitsQuickly(double magnitude,
                                              int binaryExponent,
                                              SevenDigits& result) {
