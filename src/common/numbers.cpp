@@ -813,6 +813,9 @@ constexpr double kSmallestQuickMagnitude = 1e-290;
 // 10^7 + 1. A fraction farther than this from one half rounds the same way as
 // the exact value's.
 constexpr double kTieMargin = 1e-7;
+// The margin in units of 2^-32, a little wider.
+constexpr std::uint32_t kTieMarginFixed = 430;
+static_assert(kTieMarginFixed * 0x1p-32 > kTieMargin);
 
 // Rounds a magnitude to seven significant digits, ties to even on the exact
 // binary value, with one scaling by a power of ten. False when the magnitude
@@ -834,11 +837,16 @@ inline bool RoundInRangeToSevenDigitsQuickly(double magnitude,
     ++exponent;
     scaled = scale(6 - exponent);
   }
-  const auto whole = static_cast<std::uint32_t>(scaled);
-  const double fraction = scaled - whole;
-  if (std::abs(fraction - 0.5) < kTieMargin)
+  // The scaled value (below 2^24) in fixed point: the scaling by 2^32 is
+  // exact and the conversion truncates, so the upper half is the whole part
+  // and the lower half the fraction's first 32 bits.
+  const auto fixed = static_cast<std::uint64_t>(static_cast<std::int64_t>(scaled * 0x1p32));
+  const auto fraction = static_cast<std::uint32_t>(fixed);
+  if (fraction - (0x80000000U - kTieMarginFixed) < 2 * kTieMarginFixed)
     return false;
-  std::uint32_t digits = whole + (fraction > 0.5 ? 1 : 0);
+  // Away from one half, adding one half carries exactly when the fraction is
+  // above it.
+  std::uint32_t digits = static_cast<std::uint32_t>((fixed + 0x80000000U) >> 32);
   // Rounding up to 10^7 carries into the exponent: 9999999.5 is 1.000000e+07.
   if (digits >= 10000000) {
     digits = 1000000;
