@@ -115,11 +115,10 @@ RegionEdge PaddingEdge() {
   return {{0.0, 0.0}, {0.0, 0.0}, false, 0.0, 0.0, none, none, {}};
 }
 
-void SetReferenceLane(ReferenceLanes& lanes, int lane, Point reference, double tolerance) {
-  lanes.x[lane] = reference.x;
-  lanes.y[lane] = reference.y;
-  lanes.xLo[lane] = reference.x - tolerance;
-  lanes.yLo[lane] = reference.y - tolerance;
+// The bound that v > bound tests as v > edgeBound && v > rayBound: the
+// larger, or the edge's NaN.
+double LowerBound(double edgeBound, double rayBound) {
+  return edgeBound < rayBound ? rayBound : edgeBound;
 }
 
 InsideTestTerms InsideTestTermsOf(const EraseRegion& region) {
@@ -127,35 +126,41 @@ InsideTestTerms InsideTestTermsOf(const EraseRegion& region) {
   const double t = region.countTolerance;
   Point r[3];
   for (int i = 0; i < 3; ++i) r[i] = region.points.At(kReferenceSlots[i]);
-  SetReferenceLane(terms.firstRays, 0, r[0], t);
-  SetReferenceLane(terms.firstRays, 1, r[1], t);
-  SetReferenceLane(terms.thirdRay, 0, r[2], t);
-  SetReferenceLane(terms.thirdRay, 1, r[2], t);
+  terms.firstRays = {{r[0].x, r[1].x}, {r[0].y, r[1].y}};
+  terms.thirdRay = {{r[2].x, r[2].x}, {r[2].y, r[2].y}};
   terms.rightmostX = std::max({r[0].x, r[1].x, r[2].x});
   terms.topmostY = std::max({r[0].y, r[1].y, r[2].y});
   // Every ray's box must reach below and left of every edge's box, strictly
   // as CanShareWith compares; a NaN fails.
-  bool quick = true;
+  bool quick = std::isfinite(t);
   for (const Point& reference : r) {
+    if (std::isnan(reference.x) || std::isnan(reference.y))
+      quick = false;
     for (const RegionEdge& edge : region.edges) {
       if (!(reference.x - t < edge.countBox.x.hi && reference.y - t < edge.countBox.y.hi))
         quick = false;
     }
-    if (std::isnan(reference.x) || std::isnan(reference.y))
-      quick = false;
   }
   terms.quick = quick;
+  if (!quick)
+    return terms;
   for (const RegionEdge& edge : region.edges) {
     const WidenedBox& box = edge.countBox;
-    auto both = [](double v, double (&lanes)[2]) { lanes[0] = lanes[1] = v; };
+    auto both = [](double v, double(&lanes)[2]) { lanes[0] = lanes[1] = v; };
+    auto lower = [&](LowerBoundLanes& lanes, int lane, Point reference) {
+      lanes.x[lane] = LowerBound(box.x.lo, reference.x - t);
+      lanes.y[lane] = LowerBound(box.y.lo, reference.y - t);
+    };
     QuickEdge& quickEdge = terms.edges.emplace_back();
     both(edge.slope, quickEdge.slope);
     both(edge.intercept, quickEdge.intercept);
     both(edge.from.x, quickEdge.fromX);
-    both(box.x.lo, quickEdge.xLo);
     both(box.x.hi, quickEdge.xHi);
-    both(box.y.lo, quickEdge.yLo);
     both(box.y.hi, quickEdge.yHi);
+    lower(quickEdge.firstRays, 0, r[0]);
+    lower(quickEdge.firstRays, 1, r[1]);
+    lower(quickEdge.thirdRay, 0, r[2]);
+    lower(quickEdge.thirdRay, 1, r[2]);
     quickEdge.vertical = edge.vertical;
   }
   return terms;

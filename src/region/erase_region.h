@@ -181,28 +181,35 @@ struct EdgePair {
 };
 
 // The reference points as the inside test's quick path takes them: rays 0
-// and 1 in lanes 0 and 1, ray 2 in both lanes of the second. The quick path
-// serves query points strictly right of and above all three reference
-// points, and only when every ray's box, which then reaches from its
-// reference point minus the tolerance (xLo, yLo) to the query point plus it,
-// meets every edge's box from the left and from below (a set-up region's
-// reference points lie far below and left of it).
+// and 1 in lanes 0 and 1 of the first, ray 2 in both lanes of the second.
+// The quick path serves query points strictly right of and above all three
+// reference points, and only when every ray's box, which then reaches from
+// its reference point minus the tolerance / 100 to the query point plus it,
+// reaches left of and below every edge's box (a set-up region's reference
+// points lie far below and left of it).
 struct ReferenceLanes {
   alignas(16) double x[2];
   alignas(16) double y[2];
-  alignas(16) double xLo[2];  // x - tolerance / 100
-  alignas(16) double yLo[2];  // y - tolerance / 100
 };
+
+// The bounds that a crossing of an edge with two rays must lie strictly
+// above, one ray per lane: the larger of the edge's and the ray's lower
+// bound, or NaN (which nothing lies above) when the edge's is NaN.
+struct LowerBoundLanes {
+  alignas(16) double x[2];
+  alignas(16) double y[2];
+};
+
 // An edge as the quick path intersects it with two rays at once: each value
 // in both lanes.
 struct QuickEdge {
   alignas(16) double slope[2];
   alignas(16) double intercept[2];
   alignas(16) double fromX[2];
-  alignas(16) double xLo[2];  // the count box
-  alignas(16) double xHi[2];
-  alignas(16) double yLo[2];
+  alignas(16) double xHi[2];  // the count box's upper bounds, never NaN
   alignas(16) double yHi[2];
+  LowerBoundLanes firstRays;
+  LowerBoundLanes thirdRay;
   bool vertical;
 };
 

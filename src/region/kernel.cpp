@@ -1,5 +1,7 @@
 #include "region/kernel.h"
 
+#include <bit>
+#include <cstdint>
 #include <ostream>
 
 #include "region/lanes.h"
@@ -201,30 +203,18 @@ std::ostream& operator<<(std::ostream& os, Location location) {
 
 namespace {
 
-// Two rays of the inside test from one query point, one per lane, with what
-// Through would compute for each: the same slope and intercept, and the box
-// that Widen gives when the query point lies strictly right of and above the
-// reference point (from the reference point minus the tolerance to the
-// query point plus it).
+// Two rays of the inside test from one query point, one per lane, with the
+// slope and intercept that Through computes for each.
 struct RayLanes {
   F2 slope;
   F2 intercept;
-  F2 xLo;
-  F2 xHi;
-  F2 yLo;
-  F2 yHi;
 };
 
-RayLanes RaysFrom(Point query, const ReferenceLanes& references, double tol) {
+RayLanes RaysFrom(Point query, const ReferenceLanes& references) {
   F2 qx = Splat(query.x);
   F2 qy = Splat(query.y);
   F2 slope = Div(Sub(qy, Load(references.y)), Sub(qx, Load(references.x)));
-  return {slope,
-          Sub(qy, Mul(slope, qx)),
-          Load(references.xLo),
-          Splat(query.x + tol),
-          Load(references.yLo),
-          Splat(query.y + tol)};
+  return {slope, Sub(qy, Mul(slope, qx))};
 }
 
 // For the lanes whose ray has the edge's slope: the parity of that ray's
@@ -248,73 +238,83 @@ RayLanes RaysFrom(Point query, const ReferenceLanes& references, double tol) {
   return crossings;
 }
 
-// The crossings of the edge with each lane's ray (bit k for lane k), as
-// ForEachCrossing counts them: the candidate that Intersect computes for a
-// vertical edge or one of another slope, taken when AcceptCrossing takes it;
-// an edge of a ray's slope goes the scalar way for that ray.
-inline int CrossingsWithRays(const EraseRegion& region,
-                             int e,
-                             const RayLanes& rays,
-                             Point query,
-                             const ReferenceLanes& references) {
+// The rays of two lanes from one query point, and the query point's upper
+// bounds of the rays' boxes.
+struct QuickRays {
+  const ReferenceLanes& references;
+  RayLanes lanes;
+  bool third;  // the lanes hold ray 2, else rays 0 and 1
+  F2 xHi;      // query.x + tolerance / 100
+  F2 yHi;      // query.y + tolerance / 100
+};
+
+// The parity of the crossings of edge e with each lane's ray (bit k for lane
+// k), as ForEachCrossing counts them: the candidate that Intersect computes
+// for a vertical edge or one of another slope, taken when AcceptCrossing
+// takes it, with its eight strict comparisons folded into six (see
+// LowerBoundLanes; the upper bounds, never NaN, as their smaller); an edge
+// of a ray's slope goes the scalar way for that ray.
+inline int CrossingsWithRays(const EraseRegion& region, int e, Point query, const QuickRays& rays) {
   const QuickEdge& edge = region.insideTest.edges[static_cast<std::size_t>(e)];
+  const F2 slope = rays.lanes.slope;
   F2 x;
   int sameSlope = 0;
   if (edge.vertical) {
     x = Load(edge.fromX);
   } else {
-    F2 slope = Load(edge.slope);
-    sameSlope = LaneBits(Equal(slope, rays.slope));
-    x = Div(Sub(rays.intercept, Load(edge.intercept)), Sub(slope, rays.slope));
+    F2 edgeSlope = Load(edge.slope);
+    sameSlope = LaneBits(Equal(edgeSlope, slope));
+    x = Div(Sub(rays.lanes.intercept, Load(edge.intercept)), Sub(edgeSlope, slope));
   }
-  F2 y = Add(Mul(rays.slope, x), rays.intercept);
-  M2 withinEdge = And(And(Less(Load(edge.xLo), x), Less(x, Load(edge.xHi))),
-                      And(Less(Load(edge.yLo), y), Less(y, Load(edge.yHi))));
-  M2 withinRay = And(And(Less(rays.xLo, x), Less(x, rays.xHi)),
-                     And(Less(rays.yLo, y), Less(y, rays.yHi)));
-  int crossings = LaneBits(And(withinEdge, withinRay));
+  F2 y = Add(Mul(slope, x), rays.lanes.intercept);
+  const LowerBoundLanes& lower = rays.third ? edge.thirdRay : edge.firstRays;
+  M2 withinX = And(Less(Load(lower.x), x), Less(x, Min(Load(edge.xHi), rays.xHi)));
+  M2 withinY = And(Less(Load(lower.y), y), Less(y, Min(Load(edge.yHi), rays.yHi)));
+  int crossings = LaneBits(And(withinX, withinY));
   if (sameSlope == 0)
     return crossings;
   return (crossings & ~sameSlope) |
          CrossingsOfSameSlope(sameSlope, region.edges[static_cast<std::size_t>(e)], query,
-                              references, region.countTolerance);
+                              rays.references, region.countTolerance);
 }
+
+constexpr int kMaskWords = (kVertexCapacity + 63) / 64;
 
 // LocatePoint for a query point strictly right of and above every reference
 // point of a region whose InsideTestTerms allow the quick path. Every ray's
-// box then reaches left of and below every edge's box, so an edge's box
-// meets it exactly when the edge's box starts left of and below the query
-// point plus the tolerance, for all three rays alike: those edges are found
-// once, and only they are intersected. Only the parity of each ray's count
-// matters, so its crossings are added bit by bit.
+// box then reaches from its reference point minus the tolerance (left of and
+// below every edge's box) to the query point plus it, so CanShareWith holds
+// for an edge exactly when its box starts left of and below the query point
+// plus the tolerance, for all three rays alike: those edges are found once,
+// and only they are intersected. Only the parity of each ray's count
+// matters.
 Location LocateQuickly(const EraseRegion& region, Point query) {
   const InsideTestTerms& terms = region.insideTest;
   const double tol = region.countTolerance;
   const F2 xHi = Splat(query.x + tol);
   const F2 yHi = Splat(query.y + tol);
-  const RayLanes firstRays = RaysFrom(query, terms.firstRays, tol);
-  int met[kVertexCapacity + 1];
-  int metCount = 0;
-  int odd = 0;  // bit k: ray k has crossed an odd number of times
-  for (std::size_t k = 0; k < region.edgePairs.size(); ++k) {
+  std::uint64_t met[kMaskWords] = {};
+  const std::size_t pairs = region.edgePairs.size();
+  for (std::size_t k = 0; k < pairs; ++k) {
     const BoxLanes& box = region.edgePairs[k].countBox;
-    int meets = LaneBits(And(Less(Load(box.xLo), xHi), Less(Load(box.yLo), yHi)));
-    for (int lane = 0; lane < 2; ++lane) {
-      if ((meets & (1 << lane)) == 0)
-        continue;
-      int e = 2 * static_cast<int>(k) + lane;
-      met[metCount++] = e;
-      odd ^= CrossingsWithRays(region, e, firstRays, query, terms.firstRays);
-    }
+    std::uint64_t meets =
+        static_cast<unsigned>(LaneBits(And(Less(Load(box.xLo), xHi), Less(Load(box.yLo), yHi))));
+    met[k / 32] |= meets << (2 * (k % 32));
   }
+  auto parities = [&](const QuickRays& rays) {
+    int odd = 0;
+    for (int w = 0; w < kMaskWords; ++w) {
+      for (std::uint64_t bits = met[w]; bits != 0; bits &= bits - 1)
+        odd ^= CrossingsWithRays(region, 64 * w + std::countr_zero(bits), query, rays);
+    }
+    return odd;
+  };
+  int odd = parities({terms.firstRays, RaysFrom(query, terms.firstRays), false, xHi, yHi});
   bool first = (odd & 1) != 0;
+  // Two alike votes decide; only a split needs the third ray.
   if (first == ((odd & 2) != 0))
     return first ? Location::Inside : Location::Outside;
-  const RayLanes thirdRay = RaysFrom(query, terms.thirdRay, tol);
-  int third = 0;
-  for (int i = 0; i < metCount; ++i) {
-    third ^= CrossingsWithRays(region, met[i], thirdRay, query, terms.thirdRay);
-  }
+  int third = parities({terms.thirdRay, RaysFrom(query, terms.thirdRay), true, xHi, yHi});
   return (third & 1) != 0 ? Location::Inside : Location::Outside;
 }
 

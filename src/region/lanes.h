@@ -35,6 +35,8 @@ inline F2 Sub(F2 a, F2 b) { return _mm_sub_pd(a, b); }
 inline F2 Mul(F2 a, F2 b) { return _mm_mul_pd(a, b); }
 inline F2 Div(F2 a, F2 b) { return _mm_div_pd(a, b); }
 inline F2 Sqrt(F2 a) { return _mm_sqrt_pd(a); }
+// The smaller of a and b lane by lane, for lanes where neither is NaN.
+inline F2 Min(F2 a, F2 b) { return _mm_min_pd(a, b); }
 
 // a < b, a <= b and a == b lane by lane; false wherever a lane is NaN, as
 // the scalar comparisons are.
