@@ -113,7 +113,7 @@ struct LineLanes {
 };
 
 LineLanes LanesOf(const CrossingLine& line) {
-  return {Splat(line.slope),   Splat(line.intercept), Splat(line.box.x.lo),
+  return {Splat(line.slope),    Splat(line.intercept), Splat(line.box.x.lo),
           Splat(line.box.x.hi), Splat(line.box.y.lo),  Splat(line.box.y.hi)};
 }
 
@@ -219,11 +219,8 @@ RayLanes RaysFrom(Point query, const ReferenceLanes& references) {
 
 // For the lanes whose ray has the edge's slope: the parity of that ray's
 // crossings with the edge, as ForEachCrossing counts them.
-[[gnu::noinline]] int CrossingsOfSameSlope(int lanes,
-                                           const RegionEdge& edge,
-                                           Point query,
-                                           const ReferenceLanes& references,
-                                           double tol) {
+[[gnu::noinline]] int CrossingsOfSameSlope(
+    int lanes, const RegionEdge& edge, Point query, const ReferenceLanes& references, double tol) {
   int crossings = 0;
   for (int lane = 0; lane < 2; ++lane) {
     if ((lanes & (1 << lane)) == 0)
