@@ -7,6 +7,7 @@
 
 #include "clip/angles.h"
 #include "common/sequences.h"
+#include "region/lanes.h"
 
 namespace kageo {
 namespace {
@@ -55,15 +56,10 @@ CircleTerms TermsOf(const CircleRecord& circle) {
   return {cx, cy, r, cx * cx, cy * cy, r * r};
 }
 
-void RecordCutAngle(const CircleTerms& circle,
-                    const ArcBounds& arc,
-                    const RegionEdge& edge,
-                    double x,
-                    double y,
-                    ArcCuts& cuts) {
-  // Strictly within the edge's box widened by the tolerance.
-  if (!edge.cutBox.Contains({x, y}))
-    return;
+// Appends the angle of the crossing (x, y), taken by the edge's box, when it
+// lies on the arc.
+void RecordAngle(
+    const CircleTerms& circle, const ArcBounds& arc, double x, double y, ArcCuts& cuts) {
   double dx = x - circle.cx;
   double dy = y - circle.cy;
   // The centre has no angle.
@@ -75,47 +71,6 @@ void RecordCutAngle(const CircleTerms& circle,
   if (!IsOnArc(a, arc.startAngle, arc.endAngle))
     return;
   cuts.Append(a);
-}
-
-// The circle's crossings with the whole line through the edge, handed to
-// RecordCutAngle: for a vertical edge at x, d = r² - (x - cx)² written as
-// -x·x - cx·cx + r·r + 2·x·cx; for a sloped one y = m·x + b, the roots of
-// x² + 2·p·x + q = 0 with p = (m·b - cx - m·cy) / (1 + m²) and
-// q = (cy·cy + b·b + cx·cx - r·r - 2·b·cy) / (1 + m²). The edge's own terms
-// come from set-up; every sum runs in the order written.
-void IntersectCircleWithEdge(const CircleTerms& circle,
-                             const ArcBounds& arc,
-                             const RegionEdge& edge,
-                             ArcCuts& cuts) {
-  auto record = [&](double x, double y) { RecordCutAngle(circle, arc, edge, x, y, cuts); };
-  const CircleCrossingTerms& terms = edge.circle;
-  double cx = circle.cx;
-  double cy = circle.cy;
-  if (edge.vertical) {
-    double x = edge.from.x;
-    double d = terms.minusXSquared - circle.cxSquared + circle.rSquared + terms.twiceX * cx;
-    if (d >= 0.0) {
-      double root = std::sqrt(d);
-      record(x, cy + root);
-      record(x, cy - root);
-    }
-    return;
-  }
-  double m = edge.slope;
-  double b = edge.intercept;
-  double a = terms.slopeSquaredPlusOne;
-  double p = (terms.slopeTimesIntercept - cx - m * cy) / a;
-  double q = (circle.cySquared + terms.interceptSquared + circle.cxSquared - circle.rSquared -
-              terms.twiceIntercept * cy) /
-             a;
-  if (p * p >= q) {
-    // Both roots go on, so a tangent point arrives twice.
-    double s = std::sqrt(p * p - q);
-    double x1 = -p + s;
-    record(x1, m * x1 + b);
-    double x2 = -p - s;
-    record(x2, m * x2 + b);
-  }
 }
 
 void AppendCircleRecord(
@@ -194,7 +149,68 @@ void CollectCircleCuts(const CircleRecord& circle,
                        const EraseRegion& region,
                        ArcCuts& cuts) {
   CircleTerms terms = TermsOf(circle);
-  for (const RegionEdge& edge : region.edges) IntersectCircleWithEdge(terms, arc, edge, cuts);
+  const F2 cx = Splat(terms.cx);
+  const F2 cy = Splat(terms.cy);
+  const F2 cxSquared = Splat(terms.cxSquared);
+  const F2 cySquared = Splat(terms.cySquared);
+  const F2 rSquared = Splat(terms.rSquared);
+  const F2 signBit = Splat(-0.0);
+  // The circle's crossings with the whole line through each edge, taken
+  // when strictly within the edge's box widened by the tolerance: for a
+  // vertical edge at x, d = r² - (x - cx)² written as -x·x - cx·cx + r·r +
+  // 2·x·cx, and when d >= 0 the points (x, cy + √d) and (x, cy - √d); for a
+  // sloped one y = m·x + b, the roots of x² + 2·p·x + q = 0 with
+  // p = (m·b - cx - m·cy) / (1 + m²) and
+  // q = (cy·cy + b·b + cx·cx - r·r - 2·b·cy) / (1 + m²), when p·p >= q
+  // x = -p + √(p·p - q) and then -p - √(p·p - q), both going on so that a
+  // tangent point arrives twice. The edge's own terms come from set-up;
+  // every sum runs in the order written. Two edges go at once, each lane
+  // the same operations on the same values in the same order (see lanes.h):
+  // both formulas run in every lane and the edge's own is kept; roots of a
+  // negative number are NaN where no crossing is looked for.
+  for (const EdgePair& pair : region.edgePairs) {
+    M2 vertical = LoadMask(pair.vertical);
+    F2 d = Add(Add(Sub(Load(pair.minusXSquared), cxSquared), rSquared), Mul(Load(pair.twiceX), cx));
+    F2 m = Load(pair.slope);
+    F2 b = Load(pair.intercept);
+    F2 a = Load(pair.slopeSquaredPlusOne);
+    F2 p = Div(Sub(Sub(Load(pair.slopeTimesIntercept), cx), Mul(m, cy)), a);
+    F2 q = Div(Sub(Sub(Add(Add(cySquared, Load(pair.interceptSquared)), cxSquared), rSquared),
+                   Mul(Load(pair.twiceIntercept), cy)),
+               a);
+    F2 pp = Mul(p, p);
+    M2 crosses = Select(vertical, LessOrEqual(Splat(0.0), d), LessOrEqual(q, pp));
+    if (LaneBits(crosses) == 0)
+      continue;
+    F2 s = Sqrt(Sub(pp, q));
+    F2 minusP = Xor(p, signBit);  // -p: the sign alone changes, as negation does
+    F2 x1 = Add(minusP, s);
+    F2 x2 = Sub(minusP, s);
+    F2 fromX = Load(pair.fromX);
+    x1 = Select(vertical, fromX, x1);
+    x2 = Select(vertical, fromX, x2);
+    F2 root = Sqrt(d);
+    F2 y1 = Select(vertical, Add(cy, root), Add(Mul(m, x1), b));
+    F2 y2 = Select(vertical, Sub(cy, root), Add(Mul(m, x2), b));
+    // Within the edge's box widened by the tolerance, strictly.
+    const BoxLanes& box = pair.cutBox;
+    F2 xLo = Load(box.xLo);
+    F2 xHi = Load(box.xHi);
+    F2 yLo = Load(box.yLo);
+    F2 yHi = Load(box.yHi);
+    int first = LaneBits(
+        And(crosses, And(And(Less(xLo, x1), Less(x1, xHi)), And(Less(yLo, y1), Less(y1, yHi)))));
+    int second = LaneBits(
+        And(crosses, And(And(Less(xLo, x2), Less(x2, xHi)), And(Less(yLo, y2), Less(y2, yHi)))));
+    if ((first | second) == 0)
+      continue;
+    for (int lane = 0; lane < 2; ++lane) {
+      if (first & (1 << lane))
+        RecordAngle(terms, arc, Lane(x1, lane), Lane(y1, lane), cuts);
+      if (second & (1 << lane))
+        RecordAngle(terms, arc, Lane(x2, lane), Lane(y2, lane), cuts);
+    }
+  }
 }
 
 void OrderCutAngles(const CircleRecord& circle,

@@ -45,6 +45,7 @@ inline M2 LessOrEqual(F2 a, F2 b) { return _mm_cmple_pd(a, b); }
 inline M2 Equal(F2 a, F2 b) { return _mm_cmpeq_pd(a, b); }
 
 inline M2 And(M2 a, M2 b) { return _mm_and_pd(a, b); }
+inline F2 Xor(F2 a, F2 b) { return _mm_xor_pd(a, b); }
 // a and not b.
 inline M2 AndNot(M2 a, M2 b) { return _mm_andnot_pd(b, a); }
 
