@@ -511,7 +511,7 @@ Point Probe(testing::Coordinates& coordinates,
   }
 }
 
-TEST(Kernel, QuickInsideTestAgreesBitForBitWithTheRule) {
+TEST(Kernel, QuickInsideTestAndCuttingAgreeBitForBitWithTheRule) {
   testing::Coordinates coordinates(20261221);
   std::mt19937& random = coordinates.random();
   const double tolerances[] = {0.00032, 0.0032, 0.000032, 0.75, 1e-300, 0.0};
@@ -539,6 +539,17 @@ TEST(Kernel, QuickInsideTestAgreesBitForBitWithTheRule) {
         ++quick;
       ++probes;
       ASSERT_EQ(rule::Locate(region, query), LocatePoint(region, query));
+
+      // Cutting, over the same pairs of edges.
+      Point end = Probe(coordinates, corners, references);
+      std::vector<Exact> expected;
+      rule::Crossings(region, query, end, region.tolerance, expected);
+      SegmentCuts cuts;
+      CutSegmentAtRegion(region, query, end, cuts);
+      std::vector<Exact> recorded;
+      for (int i = 0; i < cuts.count; ++i)
+        recorded.emplace_back(cuts.points[i].x, cuts.points[i].y);
+      ASSERT_EQ(expected, recorded);
     }
   }
   // Most probes take the quick path, and many do not.
