@@ -16,11 +16,14 @@
 #include <string>
 #include <vector>
 
+#include "clip/circle_clip.h"
 #include "common/numbers.h"
 #include "common/text_sink.h"
 #include "driver/dispatch.h"
 #include "driver/file_system.h"
 #include "driver/run.h"
+#include "region/erase_region.h"
+#include "region/kernel.h"
 
 namespace kageo {
 namespace {
@@ -345,6 +348,83 @@ void BM_IoFloor(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<long>(input.size()));
 }
 BENCHMARK(BM_IoFloor)->Arg(5000)->Arg(kRecordLimit)->Unit(benchmark::kMillisecond);
+
+// The region of MakeRecords, set up as a run sets it up.
+EraseRegion BenchRegion(int corners) {
+  EraseRegion region;
+  region.cornerLimit = corners > kMaxVertices ? CornerLimit::NinetyNine : CornerLimit::Nine;
+  for (int i = 0; i < corners; ++i) {
+    double step = 360.0 / corners;
+    double angle = (step / 2.0 + step * i) * std::atan2(0.0, -1.0) / 180.0;
+    region.points.Set(i + 1, {10.0 * std::cos(angle), 10.0 * std::sin(angle)});
+    region.givenCorners.set(static_cast<std::size_t>(i + 1));
+  }
+  region.vertexCount = corners;
+  region.layerGroupScale[0] = 1.0f;
+  StringSink output;
+  StringSink console;
+  SetUpEraseRegion(region, 0, {false, output, console});
+  return region;
+}
+
+std::vector<Point> BenchPoints(std::size_t count) {
+  std::mt19937 random(13);
+  std::uniform_real_distribution<double> coordinate(-20.0, 20.0);
+  std::vector<Point> points(count);
+  for (Point& p : points) p = {coordinate(random), coordinate(random)};
+  return points;
+}
+
+// ns per inside test of a point scattered about the region (the argument is
+// its corner count).
+void BM_LocatePoint(benchmark::State& state) {
+  EraseRegion region = BenchRegion(static_cast<int>(state.range(0)));
+  std::vector<Point> points = BenchPoints(4096);
+  for (auto _ : state) {
+    int inside = 0;
+    for (const Point& p : points) inside += LocatePoint(region, p) == Location::Inside ? 1 : 0;
+    benchmark::DoNotOptimize(inside);
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<long>(points.size()));
+}
+BENCHMARK(BM_LocatePoint)->Arg(9)->Arg(99);
+
+// ns per segment cut at the region's edges.
+void BM_CutSegmentAtRegion(benchmark::State& state) {
+  EraseRegion region = BenchRegion(static_cast<int>(state.range(0)));
+  std::vector<Point> points = BenchPoints(4096);
+  SegmentCuts cuts;
+  for (auto _ : state) {
+    for (std::size_t i = 0; i + 1 < points.size(); i += 2) {
+      cuts.count = 0;
+      CutSegmentAtRegion(region, points[i], points[i + 1], cuts);
+      benchmark::DoNotOptimize(cuts.count);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<long>(points.size() / 2));
+}
+BENCHMARK(BM_CutSegmentAtRegion)->Arg(9)->Arg(99);
+
+// ns per circle of radius 5 whose crossings with the edges are collected.
+void BM_CollectCircleCuts(benchmark::State& state) {
+  EraseRegion region = BenchRegion(static_cast<int>(state.range(0)));
+  std::vector<Point> points = BenchPoints(4096);
+  const ArcBounds arc{0.0, 360.0};
+  ArcCuts cuts;
+  for (auto _ : state) {
+    for (const Point& p : points) {
+      CircleRecord circle;
+      circle.centreX = p.x;
+      circle.centreY = p.y;
+      circle.radius = 5.0;
+      cuts.count = 0;
+      CollectCircleCuts(circle, arc, region, cuts);
+      benchmark::DoNotOptimize(cuts.count);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<long>(points.size()));
+}
+BENCHMARK(BM_CollectCircleCuts)->Arg(9)->Arg(99);
 
 }  // namespace
 }  // namespace kageo

@@ -7,6 +7,7 @@
 
 #include "clip/angles.h"
 #include "common/sequences.h"
+#include "region/lanes.h"
 
 namespace kageo {
 namespace {
@@ -55,15 +56,10 @@ CircleTerms TermsOf(const CircleRecord& circle) {
   return {cx, cy, r, cx * cx, cy * cy, r * r};
 }
 
-void RecordCutAngle(const CircleTerms& circle,
-                    const ArcBounds& arc,
-                    const RegionEdge& edge,
-                    double x,
-                    double y,
-                    ArcCuts& cuts) {
-  // Strictly within the edge's box widened by the tolerance.
-  if (!edge.cutBox.Contains({x, y}))
-    return;
+// Appends the angle of the crossing (x, y), taken by the edge's box, when it
+// lies on the arc.
+void RecordAngle(
+    const CircleTerms& circle, const ArcBounds& arc, double x, double y, ArcCuts& cuts) {
   double dx = x - circle.cx;
   double dy = y - circle.cy;
   // The centre has no angle.
@@ -75,47 +71,6 @@ void RecordCutAngle(const CircleTerms& circle,
   if (!IsOnArc(a, arc.startAngle, arc.endAngle))
     return;
   cuts.Append(a);
-}
-
-// The circle's crossings with the whole line through the edge, handed to
-// RecordCutAngle: for a vertical edge at x, d = r² - (x - cx)² written as
-// -x·x - cx·cx + r·r + 2·x·cx; for a sloped one y = m·x + b, the roots of
-// x² + 2·p·x + q = 0 with p = (m·b - cx - m·cy) / (1 + m²) and
-// q = (cy·cy + b·b + cx·cx - r·r - 2·b·cy) / (1 + m²). The edge's own terms
-// come from set-up; every sum runs in the order written.
-void IntersectCircleWithEdge(const CircleTerms& circle,
-                             const ArcBounds& arc,
-                             const RegionEdge& edge,
-                             ArcCuts& cuts) {
-  auto record = [&](double x, double y) { RecordCutAngle(circle, arc, edge, x, y, cuts); };
-  const CircleCrossingTerms& terms = edge.circle;
-  double cx = circle.cx;
-  double cy = circle.cy;
-  if (edge.vertical) {
-    double x = edge.from.x;
-    double d = terms.minusXSquared - circle.cxSquared + circle.rSquared + terms.twiceX * cx;
-    if (d >= 0.0) {
-      double root = std::sqrt(d);
-      record(x, cy + root);
-      record(x, cy - root);
-    }
-    return;
-  }
-  double m = edge.slope;
-  double b = edge.intercept;
-  double a = terms.slopeSquaredPlusOne;
-  double p = (terms.slopeTimesIntercept - cx - m * cy) / a;
-  double q = (circle.cySquared + terms.interceptSquared + circle.cxSquared - circle.rSquared -
-              terms.twiceIntercept * cy) /
-             a;
-  if (p * p >= q) {
-    // Both roots go on, so a tangent point arrives twice.
-    double s = std::sqrt(p * p - q);
-    double x1 = -p + s;
-    record(x1, m * x1 + b);
-    double x2 = -p - s;
-    record(x2, m * x2 + b);
-  }
 }
 
 void AppendCircleRecord(
@@ -189,12 +144,105 @@ ArcBounds NormaliseArc(double startAngle, double endAngle, double tilt) {
   return {start, end};
 }
 
+namespace {
+
+// The circle's terms in both lanes.
+struct CircleLanes {
+  F2 cx;
+  F2 cy;
+  F2 cxSquared;
+  F2 cySquared;
+  F2 rSquared;
+};
+
+// The circle's crossings with the whole line through each edge, taken when
+// strictly within the edge's box widened by the tolerance: for a vertical
+// edge at x, d = r² - (x - cx)² written as -x·x - cx·cx + r·r + 2·x·cx, and
+// when d >= 0 the points (x, cy + √d) and (x, cy - √d); for a sloped one
+// y = m·x + b, the roots of x² + 2·p·x + q = 0 with
+// p = (m·b - cx - m·cy) / (1 + m²) and
+// q = (cy·cy + b·b + cx·cx - r·r - 2·b·cy) / (1 + m²), when p·p >= q
+// x = -p + √(p·p - q) and then -p - √(p·p - q), both going on so that a
+// tangent point arrives twice. The edge's own terms come from set-up; every
+// sum runs in the order written. The two edges of a pair go at once, each
+// lane the same operations on the same values in the same order (see
+// lanes.h); in a pair with a vertical edge both formulas run in every lane
+// and the edge's own is kept. Roots of a negative number are NaN where no
+// crossing is looked for.
+template <bool withVertical>
+inline void CollectPairCuts(const EdgePair& pair,
+                            const CircleLanes& c,
+                            const CircleTerms& terms,
+                            const ArcBounds& arc,
+                            ArcCuts& cuts) {
+  F2 m = Load(pair.slope);
+  F2 b = Load(pair.intercept);
+  F2 a = Load(pair.slopeSquaredPlusOne);
+  F2 p = Div(Sub(Sub(Load(pair.slopeTimesIntercept), c.cx), Mul(m, c.cy)), a);
+  F2 q = Div(Sub(Sub(Add(Add(c.cySquared, Load(pair.interceptSquared)), c.cxSquared), c.rSquared),
+                 Mul(Load(pair.twiceIntercept), c.cy)),
+             a);
+  F2 pp = Mul(p, p);
+  M2 crosses = LessOrEqual(q, pp);
+  M2 vertical;
+  F2 d;
+  if constexpr (withVertical) {
+    vertical = LoadMask(pair.vertical);
+    d = Add(Add(Sub(Load(pair.minusXSquared), c.cxSquared), c.rSquared),
+            Mul(Load(pair.twiceX), c.cx));
+    crosses = Select(vertical, LessOrEqual(Splat(0.0), d), crosses);
+  }
+  if (LaneBits(crosses) == 0)
+    return;
+  F2 s = Sqrt(Sub(pp, q));
+  F2 minusP = Xor(p, Splat(-0.0));  // -p: the sign alone changes, as negation does
+  F2 x1 = Add(minusP, s);
+  F2 x2 = Sub(minusP, s);
+  F2 y1 = Add(Mul(m, x1), b);
+  F2 y2 = Add(Mul(m, x2), b);
+  if constexpr (withVertical) {
+    F2 fromX = Load(pair.fromX);
+    F2 root = Sqrt(d);
+    y1 = Select(vertical, Add(c.cy, root), y1);
+    y2 = Select(vertical, Sub(c.cy, root), y2);
+    x1 = Select(vertical, fromX, x1);
+    x2 = Select(vertical, fromX, x2);
+  }
+  // Within the edge's box widened by the tolerance, strictly.
+  const BoxLanes& box = pair.cutBox;
+  F2 xLo = Load(box.xLo);
+  F2 xHi = Load(box.xHi);
+  F2 yLo = Load(box.yLo);
+  F2 yHi = Load(box.yHi);
+  int first = LaneBits(
+      And(crosses, And(And(Less(xLo, x1), Less(x1, xHi)), And(Less(yLo, y1), Less(y1, yHi)))));
+  int second = LaneBits(
+      And(crosses, And(And(Less(xLo, x2), Less(x2, xHi)), And(Less(yLo, y2), Less(y2, yHi)))));
+  if ((first | second) == 0)
+    return;
+  for (int lane = 0; lane < 2; ++lane) {
+    if (first & (1 << lane))
+      RecordAngle(terms, arc, Lane(x1, lane), Lane(y1, lane), cuts);
+    if (second & (1 << lane))
+      RecordAngle(terms, arc, Lane(x2, lane), Lane(y2, lane), cuts);
+  }
+}
+
+}  // namespace
+
 void CollectCircleCuts(const CircleRecord& circle,
                        const ArcBounds& arc,
                        const EraseRegion& region,
                        ArcCuts& cuts) {
   CircleTerms terms = TermsOf(circle);
-  for (const RegionEdge& edge : region.edges) IntersectCircleWithEdge(terms, arc, edge, cuts);
+  const CircleLanes lanes{Splat(terms.cx), Splat(terms.cy), Splat(terms.cxSquared),
+                          Splat(terms.cySquared), Splat(terms.rSquared)};
+  for (const EdgePair& pair : region.edgePairs) {
+    if (pair.vertical[0] == 0 && pair.vertical[1] == 0)
+      CollectPairCuts<false>(pair, lanes, terms, arc, cuts);
+    else
+      CollectPairCuts<true>(pair, lanes, terms, arc, cuts);
+  }
 }
 
 void OrderCutAngles(const CircleRecord& circle,
@@ -288,9 +336,11 @@ void ClipCircleRecord(const CircleRecord& circle,
     for (int k = 0; k + 1 < cuts.count; ++k) {
       double from = cuts.angles[k];
       double to = cuts.angles[k + 1];
-      if (LocateArcPiece(circle, arc, region, from, to) != kept)
-        continue;
+      // A piece from an angle to itself is never written; where it lies
+      // need not be found.
       if (from == to)
+        continue;
+      if (LocateArcPiece(circle, arc, region, from, to) != kept)
         continue;
       if (pieceCount == limit.capacity) {
         ReportDroppedPiece(out.console, limit);

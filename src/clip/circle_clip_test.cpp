@@ -578,5 +578,35 @@ TEST(CollectCircleCutsTest, AgreesBitForBitWithTheRuleOnRandomGeometry) {
   }
 }
 
+// The same with regions of up to 99 corners, whose edges go two by two.
+TEST(CollectCircleCutsTest, AgreesBitForBitWithTheRuleOnManyCorners) {
+  testing::Coordinates coordinates(2718);
+  std::mt19937& random = coordinates.random();
+  for (int round = 0; round < 2000; ++round) {
+    coordinates.Reset();
+    int n = std::uniform_int_distribution<int>(3, kMaxManyVertices)(random);
+    std::vector<Point> corners;
+    for (int i = 0; i < n; ++i) corners.push_back(coordinates.NextPoint());
+    const Point references[3] = {{-30, -30}, {-31, -30}, {-32, -30}};
+    EraseRegion region = testing::HandMadeRegion(corners, 0.00032, references);
+    for (int probe = 0; probe < 5; ++probe) {
+      SCOPED_TRACE(::testing::Message() << "round " << round << " probe " << probe);
+      CircleRecord circle = MakeCircle(coordinates.Next(), coordinates.Next(), 0.0);
+      Point corner =
+          corners[std::uniform_int_distribution<std::size_t>(0, corners.size() - 1)(random)];
+      circle.radius = random() % 2
+                          ? std::hypot(corner.x - circle.centreX, corner.y - circle.centreY)
+                          : coordinates.Next();
+      ArcBounds arc = NormaliseArc(0, 360, 0);
+      ArcCuts cuts;
+      CollectCircleCuts(circle, arc, region, cuts);
+      std::vector<std::uint64_t> collected;
+      for (int i = 0; i < cuts.count; ++i)
+        collected.push_back(std::bit_cast<std::uint64_t>(cuts.angles[i]));
+      ASSERT_EQ(RuleCircleCuts(circle, arc, region), collected);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kageo

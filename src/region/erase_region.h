@@ -148,6 +148,80 @@ struct RegionEdge {
 // The edge from `from` to `to` of a region with this tolerance.
 RegionEdge EdgeBetween(Point from, Point to, double tolerance);
 
+// The boxes of two edges side by side, one value per edge in each field.
+struct BoxLanes {
+  alignas(16) double xLo[2];
+  alignas(16) double xHi[2];
+  alignas(16) double yLo[2];
+  alignas(16) double yHi[2];
+};
+
+// Edges 2k and 2k + 1 of the region's order side by side, so that the
+// kernel and the circle clipper run the very same operations on both at
+// once (one lane per edge). In a region of an odd number of edges the last
+// pair's second lane is padding: its boxes are NaN, within which no point
+// lies, so it yields nothing.
+struct EdgePair {
+  alignas(16) double slope[2];
+  alignas(16) double intercept[2];
+  alignas(16) double fromX[2];
+  alignas(16) std::int64_t vertical[2];  // all bits set for a vertical edge, else 0
+  BoxLanes countBox;
+  BoxLanes cutBox;
+  alignas(16) double slopeSquaredPlusOne[2];
+  alignas(16) double slopeTimesIntercept[2];
+  alignas(16) double interceptSquared[2];
+  alignas(16) double twiceIntercept[2];
+  alignas(16) double minusXSquared[2];
+  alignas(16) double twiceX[2];
+
+  const BoxLanes& Box(CrossingMode mode) const {
+    return mode == CrossingMode::Count ? countBox : cutBox;
+  }
+};
+
+// The reference points as the inside test's quick path takes them: rays 0
+// and 1 in lanes 0 and 1 of the first, ray 2 in both lanes of the second.
+// The quick path serves query points strictly right of and above all three
+// reference points, and only when every ray's box, which then reaches from
+// its reference point minus the tolerance / 100 to the query point plus it,
+// reaches left of and below every edge's box (a set-up region's reference
+// points lie far below and left of it).
+struct ReferenceLanes {
+  alignas(16) double x[2];
+  alignas(16) double y[2];
+};
+
+// The bounds that a crossing of an edge with two rays must lie strictly
+// above, one ray per lane: the larger of the edge's and the ray's lower
+// bound, or NaN (which nothing lies above) when the edge's is NaN.
+struct LowerBoundLanes {
+  alignas(16) double x[2];
+  alignas(16) double y[2];
+};
+
+// An edge as the quick path intersects it with two rays at once: each value
+// in both lanes.
+struct QuickEdge {
+  alignas(16) double slope[2];
+  alignas(16) double intercept[2];
+  alignas(16) double fromX[2];
+  alignas(16) double xHi[2];  // the count box's upper bounds, never NaN
+  alignas(16) double yHi[2];
+  LowerBoundLanes firstRays;
+  LowerBoundLanes thirdRay;
+  bool vertical;
+};
+
+struct InsideTestTerms {
+  bool quick = false;  // the quick path may be taken
+  double rightmostX;   // the largest x of the reference points
+  double topmostY;     // the largest y of the reference points
+  ReferenceLanes firstRays;
+  ReferenceLanes thirdRay;
+  std::vector<QuickEdge> edges;  // in the order of the region's edges
+};
+
 struct EraseRegion {
   PointTable points;                              // vertices and reference points
   int vertexCount = 0;                            // number of the last picked point read
@@ -156,10 +230,14 @@ struct EraseRegion {
   CornerLimit cornerLimit = CornerLimit::Nine;    // NinetyNine under -m
   std::bitset<kVertexCapacity + 1> givenCorners;  // corners an hp record named, under -m
   std::vector<RegionEdge> edges;                  // made by set-up: 1→2 … n→1, one per vertex
+  std::vector<EdgePair> edgePairs;                // the edges two by two, made with them
+  double countTolerance = kBaseTolerance / 100.0;  // tolerance / 100, made with the edges
+  InsideTestTerms insideTest;                      // made with the edges
 };
 
-// Makes the region's edges from vertices 1 to vertexCount and the tolerance,
-// in the order of ForEachEdge. Set-up does this last; a region made by hand
+// Makes the region's edges (and their pairs) from vertices 1 to vertexCount
+// and the tolerance, in the order of ForEachEdge, and the inside test's terms
+// from them and the reference points. Set-up does this last; a region made by hand
 // needs it before the kernel or the clippers use it.
 void ComputeEdges(EraseRegion& region);
 

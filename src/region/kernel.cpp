@@ -1,6 +1,10 @@
 #include "region/kernel.h"
 
+#include <bit>
+#include <cstdint>
 #include <ostream>
+
+#include "region/lanes.h"
 
 namespace kageo {
 
@@ -72,8 +76,10 @@ namespace {
 // Calls take(crossing) for every candidate that AcceptCrossing takes with
 // the boxes of the mode, edge by edge in the region's order.
 template <typename Take>
-void ForEachCrossing(const EraseRegion& region, Point c, Point d, CrossingMode mode, Take take) {
-  CrossingLine line = Through(c, d, CrossingTolerance(mode, region.tolerance));
+void ForEachCrossingOneByOne(const EraseRegion& region,
+                             const CrossingLine& line,
+                             CrossingMode mode,
+                             Take take) {
   for (const RegionEdge& edge : region.edges) {
     const WidenedBox& edgeBox = edge.Box(mode);
     // AcceptCrossing takes only a point within both boxes: when no point is,
@@ -84,6 +90,96 @@ void ForEachCrossing(const EraseRegion& region, Point c, Point d, CrossingMode m
     for (int i = 0; i < candidates.count; ++i) {
       if (AcceptCrossing(edgeBox, line.box, candidates.points[i]))
         take(candidates.points[i]);
+    }
+  }
+}
+
+// The edges two at a time (see EdgePair). Each lane runs the operations of
+// Intersect and AcceptCrossing for its edge on the same values in the same
+// order, and the SSE2 lanes round, compare and treat NaN, infinities, signed
+// zeros and subnormals exactly as the scalar operations do, so a lane's
+// candidate and verdict are the scalar ones bit for bit. Lanes of no
+// candidate differ only in what is discarded: for a vertical edge the
+// quotient of the sloped case is computed and replaced by the edge's x, and an
+// edge of the line's slope (parallel or coinciding, which needs the end
+// points) is handed to the scalar path, as is a vertical line.
+struct LineLanes {
+  F2 slope;
+  F2 intercept;
+  F2 xLo;
+  F2 xHi;
+  F2 yLo;
+  F2 yHi;
+};
+
+LineLanes LanesOf(const CrossingLine& line) {
+  return {Splat(line.slope),    Splat(line.intercept), Splat(line.box.x.lo),
+          Splat(line.box.x.hi), Splat(line.box.y.lo),  Splat(line.box.y.hi)};
+}
+
+// The candidates of both edges of a pair, and which of them AcceptCrossing
+// takes (bit k for lane k); `special` gets the lanes whose edge must go the
+// scalar way, of the line's slope and sharing a point with the line's box.
+struct PairVerdict {
+  F2 x;
+  F2 y;
+  int accepted;
+  int special;
+};
+
+inline PairVerdict JudgePair(const EdgePair& pair, const BoxLanes& box, const LineLanes& line) {
+  PairVerdict verdict{};
+  F2 xLo = Load(box.xLo);
+  F2 xHi = Load(box.xHi);
+  F2 yLo = Load(box.yLo);
+  F2 yHi = Load(box.yHi);
+  // As WidenedBox::CanShareWith: a lane that fails yields nothing.
+  M2 share = And(And(Less(xLo, line.xHi), Less(line.xLo, xHi)),
+                 And(Less(yLo, line.yHi), Less(line.yLo, yHi)));
+  if (LaneBits(share) == 0)
+    return verdict;
+  F2 slope = Load(pair.slope);
+  M2 vertical = LoadMask(pair.vertical);
+  M2 sameSlope = AndNot(Equal(slope, line.slope), vertical);
+  F2 sloped = Div(Sub(line.intercept, Load(pair.intercept)), Sub(slope, line.slope));
+  F2 x = Select(vertical, Load(pair.fromX), sloped);
+  F2 y = Add(Mul(line.slope, x), line.intercept);
+  M2 withinEdge = And(And(Less(xLo, x), Less(x, xHi)), And(Less(yLo, y), Less(y, yHi)));
+  M2 withinLine =
+      And(And(Less(line.xLo, x), Less(x, line.xHi)), And(Less(line.yLo, y), Less(y, line.yHi)));
+  verdict.x = x;
+  verdict.y = y;
+  verdict.accepted = LaneBits(AndNot(And(withinEdge, withinLine), sameSlope));
+  verdict.special = LaneBits(And(sameSlope, share));
+  return verdict;
+}
+
+// As ForEachCrossingOneByOne, in the same order.
+template <typename Take>
+void ForEachCrossing(const EraseRegion& region, Point c, Point d, CrossingMode mode, Take take) {
+  double tol = mode == CrossingMode::Count ? region.countTolerance : region.tolerance;
+  CrossingLine line = Through(c, d, tol);
+  if (line.vertical) {
+    ForEachCrossingOneByOne(region, line, mode, take);
+    return;
+  }
+  const LineLanes lanes = LanesOf(line);
+  for (std::size_t k = 0; k < region.edgePairs.size(); ++k) {
+    const EdgePair& pair = region.edgePairs[k];
+    PairVerdict verdict = JudgePair(pair, pair.Box(mode), lanes);
+    if ((verdict.accepted | verdict.special) == 0)
+      continue;
+    for (int lane = 0; lane < 2; ++lane) {
+      if (verdict.special & (1 << lane)) {
+        const RegionEdge& edge = region.edges[2 * k + static_cast<std::size_t>(lane)];
+        EdgeCandidates candidates = Intersect(edge, line);
+        for (int i = 0; i < candidates.count; ++i) {
+          if (AcceptCrossing(edge.Box(mode), line.box, candidates.points[i]))
+            take(candidates.points[i]);
+        }
+      } else if (verdict.accepted & (1 << lane)) {
+        take(Point{Lane(verdict.x, lane), Lane(verdict.y, lane)});
+      }
     }
   }
 }
@@ -105,7 +201,126 @@ std::ostream& operator<<(std::ostream& os, Location location) {
   return os << (location == Location::Inside ? "Inside" : "Outside");
 }
 
+namespace {
+
+// Two rays of the inside test from one query point, one per lane, with the
+// slope and intercept that Through computes for each.
+struct RayLanes {
+  F2 slope;
+  F2 intercept;
+};
+
+RayLanes RaysFrom(Point query, const ReferenceLanes& references) {
+  F2 qx = Splat(query.x);
+  F2 qy = Splat(query.y);
+  F2 slope = Div(Sub(qy, Load(references.y)), Sub(qx, Load(references.x)));
+  return {slope, Sub(qy, Mul(slope, qx))};
+}
+
+// For the lanes whose ray has the edge's slope: the parity of that ray's
+// crossings with the edge, as ForEachCrossing counts them.
+[[gnu::noinline]] int CrossingsOfSameSlope(
+    int lanes, const RegionEdge& edge, Point query, const ReferenceLanes& references, double tol) {
+  int crossings = 0;
+  for (int lane = 0; lane < 2; ++lane) {
+    if ((lanes & (1 << lane)) == 0)
+      continue;
+    CrossingLine line = Through(query, {references.x[lane], references.y[lane]}, tol);
+    EdgeCandidates candidates = Intersect(edge, line);
+    int accepted = 0;
+    for (int i = 0; i < candidates.count; ++i)
+      accepted += AcceptCrossing(edge.countBox, line.box, candidates.points[i]) ? 1 : 0;
+    crossings |= (accepted % 2) << lane;
+  }
+  return crossings;
+}
+
+// The rays of two lanes from one query point, and the query point's upper
+// bounds of the rays' boxes.
+struct QuickRays {
+  const ReferenceLanes& references;
+  RayLanes lanes;
+  bool third;  // the lanes hold ray 2, else rays 0 and 1
+  F2 xHi;      // query.x + tolerance / 100
+  F2 yHi;      // query.y + tolerance / 100
+};
+
+// The parity of the crossings of edge e with each lane's ray (bit k for lane
+// k), as ForEachCrossing counts them: the candidate that Intersect computes
+// for a vertical edge or one of another slope, taken when AcceptCrossing
+// takes it, with its eight strict comparisons folded into six (see
+// LowerBoundLanes; the upper bounds, never NaN, as their smaller); an edge
+// of a ray's slope goes the scalar way for that ray.
+inline int CrossingsWithRays(const EraseRegion& region, int e, Point query, const QuickRays& rays) {
+  const QuickEdge& edge = region.insideTest.edges[static_cast<std::size_t>(e)];
+  const F2 slope = rays.lanes.slope;
+  F2 x;
+  int sameSlope = 0;
+  if (edge.vertical) {
+    x = Load(edge.fromX);
+  } else {
+    F2 edgeSlope = Load(edge.slope);
+    sameSlope = LaneBits(Equal(edgeSlope, slope));
+    x = Div(Sub(rays.lanes.intercept, Load(edge.intercept)), Sub(edgeSlope, slope));
+  }
+  F2 y = Add(Mul(slope, x), rays.lanes.intercept);
+  const LowerBoundLanes& lower = rays.third ? edge.thirdRay : edge.firstRays;
+  M2 withinX = And(Less(Load(lower.x), x), Less(x, Min(Load(edge.xHi), rays.xHi)));
+  M2 withinY = And(Less(Load(lower.y), y), Less(y, Min(Load(edge.yHi), rays.yHi)));
+  int crossings = LaneBits(And(withinX, withinY));
+  if (sameSlope == 0)
+    return crossings;
+  return (crossings & ~sameSlope) |
+         CrossingsOfSameSlope(sameSlope, region.edges[static_cast<std::size_t>(e)], query,
+                              rays.references, region.countTolerance);
+}
+
+constexpr int kMaskWords = (kVertexCapacity + 63) / 64;
+
+// LocatePoint for a query point strictly right of and above every reference
+// point of a region whose InsideTestTerms allow the quick path. Every ray's
+// box then reaches from its reference point minus the tolerance (left of and
+// below every edge's box) to the query point plus it, so CanShareWith holds
+// for an edge exactly when its box starts left of and below the query point
+// plus the tolerance, for all three rays alike: those edges are found once,
+// and only they are intersected. Only the parity of each ray's count
+// matters.
+Location LocateQuickly(const EraseRegion& region, Point query) {
+  const InsideTestTerms& terms = region.insideTest;
+  const double tol = region.countTolerance;
+  const F2 xHi = Splat(query.x + tol);
+  const F2 yHi = Splat(query.y + tol);
+  std::uint64_t met[kMaskWords] = {};
+  const std::size_t pairs = region.edgePairs.size();
+  for (std::size_t k = 0; k < pairs; ++k) {
+    const BoxLanes& box = region.edgePairs[k].countBox;
+    std::uint64_t meets =
+        static_cast<unsigned>(LaneBits(And(Less(Load(box.xLo), xHi), Less(Load(box.yLo), yHi))));
+    met[k / 32] |= meets << (2 * (k % 32));
+  }
+  auto parities = [&](const QuickRays& rays) {
+    int odd = 0;
+    for (int w = 0; w < kMaskWords; ++w) {
+      for (std::uint64_t bits = met[w]; bits != 0; bits &= bits - 1)
+        odd ^= CrossingsWithRays(region, 64 * w + std::countr_zero(bits), query, rays);
+    }
+    return odd;
+  };
+  int odd = parities({terms.firstRays, RaysFrom(query, terms.firstRays), false, xHi, yHi});
+  bool first = (odd & 1) != 0;
+  // Two alike votes decide; only a split needs the third ray.
+  if (first == ((odd & 2) != 0))
+    return first ? Location::Inside : Location::Outside;
+  int third = parities({terms.thirdRay, RaysFrom(query, terms.thirdRay), true, xHi, yHi});
+  return (third & 1) != 0 ? Location::Inside : Location::Outside;
+}
+
+}  // namespace
+
 Location LocatePoint(const EraseRegion& region, Point query) {
+  const InsideTestTerms& terms = region.insideTest;
+  if (terms.quick && query.x > terms.rightmostX && query.y > terms.topmostY)
+    return LocateQuickly(region, query);
   // A ray votes inside when it crosses the edges an odd number of times.
   auto votesInside = [&](int ray) {
     return CountRayCrossings(region, query, region.points.At(kReferenceSlots[ray])) % 2 != 0;

@@ -462,5 +462,100 @@ TEST(Kernel, AgreesBitForBitWithTheRuleOnRandomGeometry) {
   }
 }
 
+// Reference points as set-up places them (below and left of the corners, by
+// the scaled distances) or close by, so that the inside test's quick path
+// serves most probes, and is refused where a reference point is not below
+// and left of every edge's box.
+void PlaceReferences(const std::vector<Point>& corners,
+                     std::mt19937& random,
+                     Point (&references)[3]) {
+  double minX = corners[0].x;
+  double minY = corners[0].y;
+  for (const Point& p : corners) {
+    if (p.x < minX)
+      minX = p.x;
+    if (p.y < minY)
+      minY = p.y;
+  }
+  const double scales[] = {1.0, 1e-6, 1e-300, 0.0, 3.0};
+  double s = scales[std::uniform_int_distribution<std::size_t>(0, std::size(scales) - 1)(random)];
+  for (int r = 0; r < 3; ++r)
+    references[r] = {minX - kReferenceLeft[r] * s, minY - kReferenceBelow * s};
+}
+
+// A probe for a region: a random point, a corner, a point on an edge, a
+// point from which the ray to a reference point runs parallel to an edge, or
+// one straight above a reference point.
+Point Probe(testing::Coordinates& coordinates,
+            const std::vector<Point>& corners,
+            const Point (&references)[3]) {
+  std::mt19937& random = coordinates.random();
+  auto pick = [&](std::size_t n) {
+    return std::uniform_int_distribution<std::size_t>(0, n - 1)(random);
+  };
+  const Point& a = corners[pick(corners.size())];
+  const Point& b = corners[pick(corners.size())];
+  const Point& r = references[pick(3)];
+  double k = std::uniform_real_distribution<double>(0.0, 2.0)(random);
+  switch (pick(6)) {
+    case 0:
+      return a;
+    case 1:
+      return {a.x + (b.x - a.x) * k, a.y + (b.y - a.y) * k};
+    case 2:
+      return {r.x + (b.x - a.x) * k, r.y + (b.y - a.y) * k};
+    case 3:
+      return {r.x, r.y + k};
+    default:
+      return coordinates.NextPoint();
+  }
+}
+
+TEST(Kernel, QuickInsideTestAndCuttingAgreeBitForBitWithTheRule) {
+  testing::Coordinates coordinates(20261221);
+  std::mt19937& random = coordinates.random();
+  const double tolerances[] = {0.00032, 0.0032, 0.000032, 0.75, 1e-300, 0.0};
+  int quick = 0;
+  int probes = 0;
+  for (int round = 0; round < 20000; ++round) {
+    coordinates.Reset();
+    // Mostly up to nine corners, sometimes up to 99 (every count of edge
+    // pairs and the padding lane of an odd count).
+    int n = std::uniform_int_distribution<int>(0, 9)(random) == 0
+                ? std::uniform_int_distribution<int>(3, kMaxManyVertices)(random)
+                : std::uniform_int_distribution<int>(3, kMaxVertices)(random);
+    std::vector<Point> corners;
+    for (int i = 0; i < n; ++i) corners.push_back(coordinates.NextPoint());
+    Point references[3];
+    PlaceReferences(corners, random, references);
+    double tolerance = tolerances[std::uniform_int_distribution<std::size_t>(
+        0, std::size(tolerances) - 1)(random)];
+    EraseRegion region = testing::HandMadeRegion(corners, tolerance, references);
+    for (int probe = 0; probe < 10; ++probe) {
+      Point query = Probe(coordinates, corners, references);
+      SCOPED_TRACE(::testing::Message() << "round " << round << " probe " << probe);
+      const InsideTestTerms& terms = region.insideTest;
+      if (terms.quick && query.x > terms.rightmostX && query.y > terms.topmostY)
+        ++quick;
+      ++probes;
+      ASSERT_EQ(rule::Locate(region, query), LocatePoint(region, query));
+
+      // Cutting, over the same pairs of edges.
+      Point end = Probe(coordinates, corners, references);
+      std::vector<Exact> expected;
+      rule::Crossings(region, query, end, region.tolerance, expected);
+      SegmentCuts cuts;
+      CutSegmentAtRegion(region, query, end, cuts);
+      std::vector<Exact> recorded;
+      for (int i = 0; i < cuts.count; ++i)
+        recorded.emplace_back(cuts.points[i].x, cuts.points[i].y);
+      ASSERT_EQ(expected, recorded);
+    }
+  }
+  // Most probes take the quick path, and many do not.
+  EXPECT_GT(quick, probes / 3);
+  EXPECT_LT(quick, probes * 9 / 10);
+}
+
 }  // namespace
 }  // namespace kageo
