@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <time.h>
 #include <unistd.h>
 #endif
@@ -51,6 +52,17 @@ char* FindLineBreak(char* p) {
 #endif
 }
 
+// True when the bytes from begin to end begin with prefix.
+bool BeginsWith(const char* begin, const char* end, std::string_view prefix) {
+  if (static_cast<std::size_t>(end - begin) < prefix.size())
+    return false;
+  for (char c : prefix) {
+    if (*begin++ != c)
+      return false;
+  }
+  return true;
+}
+
 // Sink text is converted in pieces of at most this many bytes.
 constexpr std::size_t kConversionPiece = 4096;
 
@@ -58,28 +70,41 @@ constexpr std::size_t kConversionPiece = 4096;
 // returns the end of what it wrote. It may write up to kSearchSlack bytes
 // past that end, scratch that later text overwrites.
 char* ConvertLineFeeds(const char* from, std::size_t size, char* to) {
+  const char* begin = from;
   const char* end = from + size;
 #if defined(__SSE2__)
   // 16 bytes at a time are copied whole, and at the first line feed among
   // them the copy goes on one byte further on: the line feed's place takes a
-  // carriage return, the line feed the byte after it. The last bytes come
-  // from a copy padded to 16, whose padding is never taken.
+  // carriage return, the line feed the byte after it.
+  //
+  // Fewer than 16 bytes at the end are taken with the bytes before them, as
+  // the block that ends at the end, when those bytes hold no line feed: each
+  // of them was then copied as it is, so the block's copy writes them again
+  // where they stand. Otherwise they come from a copy padded to 16, whose
+  // padding is never taken.
   const __m128i lineFeeds = _mm_set1_epi8('\n');
   char padded[16] = {};
   while (from != end) {
     std::size_t left = static_cast<std::size_t>(end - from);
-    std::size_t taken = 16;
-    const char* source = from;
-    if (left < 16) {
-      std::memcpy(padded, from, left);
-      source = padded;
-      taken = left;
+    std::size_t taken = std::min<std::size_t>(left, 16);
+    std::size_t back = 16 - taken;  // bytes of the block before from
+    __m128i block;
+    unsigned lineFeedsAt = 0;
+    bool stepBack = back <= static_cast<std::size_t>(from - begin);
+    if (stepBack) {
+      block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from - back));
+      lineFeedsAt = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, lineFeeds)));
+      stepBack = (lineFeedsAt & ((1u << back) - 1)) == 0;
     }
-    __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), block);
-    unsigned lineFeedsAt =
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, lineFeeds)));
-    lineFeedsAt &= (1u << taken) - 1;
+    if (!stepBack) {
+      std::memcpy(padded, from, left);
+      block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(padded));
+      lineFeedsAt = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, lineFeeds)));
+      lineFeedsAt &= (1u << left) - 1;
+      back = 0;
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to - back), block);
+    lineFeedsAt >>= back;  // bit i for from[i]
     if (lineFeedsAt == 0) {
       from += taken;
       to += taken;
@@ -92,6 +117,7 @@ char* ConvertLineFeeds(const char* from, std::size_t size, char* to) {
     to += before + 2;
   }
 #else
+  static_cast<void>(begin);
   for (; from != end; ++from) {
     if (*from == '\n')
       *to++ = '\r';
@@ -261,6 +287,25 @@ class FdOutputFile final : public OutputFile {
       bytes.remove_prefix(static_cast<std::size_t>(n));
     }
     return true;
+  }
+  bool WriteGathered(std::string_view first, std::string_view second) override {
+    while (!first.empty()) {
+      iovec parts[2] = {{const_cast<char*>(first.data()), first.size()},
+                        {const_cast<char*>(second.data()), second.size()}};
+      ssize_t n = writev(fd_, parts, 2);
+      if (n < 0 && errno == EINTR)
+        continue;
+      if (n <= 0)
+        return false;
+      std::size_t written = static_cast<std::size_t>(n);
+      if (written < first.size()) {
+        first.remove_prefix(written);
+        continue;
+      }
+      second.remove_prefix(written - first.size());
+      first = std::string_view();
+    }
+    return Write(second);
   }
   bool Sync() override { return fsync(fd_) == 0; }
   bool Close() override {
@@ -654,10 +699,8 @@ std::string_view DosLineReader::ReadDosLinesNotBeginningWith(std::string_view pr
     char* found = FindLineBreak(p);
     if (found == end || *found != '\r' || found + 1 == end || found[1] != '\n')
       break;
-    if (static_cast<std::size_t>(found + 2 - p) >= prefix.size() &&
-        std::memcmp(p, prefix.data(), prefix.size()) == 0) {
+    if (BeginsWith(p, found + 2, prefix))
       break;
-    }
     p = found + 2;
   }
   pos_ += p - start;
@@ -751,12 +794,12 @@ void DosFileSink::WriteDos(std::string_view bytes) {
     used_ += bytes.size();
     return;
   }
-  // The buffered bytes completed to a block, then whole blocks straight from
-  // bytes, then the rest buffered.
+  // The buffered bytes go out with as many of bytes as complete their block,
+  // in one write and without a copy; then whole blocks straight from bytes;
+  // the rest is buffered.
   std::size_t head = kBlockSize - used_;
-  std::memcpy(buffer_.get() + used_, bytes.data(), head);
-  used_ = kBlockSize;
-  PassOnBlock();
+  if (!file_->WriteGathered(std::string_view(buffer_.get(), used_), bytes.substr(0, head)))
+    failed_ = true;
   bytes.remove_prefix(head);
   while (bytes.size() >= kBlockSize) {
     if (!file_->Write(bytes.substr(0, kBlockSize)))

@@ -35,6 +35,11 @@ class OutputFile {
   virtual ~OutputFile() = default;
   // Returns false when not every byte was written.
   virtual bool Write(std::string_view bytes) = 0;
+  // Writes first and then second, in one call to the system where it takes
+  // both at once; false when not every byte was written.
+  virtual bool WriteGathered(std::string_view first, std::string_view second) {
+    return Write(first) && Write(second);
+  }
   // Puts what was written on the disk itself (fsync, FlushFileBuffers), so
   // that a power cut afterwards cannot lose it; false when that failed.
   virtual bool Sync() { return true; }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -196,6 +197,98 @@ TEST(DosLineReaderTest, PiecesAndCopiesAgreeWithLines) {
   }
 }
 
+// The lines of bytes by the rule as written: up to a Ctrl-Z, split after
+// each line feed, carriage returns dropped, a last line given its line feed.
+Lines LinesByTheRule(const std::string& bytes) {
+  Lines lines;
+  std::string line;
+  bool open = false;
+  for (char c : bytes.substr(0, bytes.find('\x1a'))) {
+    if (c == '\r') {
+      open = true;  // a line of carriage returns only is no line at the end
+      continue;
+    }
+    line += c;
+    open = true;
+    if (c == '\n') {
+      lines.push_back(line);
+      line.clear();
+      open = false;
+    }
+  }
+  if (open && !line.empty())
+    lines.push_back(line + "\n");
+  return lines;
+}
+
+// Random files of the bytes that matter to the reader, mostly in the DOS
+// form, in reads of every size: every way of reading agrees with the rule.
+TEST(DosLineReaderTest, EveryWayOfReadingFollowsTheRuleOnRandomFiles) {
+  std::mt19937 random(5);
+  const char kBytes[] = {'a', 'p', 'l', ' ', '#', '\r', '\n', '\x1a', '\0'};
+  for (int round = 0; round < 3000; ++round) {
+    std::string bytes;
+    std::size_t length = random() % (round % 100 == 0 ? 200000 : 300);
+    while (bytes.size() < length) {
+      switch (random() % 8) {
+        case 0:
+          bytes += kBytes[random() % sizeof kBytes];
+          break;
+        case 1:
+          bytes += "\n";
+          break;
+        case 2:
+          bytes += std::string(random() % 40, 'x');
+          break;
+        default:
+          bytes += std::string(random() % 20, 'y') + "\r\n";
+          break;
+      }
+    }
+    if (random() % 4 != 0)  // Ctrl-Z mostly at the end only, if at all
+      std::replace(bytes.begin(), bytes.end(), '\x1a', 'z');
+    std::size_t chunk = random() % 3 == 0 ? 1 + random() % 20 : std::size_t{1} << 20;
+    SCOPED_TRACE("round " + std::to_string(round) + ", reads of " + std::to_string(chunk));
+    Lines expected = LinesByTheRule(bytes);
+    ASSERT_EQ(expected, ReadAllLines(bytes, chunk));
+
+    StringInputFile viewFile(bytes, chunk);
+    DosLineReader viewReader(viewFile);
+    Lines viewed;
+    std::string_view view;
+    while (viewReader.ReadLine(view)) viewed.emplace_back(view);
+    ASSERT_EQ(expected, viewed);
+
+    // Runs of DOS lines that do not begin with "pl", the other lines in pieces.
+    StringInputFile runFile(bytes, chunk);
+    DosLineReader runReader(runFile);
+    std::string joined;
+    std::string_view piece;
+    for (;;) {
+      std::string_view run = runReader.ReadDosLinesNotBeginningWith("pl");
+      for (std::size_t at = 0; at < run.size(); at = run.find('\n', at) + 1) {
+        std::size_t lineFeed = run.find('\n', at);
+        ASSERT_NE(std::string_view::npos, lineFeed);
+        std::string_view line = run.substr(at, lineFeed + 1 - at);
+        ASSERT_EQ(std::string_view::npos, line.substr(0, line.size() - 2).find('\r'));
+        ASSERT_EQ("\r\n", line.substr(line.size() - 2));
+        ASSERT_NE("pl", line.substr(0, 2));
+      }
+      joined.append(run);
+      if (run.empty() && !runReader.ReadPiece(piece))
+        break;
+      if (run.empty()) {
+        joined.append(piece);
+        while (piece.back() != '\n' && runReader.ReadPiece(piece)) joined.append(piece);
+      }
+    }
+    std::string expectedText;
+    for (const std::string& line : expected) expectedText += line;
+    joined.erase(std::remove(joined.begin(), joined.end(), '\r'), joined.end());
+    ASSERT_EQ(expectedText, joined);
+  }
+}
+
 TEST(DosLineReaderTest, CopyLinesStopsAfterItsLines) {
   StringInputFile file("a\r\nb\nc\r\nd\r\n", 3);
   DosLineReader reader(file);
@@ -246,6 +339,78 @@ TEST(DosFileSinkTest, LongLinesArriveWhole) {
   sink.WriteDos("c\r\n");
   EXPECT_TRUE(sink.Close());
   EXPECT_EQ("a\r\n" + longLine + "\r\n" + longLine + "\r\nb\r\nc\r\n", bytes);
+}
+
+// Counts the writes and their sizes.
+class BlockOutputFile final : public OutputFile {
+ public:
+  explicit BlockOutputFile(std::string& bytes, std::vector<std::size_t>& writes)
+      : bytes_(bytes), writes_(writes) {}
+  bool Write(std::string_view bytes) override {
+    bytes_.append(bytes);
+    writes_.push_back(bytes.size());
+    return true;
+  }
+  bool WriteGathered(std::string_view first, std::string_view second) override {
+    bytes_.append(first);
+    bytes_.append(second);
+    writes_.push_back(first.size() + second.size());
+    return true;
+  }
+  bool Close() override { return true; }
+
+ private:
+  std::string& bytes_;
+  std::vector<std::size_t>& writes_;
+};
+
+std::string WithCrLf(const std::string& text) {
+  std::string dos;
+  for (char c : text) {
+    if (c == '\n')
+      dos += '\r';
+    dos += c;
+  }
+  return dos;
+}
+
+// Random text in random pieces, line feeds anywhere (alone, in runs, at the
+// ends of pieces, in long lines), some of it as DOS bytes: the file holds
+// the text with every line feed as CR LF, in blocks of 64 KiB but the last.
+TEST(DosFileSinkTest, RandomTextArrivesInBlocksWithCrLf) {
+  std::mt19937 random(3);
+  for (int round = 0; round < 300; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    std::string bytes;
+    std::vector<std::size_t> writes;
+    std::string expected;
+    {
+      DosFileSink sink(std::make_unique<BlockOutputFile>(bytes, writes));
+      std::size_t total = random() % (round % 25 == 0 ? 300000 : 3000);
+      while (expected.size() < total) {
+        std::string text;
+        std::size_t length = random() % 8 == 0 ? random() % 100000 : random() % 70;
+        int density = 1 + static_cast<int>(random() % 40);
+        for (std::size_t i = 0; i < length; ++i)
+          text += random() % density == 0 ? '\n' : static_cast<char>('!' + random() % 90);
+        if (random() % 5 == 0) {
+          std::string dos = WithCrLf(text);
+          sink.WriteDos(dos);
+          expected += dos;
+          continue;
+        }
+        sink.Write(text);
+        expected += WithCrLf(text);
+      }
+      EXPECT_TRUE(sink.Close());
+    }
+    ASSERT_EQ(expected, bytes);
+    for (std::size_t i = 0; i + 1 < writes.size(); ++i) ASSERT_EQ(kBlockSize, writes[i]);
+    if (!writes.empty()) {
+      EXPECT_GT(writes.back(), 0u);
+      EXPECT_LE(writes.back(), kBlockSize);
+    }
+  }
 }
 
 TEST(DosFileSinkTest, OnDiskCloseSyncsTheFileBeforeClosingIt) {
