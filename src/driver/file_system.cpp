@@ -285,6 +285,7 @@ class FdOutputFile final : public OutputFile {
       if (n <= 0)
         return false;
       bytes.remove_prefix(static_cast<std::size_t>(n));
+      written_ += n;
     }
     return true;
   }
@@ -297,6 +298,7 @@ class FdOutputFile final : public OutputFile {
         continue;
       if (n <= 0)
         return false;
+      written_ += n;
       std::size_t written = static_cast<std::size_t>(n);
       if (written < first.size()) {
         first.remove_prefix(written);
@@ -307,6 +309,14 @@ class FdOutputFile final : public OutputFile {
     }
     return Write(second);
   }
+  // Starts writing back what was written since the last call, without
+  // waiting for it.
+  void StartWriteBack() override {
+#ifdef __linux__
+    sync_file_range(fd_, writtenBack_, written_ - writtenBack_, SYNC_FILE_RANGE_WRITE);
+    writtenBack_ = written_;
+#endif
+  }
   bool Sync() override { return fsync(fd_) == 0; }
   bool Close() override {
     bool closed = close(fd_) == 0;
@@ -316,6 +326,8 @@ class FdOutputFile final : public OutputFile {
 
  private:
   int fd_;
+  off_t written_ = 0;      // bytes written
+  off_t writtenBack_ = 0;  // bytes whose write-back was started
 };
 
 class FdFolderLock final : public FolderLock {
@@ -758,12 +770,14 @@ CopiedLines DosLineReader::CopyLines(DosFileSink& out, unsigned long maxLines) {
   return copied;
 }
 
-DosFileSink::DosFileSink(std::unique_ptr<OutputFile> file)
-    : file_(std::move(file)), buffer_(new char[kBlockSize + 2 * kConversionPiece + kSearchSlack]) {}
+DosFileSink::DosFileSink(std::unique_ptr<OutputFile> file, Durability durability)
+    : file_(std::move(file)),
+      durability_(durability),
+      buffer_(new char[kBlockSize + 2 * kConversionPiece + kSearchSlack]) {}
 
 DosFileSink::~DosFileSink() {
   if (file_ != nullptr)
-    Close();
+    CloseAs(Durability::Buffered);
 }
 
 // The text goes through the buffer in pieces of at most kConversionPiece
@@ -798,12 +812,10 @@ void DosFileSink::WriteDos(std::string_view bytes) {
   // in one write and without a copy; then whole blocks straight from bytes;
   // the rest is buffered.
   std::size_t head = kBlockSize - used_;
-  if (!file_->WriteGathered(std::string_view(buffer_.get(), used_), bytes.substr(0, head)))
-    failed_ = true;
+  PassOn(std::string_view(buffer_.get(), used_), bytes.substr(0, head));
   bytes.remove_prefix(head);
   while (bytes.size() >= kBlockSize) {
-    if (!file_->Write(bytes.substr(0, kBlockSize)))
-      failed_ = true;
+    PassOn(bytes.substr(0, kBlockSize));
     bytes.remove_prefix(kBlockSize);
   }
   std::memcpy(buffer_.get(), bytes.data(), bytes.size());
@@ -811,22 +823,34 @@ void DosFileSink::WriteDos(std::string_view bytes) {
 }
 
 void DosFileSink::PassOnBlock() {
-  if (!file_->Write(std::string_view(buffer_.get(), kBlockSize)))
-    failed_ = true;
+  PassOn(std::string_view(buffer_.get(), kBlockSize));
   used_ -= kBlockSize;
   std::memmove(buffer_.get(), buffer_.get() + kBlockSize, used_);
 }
 
-void DosFileSink::Flush() {
-  if (used_ > 0 && !file_->Write(std::string_view(buffer_.get(), used_)))
+// Write-back is started a megabyte at a time: often enough that little is
+// left for the flush at the end, seldom enough to cost nothing to speak of.
+constexpr std::size_t kWriteBackBytes = std::size_t{1} << 20;
+
+void DosFileSink::PassOn(std::string_view first, std::string_view second) {
+  bool written = second.empty() ? file_->Write(first) : file_->WriteGathered(first, second);
+  if (!written)
     failed_ = true;
-  used_ = 0;
+  notWrittenBack_ += first.size() + second.size();
+  if (durability_ == Durability::OnDisk && notWrittenBack_ >= kWriteBackBytes) {
+    file_->StartWriteBack();
+    notWrittenBack_ = 0;
+  }
 }
 
-bool DosFileSink::Close(Durability durability) {
+bool DosFileSink::Close() { return CloseAs(durability_); }
+
+bool DosFileSink::CloseAs(Durability durability) {
   if (file_ == nullptr)
     return false;
-  Flush();
+  if (used_ > 0)
+    PassOn(std::string_view(buffer_.get(), used_));
+  used_ = 0;
   if (durability == Durability::OnDisk && !file_->Sync())
     failed_ = true;
   if (!file_->Close())

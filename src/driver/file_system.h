@@ -40,6 +40,10 @@ class OutputFile {
   virtual bool WriteGathered(std::string_view first, std::string_view second) {
     return Write(first) && Write(second);
   }
+  // A hint that what was written so far goes on the disk soon: the system
+  // may start writing it there now, so that Sync waits for less. Sync is
+  // still needed; nothing may fail here.
+  virtual void StartWriteBack() {}
   // Puts what was written on the disk itself (fsync, FlushFileBuffers), so
   // that a power cut afterwards cannot lose it; false when that failed.
   virtual bool Sync() { return true; }
@@ -177,25 +181,33 @@ enum class Durability {
 // the last block of a file is shorter.
 class DosFileSink final : public TextSink {
  public:
-  explicit DosFileSink(std::unique_ptr<OutputFile> file);
+  // durability says how Close leaves the file; a file that goes on the disk
+  // is written back while it is being written, a megabyte at a time.
+  explicit DosFileSink(std::unique_ptr<OutputFile> file,
+                       Durability durability = Durability::Buffered);
+  // Closes the file if Close was not called, without putting it on the disk.
   ~DosFileSink() override;
   void Write(std::string_view text) override;
   // Writes bytes that are already in the DOS convention (every line feed
   // after a carriage return) as they are.
   void WriteDos(std::string_view bytes);
-  // Writes what is buffered and closes the file; false when any write, the
-  // flush to the disk or the close failed. The sink takes no more text
-  // afterwards.
-  bool Close(Durability durability = Durability::Buffered);
+  // Writes what is buffered and closes the file, on the disk first when
+  // the sink was made for that; false when any write, the flush to the disk
+  // or the close failed. The sink takes no more text afterwards.
+  bool Close();
 
  private:
   void PassOnBlock();
-  void Flush();
+  // Writes first and second to the file, in one write.
+  void PassOn(std::string_view first, std::string_view second = std::string_view());
+  bool CloseAs(Durability durability);
   std::unique_ptr<OutputFile> file_;
+  Durability durability_;
   // A block being filled, with room behind it for the last piece of text
   // converted (see Write).
   std::unique_ptr<char[]> buffer_;
-  std::size_t used_ = 0;  // less than a block between calls
+  std::size_t used_ = 0;            // less than a block between calls
+  std::size_t notWrittenBack_ = 0;  // bytes passed on since write-back was last started
   bool failed_ = false;
 };
 

@@ -40,7 +40,9 @@ class MemoryOutputFile final : public OutputFile {
     bytes_.append(bytes);
     return true;
   }
-  // Marks the place in the bytes where the file was put on the disk.
+  // Marks the places in the bytes where write-back was started and where
+  // the file was put on the disk.
+  void StartWriteBack() override { bytes_ += "<write-back>"; }
   bool Sync() override {
     bytes_ += "<sync>";
     return true;
@@ -417,13 +419,46 @@ TEST(DosFileSinkTest, OnDiskCloseSyncsTheFileBeforeClosingIt) {
   std::string buffered;
   DosFileSink first(std::make_unique<MemoryOutputFile>(buffered, false, false));
   first.Write("a\n");
-  EXPECT_TRUE(first.Close(Durability::Buffered));
+  EXPECT_TRUE(first.Close());
   EXPECT_EQ("a\r\n", buffered);
   std::string onDisk;
-  DosFileSink second(std::make_unique<MemoryOutputFile>(onDisk, false, false));
+  DosFileSink second(std::make_unique<MemoryOutputFile>(onDisk, false, false), Durability::OnDisk);
   second.Write("a\n");
-  EXPECT_TRUE(second.Close(Durability::OnDisk));
+  EXPECT_TRUE(second.Close());
   EXPECT_EQ("a\r\n<sync>", onDisk);
+  // A sink that goes without Close leaves its file as it is.
+  std::string unfinished;
+  {
+    DosFileSink third(std::make_unique<MemoryOutputFile>(unfinished, false, false),
+                      Durability::OnDisk);
+    third.Write("a\n");
+  }
+  EXPECT_EQ("a\r\n", unfinished);
+}
+
+// A file that goes on the disk is written back a megabyte at a time on the
+// way; one that the system writes when it likes is left to it.
+TEST(DosFileSinkTest, OnDiskFileIsWrittenBackOnTheWay) {
+  const std::size_t kMegabyte = std::size_t{1} << 20;
+  std::string line(99, 'x');
+  line += '\n';
+  std::string text;
+  while (text.size() < 2 * kMegabyte + kMegabyte / 2) text += line;
+  std::string dos = WithCrLf(text);
+  for (Durability durability : {Durability::Buffered, Durability::OnDisk}) {
+    SCOPED_TRACE(durability == Durability::OnDisk ? "on disk" : "buffered");
+    std::string bytes;
+    DosFileSink sink(std::make_unique<MemoryOutputFile>(bytes, false, false), durability);
+    sink.Write(text);
+    EXPECT_TRUE(sink.Close());
+    std::string expected = dos;
+    if (durability == Durability::OnDisk) {
+      expected.insert(2 * kMegabyte, "<write-back>");
+      expected.insert(kMegabyte, "<write-back>");
+      expected += "<sync>";
+    }
+    EXPECT_EQ(expected, bytes);
+  }
 }
 
 TEST(DosFileSinkTest, FailedWriteIsReportedByClose) {
