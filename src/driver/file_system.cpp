@@ -700,20 +700,31 @@ bool DosLineReader::ReadPiece(std::string_view& piece) {
 }
 
 std::string_view DosLineReader::ReadDosLinesNotBeginningWith(std::string_view prefix) {
-  if (midLine_ || (pos_ == size_ && !Fill()))
+  if (pos_ == size_ && !Fill())
     return std::string_view();
   char* start = buffer_.get() + pos_;
   const char* end = buffer_.get() + size_;
   char* p = start;
   for (;;) {
+    char* found = FindLineBreak(p);
+    if (found == end) {
+      // Bytes without a line break stand as they are, whatever ends their
+      // line; the line's start is known once it has as many as prefix.
+      if (midLine_ ||
+          (static_cast<std::size_t>(end - p) >= prefix.size() && !BeginsWith(p, end, prefix))) {
+        p = found;
+        midLine_ = true;
+      }
+      break;
+    }
     // The first break of a line in the DOS form is its carriage return,
     // right before its line feed.
-    char* found = FindLineBreak(p);
-    if (found == end || *found != '\r' || found + 1 == end || found[1] != '\n')
+    if (*found != '\r' || found + 1 == end || found[1] != '\n')
       break;
-    if (BeginsWith(p, found + 2, prefix))
+    if (!midLine_ && BeginsWith(p, found + 2, prefix))
       break;
     p = found + 2;
+    midLine_ = false;
   }
   pos_ += p - start;
   return std::string_view(start, p - start);

@@ -142,10 +142,16 @@ class DosLineReader {
   bool ReadPiece(std::string_view& piece);
   // Hands out, as they stand in the file, the whole lines from here on that
   // are in the DOS form already (one carriage return, right before the line
-  // feed) and do not begin with prefix; stops at the first other line and at
-  // the end of the buffer. Empty when the next line is not such a line. The
+  // feed) and do not begin with prefix; stops at the first other line. At
+  // the end of the buffer it hands out the start of a line that goes on in
+  // the next read as well, when it holds no line break and does not begin
+  // with prefix; the next call goes on with its rest when that is in the DOS
+  // form (midLine() tells). Empty when the next line is not such a line. The
   // bytes stay valid until the next call.
   std::string_view ReadDosLinesNotBeginningWith(std::string_view prefix);
+  // True when the start of the current line has been handed out, by
+  // ReadPiece or ReadDosLinesNotBeginningWith: what follows is its rest.
+  bool midLine() const { return midLine_; }
   // Copies lines to out as ReadLine would hand them out, each ending in CR
   // LF, until maxLines lines are copied or the file ends. Runs of lines that
   // are in that form already are copied as they stand.

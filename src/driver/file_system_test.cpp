@@ -266,23 +266,36 @@ TEST(DosLineReaderTest, EveryWayOfReadingFollowsTheRuleOnRandomFiles) {
     DosLineReader runReader(runFile);
     std::string joined;
     std::string_view piece;
+    bool continued = false;  // the last run ended inside a line
     for (;;) {
       std::string_view run = runReader.ReadDosLinesNotBeginningWith("pl");
-      for (std::size_t at = 0; at < run.size(); at = run.find('\n', at) + 1) {
-        std::size_t lineFeed = run.find('\n', at);
-        ASSERT_NE(std::string_view::npos, lineFeed);
+      std::size_t at = 0;
+      for (std::size_t lineFeed; (lineFeed = run.find('\n', at)) != std::string_view::npos;) {
         std::string_view line = run.substr(at, lineFeed + 1 - at);
         ASSERT_EQ(std::string_view::npos, line.substr(0, line.size() - 2).find('\r'));
         ASSERT_EQ("\r\n", line.substr(line.size() - 2));
-        ASSERT_NE("pl", line.substr(0, 2));
+        if (!continued) {
+          ASSERT_NE("pl", line.substr(0, 2));
+        }
+        continued = false;
+        at = lineFeed + 1;
       }
+      std::string_view start = run.substr(at);  // of a line that goes on
+      ASSERT_EQ(std::string_view::npos, start.find('\r'));
+      if (!start.empty() && !continued) {
+        ASSERT_GE(start.size(), 2u);
+        ASSERT_NE("pl", start.substr(0, 2));
+      }
+      continued = continued || !start.empty();
+      ASSERT_EQ(continued, runReader.midLine());
       joined.append(run);
-      if (run.empty() && !runReader.ReadPiece(piece))
+      if (!run.empty())
+        continue;
+      if (!runReader.ReadPiece(piece))
         break;
-      if (run.empty()) {
-        joined.append(piece);
-        while (piece.back() != '\n' && runReader.ReadPiece(piece)) joined.append(piece);
-      }
+      joined.append(piece);
+      while (piece.back() != '\n' && runReader.ReadPiece(piece)) joined.append(piece);
+      continued = false;
     }
     std::string expectedText;
     for (const std::string& line : expected) expectedText += line;

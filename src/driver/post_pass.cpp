@@ -58,6 +58,15 @@ void RunPolylinePostPass(DosLineReader& in, DosFileSink& out) {
         out.WriteDos(lines);
         continue;
       }
+      if (in.midLine()) {
+        // The rest of a line whose start came with the lines before it.
+        while (in.ReadPiece(piece)) {
+          out.Write(piece);
+          if (piece.back() == '\n')
+            break;
+        }
+        continue;
+      }
     }
     if (!in.ReadPiece(piece))
       break;
