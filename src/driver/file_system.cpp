@@ -83,11 +83,26 @@ char* ConvertLineFeeds(const char* from, std::size_t size, char* to) {
   // where they stand. Otherwise they come from a copy padded to 16, whose
   // padding is never taken.
   const __m128i lineFeeds = _mm_set1_epi8('\n');
+  while (end - from >= 16) {
+    __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), block);
+    unsigned lineFeedsAt =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, lineFeeds)));
+    if (lineFeedsAt == 0) {
+      from += 16;
+      to += 16;
+      continue;
+    }
+    unsigned before = static_cast<unsigned>(__builtin_ctz(lineFeedsAt));
+    to[before] = '\r';
+    to[before + 1] = '\n';
+    from += before + 1;
+    to += before + 2;
+  }
   char padded[16] = {};
   while (from != end) {
     std::size_t left = static_cast<std::size_t>(end - from);
-    std::size_t taken = std::min<std::size_t>(left, 16);
-    std::size_t back = 16 - taken;  // bytes of the block before from
+    std::size_t back = 16 - left;  // bytes of the block before from
     __m128i block;
     unsigned lineFeedsAt = 0;
     bool stepBack = back <= static_cast<std::size_t>(from - begin);
@@ -106,9 +121,8 @@ char* ConvertLineFeeds(const char* from, std::size_t size, char* to) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(to - back), block);
     lineFeedsAt >>= back;  // bit i for from[i]
     if (lineFeedsAt == 0) {
-      from += taken;
-      to += taken;
-      continue;
+      to += left;
+      break;
     }
     unsigned before = static_cast<unsigned>(__builtin_ctz(lineFeedsAt));
     to[before] = '\r';
