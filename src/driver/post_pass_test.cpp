@@ -209,9 +209,11 @@ TEST(RunPolylinePostPassTest, RandomWorkFilesFollowTheRule) {
       std::string line = kLines[random() % (sizeof kLines / sizeof *kLines)];
       if (random() % 10 == 0)
         line += std::string(random() % 3000, 'x');
-      if (random() % 20 == 0)
-        line.insert(random() % (line.size() + 1), "\r");
-      work += line + (random() % 10 == 0 ? "\n" : "\r\n");
+      std::size_t strayAt = random() % 20 == 0 ? random() % (line.size() + 1) : line.size() + 1;
+      work += line.substr(0, strayAt);
+      if (strayAt <= line.size())
+        work += '\r' + line.substr(strayAt);
+      work += random() % 10 == 0 ? "\n" : "\r\n";
     }
     if (random() % 4 == 0 && !work.empty())
       work.pop_back();
