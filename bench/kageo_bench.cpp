@@ -236,8 +236,11 @@ void WriteWhole(const std::filesystem::path& path, const std::string& bytes) {
   std::fclose(file);
 }
 
+// A folder of this process's own, so that benchmarks run side by side do
+// not share their files.
 std::filesystem::path BenchFolder() {
-  std::filesystem::path folder = std::filesystem::temp_directory_path() / "kageo-bench";
+  static const std::string kName = "kageo-bench-" + std::to_string(std::random_device()());
+  std::filesystem::path folder = std::filesystem::temp_directory_path() / kName;
   std::filesystem::create_directories(folder);
   return folder;
 }

@@ -20,9 +20,11 @@ constexpr std::string_view kRangeErrorRecord = "he  \x94\xcd\x88\xcd\x83\x47\x83
 // Figures that cannot be handled (read before the region is known, or with
 // missing numbers) come back this way: nothing is fabricated or lost.
 void WriteBack(std::string_view record, const FigureOutput& out) {
-  std::string zLine;
-  AppendZLine(zLine, out.latchedZ);
-  out.output.Write(zLine);
+  if (out.latchedZ > 0) {
+    std::string zLine;
+    AppendZLine(zLine, out.latchedZ);
+    out.output.Write(zLine);
+  }
   out.output.Write(record);  // not copied: a record may be very long
 }
 

@@ -5,6 +5,10 @@
 #include <cstring>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #ifdef _WIN32
 #include <windows.h>
 #else
@@ -12,6 +16,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <time.h>
 #include <unistd.h>
 #endif
@@ -24,10 +29,116 @@ namespace {
 // two seconds on FAT).
 constexpr long long kSecond = 1000000000LL;
 
-// In the DOS form: one carriage return, right before the line feed.
-bool IsDosLine(const char* start, const char* lineFeed) {
-  return lineFeed > start && lineFeed[-1] == '\r' &&
-         std::memchr(start, '\r', lineFeed - 1 - start) == nullptr;
+// How far a search for line breaks may read past the line feed that marks
+// the end of the bytes searched: it looks at 16 bytes at a time.
+constexpr std::size_t kSearchSlack = 16;
+
+// The first carriage return or line feed from p on. The bytes searched end
+// in a line feed, and kSearchSlack bytes may be read after it.
+char* FindLineBreak(char* p) {
+#if defined(__SSE2__)
+  const __m128i lineFeeds = _mm_set1_epi8('\n');
+  const __m128i carriageReturns = _mm_set1_epi8('\r');
+  for (;; p += 16) {
+    __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    int breaks = _mm_movemask_epi8(
+        _mm_or_si128(_mm_cmpeq_epi8(block, lineFeeds), _mm_cmpeq_epi8(block, carriageReturns)));
+    if (breaks != 0)
+      return p + __builtin_ctz(static_cast<unsigned>(breaks));
+  }
+#else
+  while (*p != '\n' && *p != '\r') ++p;
+  return p;
+#endif
+}
+
+// True when the bytes from begin to end begin with prefix.
+bool BeginsWith(const char* begin, const char* end, std::string_view prefix) {
+  if (static_cast<std::size_t>(end - begin) < prefix.size())
+    return false;
+  for (char c : prefix) {
+    if (*begin++ != c)
+      return false;
+  }
+  return true;
+}
+
+// Sink text is converted in pieces of at most this many bytes.
+constexpr std::size_t kConversionPiece = 4096;
+
+// Copies size bytes from from to to with every line feed turned into CR LF;
+// returns the end of what it wrote. It may write up to kSearchSlack bytes
+// past that end, scratch that later text overwrites.
+char* ConvertLineFeeds(const char* from, std::size_t size, char* to) {
+  const char* begin = from;
+  const char* end = from + size;
+#if defined(__SSE2__)
+  // 16 bytes at a time are copied whole, and at the first line feed among
+  // them the copy goes on one byte further on: the line feed's place takes a
+  // carriage return, the line feed the byte after it.
+  //
+  // Fewer than 16 bytes at the end are taken with the bytes before them, as
+  // the block that ends at the end, when those bytes hold no line feed: each
+  // of them was then copied as it is, so the block's copy writes them again
+  // where they stand. Otherwise they come from a copy padded to 16, whose
+  // padding is never taken.
+  const __m128i lineFeeds = _mm_set1_epi8('\n');
+  while (end - from >= 16) {
+    __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), block);
+    unsigned lineFeedsAt =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, lineFeeds)));
+    if (lineFeedsAt == 0) {
+      from += 16;
+      to += 16;
+      continue;
+    }
+    unsigned before = static_cast<unsigned>(__builtin_ctz(lineFeedsAt));
+    to[before] = '\r';
+    to[before + 1] = '\n';
+    from += before + 1;
+    to += before + 2;
+  }
+  char padded[16] = {};
+  while (from != end) {
+    std::size_t left = static_cast<std::size_t>(end - from);
+    std::size_t back = 16 - left;  // bytes of the block before from
+    __m128i block;
+    unsigned lineFeedsAt = 0;
+    bool stepBack = back <= static_cast<std::size_t>(from - begin);
+    if (stepBack) {
+      block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from - back));
+      lineFeedsAt = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, lineFeeds)));
+      stepBack = (lineFeedsAt & ((1u << back) - 1)) == 0;
+    }
+    if (!stepBack) {
+      std::memcpy(padded, from, left);
+      block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(padded));
+      lineFeedsAt = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, lineFeeds)));
+      lineFeedsAt &= (1u << left) - 1;
+      back = 0;
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to - back), block);
+    lineFeedsAt >>= back;  // bit i for from[i]
+    if (lineFeedsAt == 0) {
+      to += left;
+      break;
+    }
+    unsigned before = static_cast<unsigned>(__builtin_ctz(lineFeedsAt));
+    to[before] = '\r';
+    to[before + 1] = '\n';
+    from += before + 1;
+    to += before + 2;
+  }
+#else
+  static_cast<void>(begin);
+  for (; from != end; ++from) {
+    if (*from == '\n')
+      *to++ = '\r';
+    *to++ = *from;
+  }
+#endif
+  return to;
 }
 
 #ifdef _WIN32
@@ -188,8 +299,37 @@ class FdOutputFile final : public OutputFile {
       if (n <= 0)
         return false;
       bytes.remove_prefix(static_cast<std::size_t>(n));
+      written_ += n;
     }
     return true;
+  }
+  bool WriteGathered(std::string_view first, std::string_view second) override {
+    while (!first.empty()) {
+      iovec parts[2] = {{const_cast<char*>(first.data()), first.size()},
+                        {const_cast<char*>(second.data()), second.size()}};
+      ssize_t n = writev(fd_, parts, 2);
+      if (n < 0 && errno == EINTR)
+        continue;
+      if (n <= 0)
+        return false;
+      written_ += n;
+      std::size_t written = static_cast<std::size_t>(n);
+      if (written < first.size()) {
+        first.remove_prefix(written);
+        continue;
+      }
+      second.remove_prefix(written - first.size());
+      first = std::string_view();
+    }
+    return Write(second);
+  }
+  // Starts writing back what was written since the last call, without
+  // waiting for it.
+  void StartWriteBack() override {
+#ifdef __linux__
+    sync_file_range(fd_, writtenBack_, written_ - writtenBack_, SYNC_FILE_RANGE_WRITE);
+    writtenBack_ = written_;
+#endif
   }
   bool Sync() override { return fsync(fd_) == 0; }
   bool Close() override {
@@ -200,6 +340,8 @@ class FdOutputFile final : public OutputFile {
 
  private:
   int fd_;
+  off_t written_ = 0;      // bytes written
+  off_t writtenBack_ = 0;  // bytes whose write-back was started
 };
 
 class FdFolderLock final : public FolderLock {
@@ -449,7 +591,10 @@ std::vector<std::string> DiskFileSystem::ListOlderThanLock(std::string_view pref
 
 #endif
 
-DosLineReader::DosLineReader(InputFile& file) : file_(file), buffer_(new char[kBlockSize]) {}
+DosLineReader::DosLineReader(InputFile& file)
+    : file_(file), buffer_(new char[kBlockSize + 1 + kSearchSlack]()) {
+  buffer_[0] = '\n';
+}
 
 bool DosLineReader::Fill() {
   if (ended_)
@@ -459,21 +604,55 @@ bool DosLineReader::Fill() {
   if (size_ == 0) {
     ended_ = true;
     failed_ = file_.Failed();
-    return false;
-  }
-  // Ctrl-Z ends the file, whatever follows it.
-  if (const void* end = std::memchr(buffer_.get(), '\x1a', size_)) {
+  } else if (const void* end = std::memchr(buffer_.get(), '\x1a', size_)) {
+    // Ctrl-Z ends the file, whatever follows it.
     size_ = static_cast<std::size_t>(static_cast<const char*>(end) - buffer_.get());
     ended_ = true;
   }
+  buffer_[size_] = '\n';
   return size_ > 0;
+}
+
+bool DosLineReader::ReadLine(std::string& line) {
+  std::string_view view;
+  if (!ReadLine(view))
+    return false;
+  line.assign(view);
+  return true;
+}
+
+bool DosLineReader::ReadLine(std::string_view& line) {
+  midLine_ = false;
+  if (pos_ == size_ && !Fill())
+    return false;
+  char* start = buffer_.get() + pos_;
+  char* end = buffer_.get() + size_;
+  char* found = FindLineBreak(start);
+  if (found != end) {
+    if (*found == '\n') {
+      pos_ += found + 1 - start;
+      line = std::string_view(start, found + 1 - start);
+      return true;
+    }
+    if (found + 1 != end && found[1] == '\n') {
+      // A line in the DOS form: its carriage return becomes its line feed,
+      // so that the line without it stands in the buffer.
+      *found = '\n';
+      pos_ += found + 2 - start;
+      line = std::string_view(start, found + 1 - start);
+      return true;
+    }
+  }
+  if (!ReadLineSlowly(spill_))
+    return false;
+  line = spill_;
+  return true;
 }
 
 // A record is the whole line, however long: the old format's reads of 254
 // characters would cut a long line into several records.
-bool DosLineReader::ReadLine(std::string& line) {
+bool DosLineReader::ReadLineSlowly(std::string& line) {
   line.clear();
-  midLine_ = false;
   for (;;) {
     if (pos_ == size_ && !Fill())
       break;
@@ -508,13 +687,17 @@ bool DosLineReader::ReadPiece(std::string_view& piece) {
       piece = "\n";
       return true;
     }
-    const char* start = buffer_.get() + pos_;
+    char* start = buffer_.get() + pos_;
     std::size_t available = size_ - pos_;
-    const void* lineFeed = std::memchr(start, '\n', available);
-    std::size_t length =
-        lineFeed != nullptr ? static_cast<const char*>(lineFeed) - start + 1 : available;
-    if (const void* cr = std::memchr(start, '\r', length)) {
-      std::size_t before = static_cast<const char*>(cr) - start;
+    const char* found = FindLineBreak(start);
+    if (found == start + available) {
+      pos_ = size_;
+      piece = std::string_view(start, available);
+      midLine_ = true;
+      return true;
+    }
+    if (*found == '\r') {
+      std::size_t before = found - start;
       pos_ += before + 1;
       if (before == 0)
         continue;
@@ -522,24 +705,40 @@ bool DosLineReader::ReadPiece(std::string_view& piece) {
       midLine_ = true;
       return true;
     }
+    std::size_t length = found + 1 - start;
     pos_ += length;
     piece = std::string_view(start, length);
-    midLine_ = lineFeed == nullptr;
+    midLine_ = false;
     return true;
   }
 }
 
-std::string_view DosLineReader::ReadDosLines(bool (*accept)(std::string_view line)) {
-  if (midLine_ || (pos_ == size_ && !Fill()))
+std::string_view DosLineReader::ReadDosLinesNotBeginningWith(std::string_view prefix) {
+  if (pos_ == size_ && !Fill())
     return std::string_view();
-  const char* start = buffer_.get() + pos_;
+  char* start = buffer_.get() + pos_;
   const char* end = buffer_.get() + size_;
-  const char* p = start;
-  while (const void* found = std::memchr(p, '\n', end - p)) {
-    const char* lineFeed = static_cast<const char*>(found);
-    if (!IsDosLine(p, lineFeed) || !accept(std::string_view(p, lineFeed + 1 - p)))
+  char* p = start;
+  for (;;) {
+    char* found = FindLineBreak(p);
+    if (found == end) {
+      // Bytes without a line break stand as they are, whatever ends their
+      // line; the line's start is known once it has as many as prefix.
+      if (midLine_ ||
+          (static_cast<std::size_t>(end - p) >= prefix.size() && !BeginsWith(p, end, prefix))) {
+        p = found;
+        midLine_ = true;
+      }
       break;
-    p = lineFeed + 1;
+    }
+    // The first break of a line in the DOS form is its carriage return,
+    // right before its line feed.
+    if (*found != '\r' || found + 1 == end || found[1] != '\n')
+      break;
+    if (!midLine_ && BeginsWith(p, found + 2, prefix))
+      break;
+    p = found + 2;
+    midLine_ = false;
   }
   pos_ += p - start;
   return std::string_view(start, p - start);
@@ -547,17 +746,7 @@ std::string_view DosLineReader::ReadDosLines(bool (*accept)(std::string_view lin
 
 CopiedLines DosLineReader::CopyLines(DosFileSink& out, unsigned long maxLines) {
   CopiedLines copied;
-  std::size_t lineLength = 0;  // of the line that began in an earlier buffer
-  // Writes bytes that hold no line feed without their carriage returns.
-  auto writeWithoutCr = [&](const char* from, const char* to) {
-    while (const void* cr = std::memchr(from, '\r', to - from)) {
-      out.WriteDos(std::string_view(from, static_cast<const char*>(cr) - from));
-      lineLength += static_cast<const char*>(cr) - from;
-      from = static_cast<const char*>(cr) + 1;
-    }
-    out.WriteDos(std::string_view(from, to - from));
-    lineLength += to - from;
-  };
+  std::size_t lineLength = 0;  // so far, of the line being copied
   midLine_ = false;
   while (copied.count < maxLines) {
     if (pos_ == size_ && !Fill()) {
@@ -568,74 +757,69 @@ CopiedLines DosLineReader::CopyLines(DosFileSink& out, unsigned long maxLines) {
       }
       break;
     }
-    const char* p = buffer_.get() + pos_;
+    char* p = buffer_.get() + pos_;
     const char* end = buffer_.get() + size_;
-    const char* run = p;  // lines from here to p are copied as they stand
+    const char* run = p;  // the bytes from here to p go out as they stand
     while (copied.count < maxLines) {
-      const char* lineFeed = static_cast<const char*>(std::memchr(p, '\n', end - p));
-      if (lineFeed == nullptr)
+      char* found = FindLineBreak(p);
+      if (found == end) {
+        // The start of a line that goes on in the next buffer.
+        lineLength += found - p;
+        p = found;
         break;
-      if (IsDosLine(p, lineFeed)) {
-        lineLength += lineFeed - p;
-      } else {
-        out.WriteDos(std::string_view(run, p - run));
-        writeWithoutCr(p, lineFeed);
-        out.WriteDos("\r\n");
-        ++lineLength;
-        run = lineFeed + 1;
       }
+      if (*found == '\r' && (found + 1 == end || found[1] != '\n')) {
+        // A carriage return anywhere else is dropped.
+        out.WriteDos(std::string_view(run, found - run));
+        lineLength += found - p;
+        run = p = found + 1;
+        continue;
+      }
+      // The line ends: its bytes before the break and its line feed.
+      lineLength += found + 1 - p;
       copied.longest = std::max(copied.longest, lineLength);
       lineLength = 0;
       ++copied.count;
-      p = lineFeed + 1;
+      if (*found == '\n') {
+        // A line feed alone becomes CR LF.
+        out.WriteDos(std::string_view(run, found - run));
+        out.WriteDos("\r\n");
+        run = p = found + 1;
+      } else {
+        p = found + 2;  // CR LF: the line stands as it is
+      }
     }
     out.WriteDos(std::string_view(run, p - run));
-    if (copied.count < maxLines) {
-      // The start of a line that goes on in the next buffer.
-      writeWithoutCr(p, end);
-      p = end;
-    }
     pos_ = p - buffer_.get();
   }
   return copied;
 }
 
-DosFileSink::DosFileSink(std::unique_ptr<OutputFile> file) : file_(std::move(file)) {
-  pending_.reserve(kBlockSize);
-}
+DosFileSink::DosFileSink(std::unique_ptr<OutputFile> file, Durability durability)
+    : file_(std::move(file)),
+      durability_(durability),
+      buffer_(new char[kBlockSize + 2 * kConversionPiece + kSearchSlack]) {}
 
 DosFileSink::~DosFileSink() {
   if (file_ != nullptr)
-    Close();
+    CloseAs(Durability::Buffered);
 }
 
-void DosFileSink::Append(std::string_view bytes) {
-  if (pending_.size() + bytes.size() > kBlockSize)
-    Flush();
-  if (bytes.size() >= kBlockSize) {
-    // A long run goes straight to the file instead of through the buffer.
-    if (!file_->Write(bytes))
-      failed_ = true;
-    return;
-  }
-  pending_.append(bytes);
-}
-
+// The text goes through the buffer in pieces of at most kConversionPiece
+// bytes, each of which turns into at most twice as many; the buffer holds a
+// block and room for that beyond it, so a piece always fits. Whole blocks are
+// passed on as soon as they are complete.
 void DosFileSink::Write(std::string_view text) {
   if (file_ == nullptr) {
     failed_ = true;
     return;
   }
   while (!text.empty()) {
-    const void* lineFeed = std::memchr(text.data(), '\n', text.size());
-    if (lineFeed == nullptr) {
-      Append(text);
-      return;
-    }
-    std::size_t before = static_cast<const char*>(lineFeed) - text.data();
-    Append(text.substr(0, before));
-    Append("\r\n");
-    text.remove_prefix(before + 1);
+    std::size_t piece = std::min(text.size(), kConversionPiece);
+    used_ = ConvertLineFeeds(text.data(), piece, buffer_.get() + used_) - buffer_.get();
+    text.remove_prefix(piece);
+    if (used_ >= kBlockSize)
+      PassOnBlock();
   }
 }
 
@@ -644,19 +828,54 @@ void DosFileSink::WriteDos(std::string_view bytes) {
     failed_ = true;
     return;
   }
-  Append(bytes);
+  if (used_ + bytes.size() < kBlockSize) {
+    std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
+    used_ += bytes.size();
+    return;
+  }
+  // The buffered bytes go out with as many of bytes as complete their block,
+  // in one write and without a copy; then whole blocks straight from bytes;
+  // the rest is buffered.
+  std::size_t head = kBlockSize - used_;
+  PassOn(std::string_view(buffer_.get(), used_), bytes.substr(0, head));
+  bytes.remove_prefix(head);
+  while (bytes.size() >= kBlockSize) {
+    PassOn(bytes.substr(0, kBlockSize));
+    bytes.remove_prefix(kBlockSize);
+  }
+  std::memcpy(buffer_.get(), bytes.data(), bytes.size());
+  used_ = bytes.size();
 }
 
-void DosFileSink::Flush() {
-  if (!pending_.empty() && !file_->Write(pending_))
+void DosFileSink::PassOnBlock() {
+  PassOn(std::string_view(buffer_.get(), kBlockSize));
+  used_ -= kBlockSize;
+  std::memmove(buffer_.get(), buffer_.get() + kBlockSize, used_);
+}
+
+// Write-back is started a megabyte at a time: often enough that little is
+// left for the flush at the end, seldom enough to cost nothing to speak of.
+constexpr std::size_t kWriteBackBytes = std::size_t{1} << 20;
+
+void DosFileSink::PassOn(std::string_view first, std::string_view second) {
+  bool written = second.empty() ? file_->Write(first) : file_->WriteGathered(first, second);
+  if (!written)
     failed_ = true;
-  pending_.clear();
+  notWrittenBack_ += first.size() + second.size();
+  if (durability_ == Durability::OnDisk && notWrittenBack_ >= kWriteBackBytes) {
+    file_->StartWriteBack();
+    notWrittenBack_ = 0;
+  }
 }
 
-bool DosFileSink::Close(Durability durability) {
+bool DosFileSink::Close() { return CloseAs(durability_); }
+
+bool DosFileSink::CloseAs(Durability durability) {
   if (file_ == nullptr)
     return false;
-  Flush();
+  if (used_ > 0)
+    PassOn(std::string_view(buffer_.get(), used_));
+  used_ = 0;
   if (durability == Durability::OnDisk && !file_->Sync())
     failed_ = true;
   if (!file_->Close())

@@ -35,6 +35,15 @@ class OutputFile {
   virtual ~OutputFile() = default;
   // Returns false when not every byte was written.
   virtual bool Write(std::string_view bytes) = 0;
+  // Writes first and then second, in one call to the system where it takes
+  // both at once; false when not every byte was written.
+  virtual bool WriteGathered(std::string_view first, std::string_view second) {
+    return Write(first) && Write(second);
+  }
+  // A hint that what was written so far goes on the disk soon: the system
+  // may start writing it there now, so that Sync waits for less. Sync is
+  // still needed; nothing may fail here.
+  virtual void StartWriteBack() {}
   // Puts what was written on the disk itself (fsync, FlushFileBuffers), so
   // that a power cut afterwards cannot lose it; false when that failed.
   virtual bool Sync() { return true; }
@@ -117,9 +126,15 @@ struct CopiedLines {
 class DosLineReader {
  public:
   explicit DosLineReader(InputFile& file);
-  // Returns false at the end of the file, and after a failed read. The line's
-  // buffer is reused: reserve it for the longest line and it never grows.
+  // Returns false at the end of the file, and after a failed read.
   bool ReadLine(std::string& line);
+  // As ReadLine, without a copy where it can: the line is handed out where
+  // it stands in the buffer, and stays valid until the next call.
+  bool ReadLine(std::string_view& line);
+  // The buffer for lines that cannot be handed out where they stand (one
+  // that goes on in the next read, one with carriage returns inside): reserve
+  // it for the longest line and it never grows.
+  void ReserveLine(std::size_t bytes) { spill_.reserve(bytes); }
   // Hands out the next piece of the current line, without carriage returns:
   // a line comes as one or more pieces, the last of which ends in its line
   // feed. The piece stays valid until the next call. Returns false at the
@@ -127,10 +142,16 @@ class DosLineReader {
   bool ReadPiece(std::string_view& piece);
   // Hands out, as they stand in the file, the whole lines from here on that
   // are in the DOS form already (one carriage return, right before the line
-  // feed) and whose raw bytes, line feed included, pass accept; stops at the
-  // first other line and at the end of the buffer. Empty when the next line
-  // is not such a line. The bytes stay valid until the next call.
-  std::string_view ReadDosLines(bool (*accept)(std::string_view line));
+  // feed) and do not begin with prefix; stops at the first other line. At
+  // the end of the buffer it hands out the start of a line that goes on in
+  // the next read as well, when it holds no line break and does not begin
+  // with prefix; the next call goes on with its rest when that is in the DOS
+  // form (midLine() tells). Empty when the next line is not such a line. The
+  // bytes stay valid until the next call.
+  std::string_view ReadDosLinesNotBeginningWith(std::string_view prefix);
+  // True when the start of the current line has been handed out, by
+  // ReadPiece or ReadDosLinesNotBeginningWith: what follows is its rest.
+  bool midLine() const { return midLine_; }
   // Copies lines to out as ReadLine would hand them out, each ending in CR
   // LF, until maxLines lines are copied or the file ends. Runs of lines that
   // are in that form already are copied as they stand.
@@ -140,13 +161,18 @@ class DosLineReader {
 
  private:
   bool Fill();
+  // ReadLine through spill_, for any line.
+  bool ReadLineSlowly(std::string& line);
   InputFile& file_;
+  // The bytes read, then a line feed that marks their end, then room for
+  // searches that look at 16 bytes at a time.
   std::unique_ptr<char[]> buffer_;
   std::size_t size_ = 0;  // bytes up to a Ctrl-Z, if the buffer holds one
   std::size_t pos_ = 0;
   bool ended_ = false;
   bool failed_ = false;
   bool midLine_ = false;  // pieces of the current line have been handed out
+  std::string spill_;
 };
 
 // How a sink leaves its file when it closes it.
@@ -157,25 +183,37 @@ enum class Durability {
 
 // Writes a DOS text file: every line feed goes to disk as CR LF. A failed
 // write is kept and reported by Close, so writers need no checks of their own.
-// Text is passed on in blocks of 64 KiB, however long its lines are.
+// Text is passed on in blocks of 64 KiB, however long its lines are; only
+// the last block of a file is shorter.
 class DosFileSink final : public TextSink {
  public:
-  explicit DosFileSink(std::unique_ptr<OutputFile> file);
+  // durability says how Close leaves the file; a file that goes on the disk
+  // is written back while it is being written, a megabyte at a time.
+  explicit DosFileSink(std::unique_ptr<OutputFile> file,
+                       Durability durability = Durability::Buffered);
+  // Closes the file if Close was not called, without putting it on the disk.
   ~DosFileSink() override;
   void Write(std::string_view text) override;
   // Writes bytes that are already in the DOS convention (every line feed
   // after a carriage return) as they are.
   void WriteDos(std::string_view bytes);
-  // Writes what is buffered and closes the file; false when any write, the
-  // flush to the disk or the close failed. The sink takes no more text
-  // afterwards.
-  bool Close(Durability durability = Durability::Buffered);
+  // Writes what is buffered and closes the file, on the disk first when
+  // the sink was made for that; false when any write, the flush to the disk
+  // or the close failed. The sink takes no more text afterwards.
+  bool Close();
 
  private:
-  void Flush();
-  void Append(std::string_view bytes);
+  void PassOnBlock();
+  // Writes first and second to the file, in one write.
+  void PassOn(std::string_view first, std::string_view second = std::string_view());
+  bool CloseAs(Durability durability);
   std::unique_ptr<OutputFile> file_;
-  std::string pending_;
+  Durability durability_;
+  // A block being filled, with room behind it for the last piece of text
+  // converted (see Write).
+  std::unique_ptr<char[]> buffer_;
+  std::size_t used_ = 0;            // less than a block between calls
+  std::size_t notWrittenBack_ = 0;  // bytes passed on since write-back was last started
   bool failed_ = false;
 };
 

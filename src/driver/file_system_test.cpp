@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -39,7 +40,9 @@ class MemoryOutputFile final : public OutputFile {
     bytes_.append(bytes);
     return true;
   }
-  // Marks the place in the bytes where the file was put on the disk.
+  // Marks the places in the bytes where write-back was started and where
+  // the file was put on the disk.
+  void StartWriteBack() override { bytes_ += "<write-back>"; }
   bool Sync() override {
     bytes_ += "<sync>";
     return true;
@@ -196,6 +199,111 @@ TEST(DosLineReaderTest, PiecesAndCopiesAgreeWithLines) {
   }
 }
 
+// The lines of bytes by the rule as written: up to a Ctrl-Z, split after
+// each line feed, carriage returns dropped, a last line given its line feed.
+Lines LinesByTheRule(const std::string& bytes) {
+  Lines lines;
+  std::string line;
+  bool open = false;
+  for (char c : bytes.substr(0, bytes.find('\x1a'))) {
+    if (c == '\r') {
+      open = true;  // a line of carriage returns only is no line at the end
+      continue;
+    }
+    line += c;
+    open = true;
+    if (c == '\n') {
+      lines.push_back(line);
+      line.clear();
+      open = false;
+    }
+  }
+  if (open && !line.empty())
+    lines.push_back(line + "\n");
+  return lines;
+}
+
+// Random files of the bytes that matter to the reader, mostly in the DOS
+// form, in reads of every size: every way of reading agrees with the rule.
+TEST(DosLineReaderTest, EveryWayOfReadingFollowsTheRuleOnRandomFiles) {
+  std::mt19937 random(5);
+  const char kBytes[] = {'a', 'p', 'l', ' ', '#', '\r', '\n', '\x1a', '\0'};
+  for (int round = 0; round < 3000; ++round) {
+    std::string bytes;
+    std::size_t length = random() % (round % 100 == 0 ? 200000 : 300);
+    while (bytes.size() < length) {
+      switch (random() % 8) {
+        case 0:
+          bytes += kBytes[random() % sizeof kBytes];
+          break;
+        case 1:
+          bytes += "\n";
+          break;
+        case 2:
+          bytes += std::string(random() % 40, 'x');
+          break;
+        default:
+          bytes += std::string(random() % 20, 'y') + "\r\n";
+          break;
+      }
+    }
+    if (random() % 4 != 0)  // Ctrl-Z mostly at the end only, if at all
+      std::replace(bytes.begin(), bytes.end(), '\x1a', 'z');
+    std::size_t chunk = random() % 3 == 0 ? 1 + random() % 20 : std::size_t{1} << 20;
+    SCOPED_TRACE("round " + std::to_string(round) + ", reads of " + std::to_string(chunk));
+    Lines expected = LinesByTheRule(bytes);
+    ASSERT_EQ(expected, ReadAllLines(bytes, chunk));
+
+    StringInputFile viewFile(bytes, chunk);
+    DosLineReader viewReader(viewFile);
+    Lines viewed;
+    std::string_view view;
+    while (viewReader.ReadLine(view)) viewed.emplace_back(view);
+    ASSERT_EQ(expected, viewed);
+
+    // Runs of DOS lines that do not begin with "pl", the other lines in pieces.
+    StringInputFile runFile(bytes, chunk);
+    DosLineReader runReader(runFile);
+    std::string joined;
+    std::string_view piece;
+    bool continued = false;  // the last run ended inside a line
+    for (;;) {
+      std::string_view run = runReader.ReadDosLinesNotBeginningWith("pl");
+      std::size_t at = 0;
+      for (std::size_t lineFeed; (lineFeed = run.find('\n', at)) != std::string_view::npos;) {
+        std::string_view line = run.substr(at, lineFeed + 1 - at);
+        ASSERT_EQ(std::string_view::npos, line.substr(0, line.size() - 2).find('\r'));
+        ASSERT_EQ("\r\n", line.substr(line.size() - 2));
+        if (!continued) {
+          ASSERT_NE("pl", line.substr(0, 2));
+        }
+        continued = false;
+        at = lineFeed + 1;
+      }
+      std::string_view start = run.substr(at);  // of a line that goes on
+      ASSERT_EQ(std::string_view::npos, start.find('\r'));
+      if (!start.empty() && !continued) {
+        ASSERT_GE(start.size(), 2u);
+        ASSERT_NE("pl", start.substr(0, 2));
+      }
+      continued = continued || !start.empty();
+      ASSERT_EQ(continued, runReader.midLine());
+      joined.append(run);
+      if (!run.empty())
+        continue;
+      if (!runReader.ReadPiece(piece))
+        break;
+      joined.append(piece);
+      while (piece.back() != '\n' && runReader.ReadPiece(piece)) joined.append(piece);
+      continued = false;
+    }
+    std::string expectedText;
+    for (const std::string& line : expected) expectedText += line;
+    joined.erase(std::remove(joined.begin(), joined.end(), '\r'), joined.end());
+    ASSERT_EQ(expectedText, joined);
+  }
+}
+
 TEST(DosLineReaderTest, CopyLinesStopsAfterItsLines) {
   StringInputFile file("a\r\nb\nc\r\nd\r\n", 3);
   DosLineReader reader(file);
@@ -248,17 +356,122 @@ TEST(DosFileSinkTest, LongLinesArriveWhole) {
   EXPECT_EQ("a\r\n" + longLine + "\r\n" + longLine + "\r\nb\r\nc\r\n", bytes);
 }
 
+// Counts the writes and their sizes.
+class BlockOutputFile final : public OutputFile {
+ public:
+  explicit BlockOutputFile(std::string& bytes, std::vector<std::size_t>& writes)
+      : bytes_(bytes), writes_(writes) {}
+  bool Write(std::string_view bytes) override {
+    bytes_.append(bytes);
+    writes_.push_back(bytes.size());
+    return true;
+  }
+  bool WriteGathered(std::string_view first, std::string_view second) override {
+    bytes_.append(first);
+    bytes_.append(second);
+    writes_.push_back(first.size() + second.size());
+    return true;
+  }
+  bool Close() override { return true; }
+
+ private:
+  std::string& bytes_;
+  std::vector<std::size_t>& writes_;
+};
+
+std::string WithCrLf(const std::string& text) {
+  std::string dos;
+  for (char c : text) {
+    if (c == '\n')
+      dos += '\r';
+    dos += c;
+  }
+  return dos;
+}
+
+// Random text in random pieces, line feeds anywhere (alone, in runs, at the
+// ends of pieces, in long lines), some of it as DOS bytes: the file holds
+// the text with every line feed as CR LF, in blocks of 64 KiB but the last.
+TEST(DosFileSinkTest, RandomTextArrivesInBlocksWithCrLf) {
+  std::mt19937 random(3);
+  for (int round = 0; round < 300; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    std::string bytes;
+    std::vector<std::size_t> writes;
+    std::string expected;
+    {
+      DosFileSink sink(std::make_unique<BlockOutputFile>(bytes, writes));
+      std::size_t total = random() % (round % 25 == 0 ? 300000 : 3000);
+      while (expected.size() < total) {
+        std::string text;
+        std::size_t length = random() % 8 == 0 ? random() % 100000 : random() % 70;
+        int density = 1 + static_cast<int>(random() % 40);
+        for (std::size_t i = 0; i < length; ++i)
+          text += random() % density == 0 ? '\n' : static_cast<char>('!' + random() % 90);
+        if (random() % 5 == 0) {
+          std::string dos = WithCrLf(text);
+          sink.WriteDos(dos);
+          expected += dos;
+          continue;
+        }
+        sink.Write(text);
+        expected += WithCrLf(text);
+      }
+      EXPECT_TRUE(sink.Close());
+    }
+    ASSERT_EQ(expected, bytes);
+    for (std::size_t i = 0; i + 1 < writes.size(); ++i) ASSERT_EQ(kBlockSize, writes[i]);
+    if (!writes.empty()) {
+      EXPECT_GT(writes.back(), 0u);
+      EXPECT_LE(writes.back(), kBlockSize);
+    }
+  }
+}
+
 TEST(DosFileSinkTest, OnDiskCloseSyncsTheFileBeforeClosingIt) {
   std::string buffered;
   DosFileSink first(std::make_unique<MemoryOutputFile>(buffered, false, false));
   first.Write("a\n");
-  EXPECT_TRUE(first.Close(Durability::Buffered));
+  EXPECT_TRUE(first.Close());
   EXPECT_EQ("a\r\n", buffered);
   std::string onDisk;
-  DosFileSink second(std::make_unique<MemoryOutputFile>(onDisk, false, false));
+  DosFileSink second(std::make_unique<MemoryOutputFile>(onDisk, false, false), Durability::OnDisk);
   second.Write("a\n");
-  EXPECT_TRUE(second.Close(Durability::OnDisk));
+  EXPECT_TRUE(second.Close());
   EXPECT_EQ("a\r\n<sync>", onDisk);
+  // A sink that goes without Close leaves its file as it is.
+  std::string unfinished;
+  {
+    DosFileSink third(std::make_unique<MemoryOutputFile>(unfinished, false, false),
+                      Durability::OnDisk);
+    third.Write("a\n");
+  }
+  EXPECT_EQ("a\r\n", unfinished);
+}
+
+// A file that goes on the disk is written back a megabyte at a time on the
+// way; one that the system writes when it likes is left to it.
+TEST(DosFileSinkTest, OnDiskFileIsWrittenBackOnTheWay) {
+  const std::size_t kMegabyte = std::size_t{1} << 20;
+  std::string line(99, 'x');
+  line += '\n';
+  std::string text;
+  while (text.size() < 2 * kMegabyte + kMegabyte / 2) text += line;
+  std::string dos = WithCrLf(text);
+  for (Durability durability : {Durability::Buffered, Durability::OnDisk}) {
+    SCOPED_TRACE(durability == Durability::OnDisk ? "on disk" : "buffered");
+    std::string bytes;
+    DosFileSink sink(std::make_unique<MemoryOutputFile>(bytes, false, false), durability);
+    sink.Write(text);
+    EXPECT_TRUE(sink.Close());
+    std::string expected = dos;
+    if (durability == Durability::OnDisk) {
+      expected.insert(2 * kMegabyte, "<write-back>");
+      expected.insert(kMegabyte, "<write-back>");
+      expected += "<sync>";
+    }
+    EXPECT_EQ(expected, bytes);
+  }
 }
 
 TEST(DosFileSinkTest, FailedWriteIsReportedByClose) {

@@ -32,11 +32,6 @@ PostPassClass ClassifyPostPassLine(std::string_view line) {
 
 namespace {
 
-// True for a line that is never held: all but a pl line.
-bool IsNeverHeld(std::string_view line) {
-  return ClassifyPostPassLine(line) != PostPassClass::Header;
-}
-
 // The class of a line from its first one or two characters: only a p needs
 // the second.
 PostPassClass ClassOfStart(char first, char second) {
@@ -57,9 +52,19 @@ void RunPolylinePostPass(DosLineReader& in, DosFileSink& out) {
   std::string_view piece;
   for (;;) {
     if (held == Held::Nothing) {
-      std::string_view lines = in.ReadDosLines(IsNeverHeld);
+      // A line that is never held: all but a pl line.
+      std::string_view lines = in.ReadDosLinesNotBeginningWith("pl");
       if (!lines.empty()) {
         out.WriteDos(lines);
+        continue;
+      }
+      if (in.midLine()) {
+        // The rest of a line whose start came with the lines before it.
+        while (in.ReadPiece(piece)) {
+          out.Write(piece);
+          if (piece.back() == '\n')
+            break;
+        }
         continue;
       }
     }

@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <random>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "common/text_sink.h"
 #include "driver/file_system.h"
@@ -173,6 +175,52 @@ TEST(RunPolylinePostPassTest, CopiesManyLinesInOrder) {
   std::string work;
   for (int i = 0; i < 1000; ++i) work += (i % 3 == 0 ? "pl" : " ") + std::to_string(i) + "\n";
   EXPECT_EQ(work, PostPass(work));
+}
+
+// The rule as written, on whole lines: a pl line whose next two lines are a
+// line record and a "#" line becomes "#pl\n". The patterns cannot overlap,
+// so looking ahead from each line is the window of three.
+std::string PostPassByTheRule(const std::string& work) {
+  StringInputFile file(work);
+  DosLineReader reader(file);
+  std::vector<std::string> lines;
+  for (std::string line; reader.ReadLine(line);) lines.push_back(line);
+  std::string result;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    bool rewritten = ClassifyPostPassLine(lines[i]) == PostPassClass::Header &&
+                     i + 2 < lines.size() &&
+                     ClassifyPostPassLine(lines[i + 1]) == PostPassClass::Line &&
+                     ClassifyPostPassLine(lines[i + 2]) == PostPassClass::Separator;
+    std::string line = rewritten ? "#pl\n" : lines[i];
+    result += line.substr(0, line.size() - 1) + "\r\n";
+  }
+  return result;
+}
+
+// Random work files of pl blocks, line records, other lines, long lines and
+// stray carriage returns, in reads of every size, agree with the rule.
+TEST(RunPolylinePostPassTest, RandomWorkFilesFollowTheRule) {
+  std::mt19937 random(9);
+  const char* kLines[] = {"pl", "pl 1", "p", " 1 2 3 4", " ", "#", "##", "pt 1 2", "lg1", ""};
+  for (int round = 0; round < 2000; ++round) {
+    std::string work;
+    std::size_t lines = random() % (round % 100 == 0 ? 4000 : 40);
+    for (std::size_t i = 0; i < lines; ++i) {
+      std::string line = kLines[random() % (sizeof kLines / sizeof *kLines)];
+      if (random() % 10 == 0)
+        line += std::string(random() % 3000, 'x');
+      std::size_t strayAt = random() % 20 == 0 ? random() % (line.size() + 1) : line.size() + 1;
+      work += line.substr(0, strayAt);
+      if (strayAt <= line.size())
+        work += '\r' + line.substr(strayAt);
+      work += random() % 10 == 0 ? "\n" : "\r\n";
+    }
+    if (random() % 4 == 0 && !work.empty())
+      work.pop_back();
+    std::size_t chunk = random() % 3 == 0 ? 1 + random() % 30 : std::size_t{1} << 20;
+    SCOPED_TRACE("round " + std::to_string(round) + ", reads of " + std::to_string(chunk));
+    ASSERT_EQ(PostPassByTheRule(work), RunPass(work, chunk));
+  }
 }
 
 }  // namespace

@@ -83,7 +83,7 @@ bool ReplacementFile::Open() {
     std::unique_ptr<OutputFile> file = fs_.CreateNewLike(name_, target_);
     if (file != nullptr) {
       created_ = true;
-      sink_ = std::make_unique<DosFileSink>(std::move(file));
+      sink_ = std::make_unique<DosFileSink>(std::move(file), Durability::OnDisk);
       return true;
     }
   }
@@ -91,7 +91,7 @@ bool ReplacementFile::Open() {
 }
 
 ReplacementFile::CommitResult ReplacementFile::Commit() {
-  bool written = sink_->Close(Durability::OnDisk);
+  bool written = sink_->Close();
   sink_.reset();
   if (!written)
     return CommitResult::WriteFailed;

@@ -187,10 +187,11 @@ int RunRecordLoop(const RunOptions& options,
   RunState state;
   RecordStreams streams{output, console};
   DosLineReader reader(*input);
-  // One buffer for every record, as long as the longest: a long line is
-  // held once, and no record allocates.
-  std::string record;
-  record.reserve(first.longest);
+  // Records are handed out where they stand in the reader's buffer; the
+  // others go through one buffer as long as the longest: a long line is held
+  // once, and no record allocates.
+  reader.ReserveLine(first.longest);
+  std::string_view record;
   for (unsigned i = 0; i < kRecordLimit; ++i) {
     if (!reader.ReadLine(record))
       break;
