@@ -6,6 +6,8 @@
 // region of 99 corners may cost at most in proportion to its corners: no
 // worse than linear in corners times records.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -221,9 +223,9 @@ void BM_DispatchRecords(benchmark::State& state) {
 BENCHMARK(BM_DispatchRecords)->Arg(9)->Arg(99)->Unit(benchmark::kMillisecond);
 
 // The exchange file the host would write: the records with CR LF.
-std::string HostFile(std::size_t figures) {
+std::string HostFile(std::size_t figures, int corners = 9) {
   std::string input;
-  for (const std::string& record : MakeRecords(figures)) {
+  for (const std::string& record : MakeRecords(figures, corners)) {
     input += record.substr(0, record.size() - 1);
     input += "\r\n";
   }
@@ -245,11 +247,20 @@ std::filesystem::path BenchFolder() {
   return folder;
 }
 
+// The arguments of a run on a region of this many corners: -m past nine.
+std::vector<std::string_view> RunArguments(int corners) {
+  if (corners > kMaxVertices)
+    return {"-u", "-c", "-m"};
+  return {"-u", "-c"};
+}
+
+// The arguments are the records and the region's corners (99 under -m).
 void BM_WholeRun(benchmark::State& state) {
-  std::string input = HostFile(static_cast<std::size_t>(state.range(0)));
+  const int corners = static_cast<int>(state.range(1));
+  std::string input = HostFile(static_cast<std::size_t>(state.range(0)), corners);
   std::filesystem::path folder = BenchFolder();
   DiskFileSystem fs(folder.string());
-  std::string_view arguments[] = {"-u", "-c"};
+  const std::vector<std::string_view> arguments = RunArguments(corners);
   for (auto _ : state) {
     state.PauseTiming();
     WriteWhole(folder / kExchangeFileName, input);
@@ -261,11 +272,17 @@ void BM_WholeRun(benchmark::State& state) {
   std::filesystem::remove_all(folder);
   state.SetBytesProcessed(state.iterations() * static_cast<long>(input.size()));
 }
-BENCHMARK(BM_WholeRun)->Arg(5000)->Arg(kRecordLimit)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WholeRun)
+    ->Args({5000, 9})
+    ->Args({kRecordLimit, 9})
+    ->Args({kRecordLimit, 99})
+    ->Unit(benchmark::kMillisecond);
 
 // The tight I/O floor of a whole run: the same bytes moved in the same three
 // passes, with 64 KiB unbuffered reads and writes and memchr for the line
-// ends, and nothing else. A whole run is measured against it.
+// ends, and nothing else. A whole run is measured against it. The synced
+// floor adds what a run owes the disk: the replacement file synced before the
+// rename, the folder after it.
 class FloorFile {
  public:
   FloorFile(const std::filesystem::path& path, const char* mode)
@@ -275,6 +292,7 @@ class FloorFile {
   ~FloorFile() { std::fclose(file_); }
   std::size_t Read(char* buffer) { return std::fread(buffer, 1, kBlockSize, file_); }
   void Write(const char* bytes, std::size_t size) { std::fwrite(bytes, 1, size, file_); }
+  void Sync() { ::fsync(fileno(file_)); }
 
  private:
   std::FILE* file_;
@@ -290,8 +308,18 @@ std::size_t CountLineEnds(const char* bytes, std::size_t size) {
   return count;
 }
 
+void SyncFolder(const std::filesystem::path& folder) {
+  int descriptor = ::open(folder.string().c_str(), O_RDONLY | O_DIRECTORY);
+  ::fsync(descriptor);
+  ::close(descriptor);
+}
+
+// The arguments are the records, the region's corners (99 under -m) and 1
+// for the synced floor.
 void BM_IoFloor(benchmark::State& state) {
-  std::string input = HostFile(static_cast<std::size_t>(state.range(0)));
+  const int corners = static_cast<int>(state.range(1));
+  const bool synced = state.range(2) != 0;
+  std::string input = HostFile(static_cast<std::size_t>(state.range(0)), corners);
   std::filesystem::path folder = BenchFolder();
   // The result kageo writes, for its size and its lines.
   std::string result;
@@ -300,8 +328,7 @@ void BM_IoFloor(benchmark::State& state) {
     DiskFileSystem fs(folder.string());
     StringSink console;
     StringSink errors;
-    std::string_view arguments[] = {"-u", "-c"};
-    RunTool(arguments, fs, console, errors);
+    RunTool(RunArguments(corners), fs, console, errors);
     std::FILE* file = std::fopen((folder / kExchangeFileName).string().c_str(), "rb");
     char block[4096];
     for (std::size_t n; (n = std::fread(block, 1, sizeof block, file)) > 0;)
@@ -342,15 +369,26 @@ void BM_IoFloor(benchmark::State& state) {
         lines += CountLineEnds(buffer.data(), n);
         replacement.Write(buffer.data(), n);
       }
+      if (synced)
+        replacement.Sync();
     }
     std::filesystem::rename(folder / "jwc_temp.$floor", folder / kExchangeFileName);
+    if (synced)
+      SyncFolder(folder);
     std::filesystem::remove(folder / kWorkFileName);
   }
   benchmark::DoNotOptimize(lines);
   std::filesystem::remove_all(folder);
   state.SetBytesProcessed(state.iterations() * static_cast<long>(input.size()));
 }
-BENCHMARK(BM_IoFloor)->Arg(5000)->Arg(kRecordLimit)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IoFloor)
+    ->Args({5000, 9, 0})
+    ->Args({kRecordLimit, 9, 0})
+    ->Args({kRecordLimit, 99, 0})
+    ->Args({5000, 9, 1})
+    ->Args({kRecordLimit, 9, 1})
+    ->Args({kRecordLimit, 99, 1})
+    ->Unit(benchmark::kMillisecond);
 
 // The region of MakeRecords, set up as a run sets it up.
 EraseRegion BenchRegion(int corners) {
