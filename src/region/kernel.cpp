@@ -290,17 +290,26 @@ Location LocateQuickly(const EraseRegion& region, Point query) {
   const double tol = region.countTolerance;
   const F2 xHi = Splat(query.x + tol);
   const F2 yHi = Splat(query.y + tol);
-  std::uint64_t met[kMaskWords] = {};
-  const std::size_t pairs = region.edgePairs.size();
-  for (std::size_t k = 0; k < pairs; ++k) {
-    const BoxLanes& box = region.edgePairs[k].countBox;
-    std::uint64_t meets =
-        static_cast<unsigned>(LaneBits(And(Less(Load(box.xLo), xHi), Less(Load(box.yLo), yHi))));
-    met[k / 32] |= meets << (2 * (k % 32));
+  // Bit e of word e / 64 for edge e; the pairs of one word are gathered in
+  // a register.
+  std::uint64_t met[kMaskWords];
+  const EdgePair* pair = region.edgePairs.data();
+  const EdgePair* const pairsEnd = pair + region.edgePairs.size();
+  int words = 0;
+  while (pair != pairsEnd) {
+    const EdgePair* const wordEnd = pairsEnd - pair > 32 ? pair + 32 : pairsEnd;
+    std::uint64_t word = 0;
+    for (int shift = 0; pair != wordEnd; ++pair, shift += 2) {
+      const BoxLanes& box = pair->countBox;
+      std::uint64_t meets =
+          static_cast<unsigned>(LaneBits(And(Less(Load(box.xLo), xHi), Less(Load(box.yLo), yHi))));
+      word |= meets << shift;
+    }
+    met[words++] = word;
   }
   auto parities = [&](const QuickRays& rays) {
     int odd = 0;
-    for (int w = 0; w < kMaskWords; ++w) {
+    for (int w = 0; w < words; ++w) {
       for (std::uint64_t bits = met[w]; bits != 0; bits &= bits - 1)
         odd ^= CrossingsWithRays(region, 64 * w + std::countr_zero(bits), query, rays);
     }
@@ -321,6 +330,8 @@ Location LocatePoint(const EraseRegion& region, Point query) {
   const InsideTestTerms& terms = region.insideTest;
   if (terms.quick && query.x > terms.rightmostX && query.y > terms.topmostY)
     return LocateQuickly(region, query);
+  if (query.y <= terms.outsideBelowY || query.x <= terms.outsideLeftX)
+    return Location::Outside;
   // A ray votes inside when it crosses the edges an odd number of times.
   auto votesInside = [&](int ray) {
     return CountRayCrossings(region, query, region.points.At(kReferenceSlots[ray])) % 2 != 0;
