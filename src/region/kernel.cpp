@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstdint>
 #include <ostream>
+#include <utility>
 
 #include "region/lanes.h"
 
@@ -277,6 +278,21 @@ inline int CrossingsWithRays(const EraseRegion& region, int e, Point query, cons
 
 constexpr int kMaskWords = (kVertexCapacity + 63) / 64;
 
+// Bits 2k and 2k + 1 for the edges of pair k whose count box starts left of
+// and below (xHi, yHi).
+inline std::uint64_t Meets(const EdgePair& pair, std::size_t k, F2 xHi, F2 yHi) {
+  const BoxLanes& box = pair.countBox;
+  std::uint64_t meets =
+      static_cast<unsigned>(LaneBits(And(Less(Load(box.xLo), xHi), Less(Load(box.yLo), yHi))));
+  return meets << (2 * k);
+}
+
+// Meets of the first sizeof...(k) pairs, written out pair by pair.
+template <std::size_t... k>
+std::uint64_t MeetsOfPairs(const EdgePair* pairs, F2 xHi, F2 yHi, std::index_sequence<k...>) {
+  return (Meets(pairs[k], k, xHi, yHi) | ...);
+}
+
 // LocatePoint for a query point strictly right of and above every reference
 // point of a region whose InsideTestTerms allow the quick path. Every ray's
 // box then reaches from its reference point minus the tolerance (left of and
@@ -291,21 +307,33 @@ Location LocateQuickly(const EraseRegion& region, Point query) {
   const F2 xHi = Splat(query.x + tol);
   const F2 yHi = Splat(query.y + tol);
   // Bit e of word e / 64 for edge e; the pairs of one word are gathered in
-  // a register.
+  // a register, and those of a region of up to nine corners (two to five
+  // pairs) without a loop.
   std::uint64_t met[kMaskWords];
   const EdgePair* pair = region.edgePairs.data();
-  const EdgePair* const pairsEnd = pair + region.edgePairs.size();
-  int words = 0;
-  while (pair != pairsEnd) {
-    const EdgePair* const wordEnd = pairsEnd - pair > 32 ? pair + 32 : pairsEnd;
-    std::uint64_t word = 0;
-    for (int shift = 0; pair != wordEnd; ++pair, shift += 2) {
-      const BoxLanes& box = pair->countBox;
-      std::uint64_t meets =
-          static_cast<unsigned>(LaneBits(And(Less(Load(box.xLo), xHi), Less(Load(box.yLo), yHi))));
-      word |= meets << shift;
-    }
-    met[words++] = word;
+  const std::size_t pairs = region.edgePairs.size();
+  int words = 1;
+  switch (pairs) {
+    case 2:
+      met[0] = MeetsOfPairs(pair, xHi, yHi, std::make_index_sequence<2>());
+      break;
+    case 3:
+      met[0] = MeetsOfPairs(pair, xHi, yHi, std::make_index_sequence<3>());
+      break;
+    case 4:
+      met[0] = MeetsOfPairs(pair, xHi, yHi, std::make_index_sequence<4>());
+      break;
+    case 5:
+      met[0] = MeetsOfPairs(pair, xHi, yHi, std::make_index_sequence<5>());
+      break;
+    default:
+      words = 0;
+      for (std::size_t first = 0; first < pairs; first += 32) {
+        std::uint64_t word = 0;
+        for (std::size_t k = 0; k < 32 && first + k < pairs; ++k)
+          word |= Meets(pair[first + k], k, xHi, yHi);
+        met[words++] = word;
+      }
   }
   auto parities = [&](const QuickRays& rays) {
     int odd = 0;
