@@ -301,7 +301,7 @@ std::uint64_t MeetsOfPairs(const EdgePair* pairs, F2 xHi, F2 yHi, std::index_seq
 // plus the tolerance, for all three rays alike: those edges are found once,
 // and only they are intersected. Only the parity of each ray's count
 // matters.
-Location LocateQuickly(const EraseRegion& region, Point query) {
+[[gnu::noinline]] Location LocateQuickly(const EraseRegion& region, Point query) {
   const InsideTestTerms& terms = region.insideTest;
   const double tol = region.countTolerance;
   const F2 xHi = Splat(query.x + tol);
@@ -352,14 +352,9 @@ Location LocateQuickly(const EraseRegion& region, Point query) {
   return (third & 1) != 0 ? Location::Inside : Location::Outside;
 }
 
-}  // namespace
-
-Location LocatePoint(const EraseRegion& region, Point query) {
-  const InsideTestTerms& terms = region.insideTest;
-  if (terms.quick && query.x > terms.rightmostX && query.y > terms.topmostY)
-    return LocateQuickly(region, query);
-  if (query.y <= terms.outsideBelowY || query.x <= terms.outsideLeftX)
-    return Location::Outside;
+// LocatePoint by counting each ray's crossings, for any query point; kept
+// apart so that LocatePoint itself stays a few comparisons.
+[[gnu::noinline]] Location LocateByCounting(const EraseRegion& region, Point query) {
   // A ray votes inside when it crosses the edges an odd number of times.
   auto votesInside = [&](int ray) {
     return CountRayCrossings(region, query, region.points.At(kReferenceSlots[ray])) % 2 != 0;
@@ -368,6 +363,17 @@ Location LocatePoint(const EraseRegion& region, Point query) {
   // Two alike votes decide; only a split needs the third ray.
   bool decided = first == votesInside(1) ? first : votesInside(2);
   return decided ? Location::Inside : Location::Outside;
+}
+
+}  // namespace
+
+Location LocatePoint(const EraseRegion& region, Point query) {
+  const InsideTestTerms& terms = region.insideTest;
+  if (terms.quick && query.x > terms.rightmostX && query.y > terms.topmostY)
+    return LocateQuickly(region, query);
+  if (query.y <= terms.outsideBelowY || query.x <= terms.outsideLeftX)
+    return Location::Outside;
+  return LocateByCounting(region, query);
 }
 
 Location LocatePiece(const EraseRegion& region, Point from, Point to) {
