@@ -130,6 +130,26 @@ InsideTestTerms InsideTestTermsOf(const EraseRegion& region) {
   terms.thirdRay = {{r[2].x, r[2].x}, {r[2].y, r[2].y}};
   terms.rightmostX = std::max({r[0].x, r[1].x, r[2].x});
   terms.topmostY = std::max({r[0].y, r[1].y, r[2].y});
+  // Rays 0 and 1 from a query point at or below both reference points have
+  // boxes whose upper y bound is reference.y + t (Widen takes the query's y
+  // as the smaller), and CanShareWith fails for every edge whose box does not
+  // start below that; likewise in x. Then neither ray crosses, and their two
+  // votes say outside. A NaN reference coordinate is left alone.
+  auto noEdgeBelow = [&](auto lowerBound, double rayHi) {
+    if (std::isnan(rayHi))
+      return false;
+    for (const RegionEdge& edge : region.edges) {
+      if (lowerBound(edge.countBox) < rayHi)
+        return false;
+    }
+    return true;
+  };
+  auto yLo = [](const WidenedBox& box) { return box.y.lo; };
+  auto xLo = [](const WidenedBox& box) { return box.x.lo; };
+  if (noEdgeBelow(yLo, r[0].y + t) && noEdgeBelow(yLo, r[1].y + t))
+    terms.outsideBelowY = r[1].y < r[0].y ? r[1].y : r[0].y;
+  if (noEdgeBelow(xLo, r[0].x + t) && noEdgeBelow(xLo, r[1].x + t))
+    terms.outsideLeftX = r[1].x < r[0].x ? r[1].x : r[0].x;
   // Every ray's box must reach below and left of every edge's box, strictly
   // as CanShareWith compares; a NaN fails.
   bool quick = std::isfinite(t);

@@ -6,6 +6,7 @@
 #include <bitset>
 #include <cstdint>
 #include <iosfwd>
+#include <limits>
 #include <vector>
 
 #include "common/text_sink.h"
@@ -214,6 +215,13 @@ struct QuickEdge {
 };
 
 struct InsideTestTerms {
+  // A query point at or below outsideBelowY, or at or left of outsideLeftX,
+  // lies outside: the boxes of its rays 0 and 1 then end at the reference
+  // points plus the tolerance / 100, and set-up found every edge's box to
+  // start at or beyond that, so neither ray crosses an edge. NaN (which no
+  // coordinate is at or below) where set-up did not find so.
+  double outsideBelowY = std::numeric_limits<double>::quiet_NaN();
+  double outsideLeftX = std::numeric_limits<double>::quiet_NaN();
   bool quick = false;  // the quick path may be taken
   double rightmostX;   // the largest x of the reference points
   double topmostY;     // the largest y of the reference points

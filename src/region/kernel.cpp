@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstdint>
 #include <ostream>
+#include <utility>
 
 #include "region/lanes.h"
 
@@ -277,6 +278,21 @@ inline int CrossingsWithRays(const EraseRegion& region, int e, Point query, cons
 
 constexpr int kMaskWords = (kVertexCapacity + 63) / 64;
 
+// Bits 2k and 2k + 1 for the edges of pair k whose count box starts left of
+// and below (xHi, yHi).
+inline std::uint64_t Meets(const EdgePair& pair, std::size_t k, F2 xHi, F2 yHi) {
+  const BoxLanes& box = pair.countBox;
+  std::uint64_t meets =
+      static_cast<unsigned>(LaneBits(And(Less(Load(box.xLo), xHi), Less(Load(box.yLo), yHi))));
+  return meets << (2 * k);
+}
+
+// Meets of the first sizeof...(k) pairs, written out pair by pair.
+template <std::size_t... k>
+std::uint64_t MeetsOfPairs(const EdgePair* pairs, F2 xHi, F2 yHi, std::index_sequence<k...>) {
+  return (Meets(pairs[k], k, xHi, yHi) | ...);
+}
+
 // LocatePoint for a query point strictly right of and above every reference
 // point of a region whose InsideTestTerms allow the quick path. Every ray's
 // box then reaches from its reference point minus the tolerance (left of and
@@ -285,22 +301,43 @@ constexpr int kMaskWords = (kVertexCapacity + 63) / 64;
 // plus the tolerance, for all three rays alike: those edges are found once,
 // and only they are intersected. Only the parity of each ray's count
 // matters.
-Location LocateQuickly(const EraseRegion& region, Point query) {
+[[gnu::noinline]] Location LocateQuickly(const EraseRegion& region, Point query) {
   const InsideTestTerms& terms = region.insideTest;
   const double tol = region.countTolerance;
   const F2 xHi = Splat(query.x + tol);
   const F2 yHi = Splat(query.y + tol);
-  std::uint64_t met[kMaskWords] = {};
+  // Bit e of word e / 64 for edge e; the pairs of one word are gathered in
+  // a register, and those of a region of up to nine corners (two to five
+  // pairs) without a loop.
+  std::uint64_t met[kMaskWords];
+  const EdgePair* pair = region.edgePairs.data();
   const std::size_t pairs = region.edgePairs.size();
-  for (std::size_t k = 0; k < pairs; ++k) {
-    const BoxLanes& box = region.edgePairs[k].countBox;
-    std::uint64_t meets =
-        static_cast<unsigned>(LaneBits(And(Less(Load(box.xLo), xHi), Less(Load(box.yLo), yHi))));
-    met[k / 32] |= meets << (2 * (k % 32));
+  int words = 1;
+  switch (pairs) {
+    case 2:
+      met[0] = MeetsOfPairs(pair, xHi, yHi, std::make_index_sequence<2>());
+      break;
+    case 3:
+      met[0] = MeetsOfPairs(pair, xHi, yHi, std::make_index_sequence<3>());
+      break;
+    case 4:
+      met[0] = MeetsOfPairs(pair, xHi, yHi, std::make_index_sequence<4>());
+      break;
+    case 5:
+      met[0] = MeetsOfPairs(pair, xHi, yHi, std::make_index_sequence<5>());
+      break;
+    default:
+      words = 0;
+      for (std::size_t first = 0; first < pairs; first += 32) {
+        std::uint64_t word = 0;
+        for (std::size_t k = 0; k < 32 && first + k < pairs; ++k)
+          word |= Meets(pair[first + k], k, xHi, yHi);
+        met[words++] = word;
+      }
   }
   auto parities = [&](const QuickRays& rays) {
     int odd = 0;
-    for (int w = 0; w < kMaskWords; ++w) {
+    for (int w = 0; w < words; ++w) {
       for (std::uint64_t bits = met[w]; bits != 0; bits &= bits - 1)
         odd ^= CrossingsWithRays(region, 64 * w + std::countr_zero(bits), query, rays);
     }
@@ -315,12 +352,9 @@ Location LocateQuickly(const EraseRegion& region, Point query) {
   return (third & 1) != 0 ? Location::Inside : Location::Outside;
 }
 
-}  // namespace
-
-Location LocatePoint(const EraseRegion& region, Point query) {
-  const InsideTestTerms& terms = region.insideTest;
-  if (terms.quick && query.x > terms.rightmostX && query.y > terms.topmostY)
-    return LocateQuickly(region, query);
+// LocatePoint by counting each ray's crossings, for any query point; kept
+// apart so that LocatePoint itself stays a few comparisons.
+[[gnu::noinline]] Location LocateByCounting(const EraseRegion& region, Point query) {
   // A ray votes inside when it crosses the edges an odd number of times.
   auto votesInside = [&](int ray) {
     return CountRayCrossings(region, query, region.points.At(kReferenceSlots[ray])) % 2 != 0;
@@ -329,6 +363,17 @@ Location LocatePoint(const EraseRegion& region, Point query) {
   // Two alike votes decide; only a split needs the third ray.
   bool decided = first == votesInside(1) ? first : votesInside(2);
   return decided ? Location::Inside : Location::Outside;
+}
+
+}  // namespace
+
+Location LocatePoint(const EraseRegion& region, Point query) {
+  const InsideTestTerms& terms = region.insideTest;
+  if (terms.quick && query.x > terms.rightmostX && query.y > terms.topmostY)
+    return LocateQuickly(region, query);
+  if (query.y <= terms.outsideBelowY || query.x <= terms.outsideLeftX)
+    return Location::Outside;
+  return LocateByCounting(region, query);
 }
 
 Location LocatePiece(const EraseRegion& region, Point from, Point to) {

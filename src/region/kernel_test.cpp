@@ -557,5 +557,60 @@ TEST(Kernel, QuickInsideTestAndCuttingAgreeBitForBitWithTheRule) {
   EXPECT_LT(quick, probes * 9 / 10);
 }
 
+// A point near one of the bounds beyond which the inside test answers
+// outside at once: a reference point's x or y, a few steps either way, with
+// the other coordinate anything (non-finite too).
+Point NearOutsideBound(testing::Coordinates& coordinates, const Point (&references)[3]) {
+  std::mt19937& random = coordinates.random();
+  const Point& r = references[std::uniform_int_distribution<int>(0, 2)(random)];
+  const double inf = std::numeric_limits<double>::infinity();
+  const double others[] = {-inf, inf, std::nan(""), coordinates.Next()};
+  double other =
+      others[std::uniform_int_distribution<std::size_t>(0, std::size(others) - 1)(random)];
+  bool alongY = std::uniform_int_distribution<int>(0, 1)(random) == 0;
+  double v = alongY ? r.y : r.x;
+  for (int i = std::uniform_int_distribution<int>(-2, 2)(random); i != 0; i += i > 0 ? -1 : 1)
+    v = std::nextafter(v, i > 0 ? inf : -inf);
+  return alongY ? Point{other, v} : Point{v, other};
+}
+
+TEST(Kernel, OutsideAtOnceBeyondTheReferencePointsAgreesBitForBitWithTheRule) {
+  testing::Coordinates coordinates(20261222);
+  std::mt19937& random = coordinates.random();
+  const double inf = std::numeric_limits<double>::infinity();
+  // 300 widens the boxes by 3, still short of the reference points at scale
+  // 1; 800 by 8, past them.
+  const double tolerances[] = {0.00032, 0.75, 300.0, 800.0, 1e-300, 0.0, inf, std::nan("")};
+  int atOnce = 0;
+  int probes = 0;
+  for (int round = 0; round < 20000; ++round) {
+    coordinates.Reset();
+    int n = std::uniform_int_distribution<int>(0, 9)(random) == 0
+                ? std::uniform_int_distribution<int>(3, kMaxManyVertices)(random)
+                : std::uniform_int_distribution<int>(3, kMaxVertices)(random);
+    std::vector<Point> corners;
+    for (int i = 0; i < n; ++i) corners.push_back(coordinates.NextPoint());
+    Point references[3];
+    PlaceReferences(corners, random, references);
+    double tolerance = tolerances[std::uniform_int_distribution<std::size_t>(
+        0, std::size(tolerances) - 1)(random)];
+    EraseRegion region = testing::HandMadeRegion(corners, tolerance, references);
+    const InsideTestTerms& terms = region.insideTest;
+    for (int probe = 0; probe < 10; ++probe) {
+      Point query = std::uniform_int_distribution<int>(0, 2)(random) == 0
+                        ? Probe(coordinates, corners, references)
+                        : NearOutsideBound(coordinates, references);
+      SCOPED_TRACE(::testing::Message() << "round " << round << " probe " << probe);
+      if (query.y <= terms.outsideBelowY || query.x <= terms.outsideLeftX)
+        ++atOnce;
+      ++probes;
+      ASSERT_EQ(rule::Locate(region, query), LocatePoint(region, query));
+    }
+  }
+  // Many probes are answered at once, and many near the bounds are not.
+  EXPECT_GT(atOnce, probes / 5);
+  EXPECT_LT(atOnce, probes * 4 / 5);
+}
+
 }  // namespace
 }  // namespace kageo
