@@ -122,7 +122,10 @@ TEST(RecordTextTest, EachETextAsAppended) {
                                     : std::bit_cast<double>(random());
     }
     std::string expected;
-    for (std::size_t k = 0; k < count; ++k) expected += " " + FormatE(values[k]);
+    for (std::size_t k = 0; k < count; ++k) {
+      expected += ' ';
+      expected += FormatE(values[k]);
+    }
     std::string appended;
     CheckedSink sink(LineEnd::Lf);
     {
