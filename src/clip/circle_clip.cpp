@@ -1,9 +1,9 @@
 #include "clip/circle_clip.h"
 
 #include <cmath>
+#include <cstddef>
 #include <ostream>
 #include <span>
-#include <string>
 
 #include "clip/angles.h"
 #include "common/sequences.h"
@@ -73,15 +73,19 @@ void RecordAngle(
   cuts.Append(a);
 }
 
-void AppendCircleRecord(
-    std::string& text, const CircleRecord& circle, double start, double end, double tilt) {
-  text += "ci";
-  AppendEachE(text, {circle.centreX, circle.centreY, circle.radius});
+// The most one arc's records take: the z line and "ci" with seven " %e" and
+// a line end.
+constexpr std::size_t kMaxArcTextLength = kMaxZLineLength + 2 + EachELength(7) + kMaxLineEndLength;
+
+void PutCircleRecord(
+    RecordText& text, const CircleRecord& circle, double start, double end, double tilt) {
+  text.Put("ci");
+  text.PutEachE({circle.centreX, circle.centreY, circle.radius});
   // A whole round circle needs only its centre and radius.
   if (!(start == 0.0 && end == 360.0 && circle.ratio == 1.0 && tilt == 0.0)) {
-    AppendEachE(text, {start, end, circle.ratio, tilt});
+    text.PutEachE({start, end, circle.ratio, tilt});
   }
-  text += '\n';
+  text.EndLine();
 }
 
 // True when the angles as read lie a whole number of turns apart, none
@@ -356,13 +360,13 @@ void ClipCircleRecord(const CircleRecord& circle,
     }
   }
 
-  std::string& text = out.text;
-  text.clear();
+  if (pieceCount == 0)
+    return;
+  RecordText text(out.output, static_cast<std::size_t>(pieceCount) * kMaxArcTextLength);
   for (int p = 0; p < pieceCount; ++p) {
-    AppendZLine(text, out.latchedZ);
-    AppendCircleRecord(text, circle, pieces[p].start, pieces[p].end, tilt);
+    PutZLine(text, out.latchedZ);
+    PutCircleRecord(text, circle, pieces[p].start, pieces[p].end, tilt);
   }
-  out.output.Write(text);
 }
 
 }  // namespace kageo

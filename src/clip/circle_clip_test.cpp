@@ -404,8 +404,7 @@ TEST(ClipCircleRecordTest, WritesTheOutsideArcs) {
     StringSink output;
     StringSink console;
     ArcCuts cuts;
-    std::string text;
-    ClipCircleRecord(c.circle, square, cuts, {output, console, c.latchedZ, text});
+    ClipCircleRecord(c.circle, square, cuts, {output, console, c.latchedZ});
     EXPECT_EQ(c.output, output.text());
     EXPECT_EQ("", console.text());
   }
@@ -466,9 +465,8 @@ TEST(ClipCircleRecordTest, NinetyNineCornerStarCutAtEveryEdgeTwice) {
     StringSink outside;
     StringSink inside;
     StringSink console;
-    std::string text;
-    ClipCircleRecord(circle, star, cuts, {outside, console, 0, text});
-    ClipCircleRecord(circle, star, cuts, {inside, console, 0, text, Location::Inside});
+    ClipCircleRecord(circle, star, cuts, {outside, console, 0});
+    ClipCircleRecord(circle, star, cuts, {inside, console, 0, Location::Inside});
     EXPECT_EQ("", console.text());
     std::vector<std::pair<double, double>> outsideArcs = ArcsOf(outside.text());
     std::vector<std::pair<double, double>> insideArcs = ArcsOf(inside.text());

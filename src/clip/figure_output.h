@@ -2,10 +2,12 @@
 #ifndef KAGEO_CLIP_FIGURE_OUTPUT_H_
 #define KAGEO_CLIP_FIGURE_OUTPUT_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "common/numbers.h"
+#include "common/record_text.h"
 #include "common/text_sink.h"
 #include "region/kernel.h"
 
@@ -15,17 +17,19 @@ struct FigureOutput {
   TextSink& output;       // the records
   TextSink& console;      // overflow messages
   std::int16_t latchedZ;  // the figure's z value; written before each record when above 0
-  std::string& text;      // scratch: the figure's records are built here, then written at once
   Location keptSide = Location::Outside;  // Inside under -o: the outside is erased
 };
 
-// Appends "z%d\n" when the figure's z value is above 0.
-inline void AppendZLine(std::string& text, std::int16_t latchedZ) {
+// The most "z%d\n" takes.
+inline constexpr std::size_t kMaxZLineLength = 1 + kMaxInt16DecimalLength + kMaxLineEndLength;
+
+// Puts "z%d\n" when the figure's z value is above 0.
+inline void PutZLine(RecordText& text, std::int16_t latchedZ) {
   if (latchedZ <= 0)
     return;
-  text += 'z';
-  AppendDecimal(text, latchedZ);
-  text += '\n';
+  text.Put("z");
+  text.PutDecimal(latchedZ);
+  text.EndLine();
 }
 
 // A piece table's capacity, and the number that "error oline=%d\n" reports

@@ -1,8 +1,8 @@
 #include "clip/line_clip.h"
 
 #include <cmath>
+#include <cstddef>
 #include <span>
-#include <string>
 
 #include "clip/angles.h"
 #include "common/sequences.h"
@@ -10,9 +10,31 @@
 namespace kageo {
 namespace {
 
-void AppendLineRecord(std::string& text, const LinePiece& piece) {
-  AppendEachE(text, {piece.startX, piece.startY, piece.endX, piece.endY});
-  text += '\n';
+// The most one piece's records take: "#\npl\n", the z line and
+// " %e %e %e %e\n".
+constexpr std::size_t kMaxPieceTextLength =
+    1 + 2 + 2 * kMaxLineEndLength + kMaxZLineLength + EachELength(4) + kMaxLineEndLength;
+
+// Writes the kept pieces, each after "#\npl\n" where it begins a polyline of
+// its own and after the z line.
+void WritePieces(const LinePieceTable& table,
+                 const PolylineState& polyline,
+                 const FigureOutput& out) {
+  if (table.count == 0)
+    return;
+  RecordText text(out.output, static_cast<std::size_t>(table.count) * kMaxPieceTextLength);
+  for (int p = 0; p < table.count; ++p) {
+    if (polyline.active && (!polyline.open || p > 0)) {
+      text.Put("#");
+      text.EndLine();
+      text.Put("pl");
+      text.EndLine();
+    }
+    PutZLine(text, out.latchedZ);
+    const LinePiece& piece = table.pieces[p];
+    text.PutEachE({piece.startX, piece.startY, piece.endX, piece.endY});
+    text.EndLine();
+  }
 }
 
 // True when v lies strictly within t of target.
@@ -125,15 +147,7 @@ void ClipLineRecord(const Segment& segment,
 
   OrientPieces(segment, table);
 
-  std::string& text = out.text;
-  text.clear();
-  for (int p = 0; p < table.count; ++p) {
-    if (polyline.active && (!polyline.open || p > 0))
-      text += "#\npl\n";
-    AppendZLine(text, out.latchedZ);
-    AppendLineRecord(text, table.pieces[p]);
-  }
-  out.output.Write(text);
+  WritePieces(table, polyline, out);
 
   if (polyline.active) {
     if (table.count == 0) {

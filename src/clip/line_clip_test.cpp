@@ -308,8 +308,7 @@ Clipped Clip(const EraseRegion& region,
   StringSink output;
   StringSink console;
   SegmentCuts cuts;
-  std::string text;
-  ClipLineRecord(segment, region, cuts, polyline, {output, console, latchedZ, text});
+  ClipLineRecord(segment, region, cuts, polyline, {output, console, latchedZ});
   return {output.text(), console.text(), polyline.open};
 }
 
@@ -489,9 +488,8 @@ TEST(ClipLineRecordTest, NinetyNineCornerStarCrossedAtEveryEdge) {
   StringSink inside;
   StringSink console;
   PolylineState plain;
-  std::string text;
-  ClipLineRecord(segment, star, cuts, plain, {outside, console, 0, text});
-  ClipLineRecord(segment, star, cuts, plain, {inside, console, 0, text, Location::Inside});
+  ClipLineRecord(segment, star, cuts, plain, {outside, console, 0});
+  ClipLineRecord(segment, star, cuts, plain, {inside, console, 0, Location::Inside});
   EXPECT_EQ("", console.text());
   std::vector<std::string> outsideLines = LinesOf(outside.text());
   std::vector<std::string> insideLines = LinesOf(inside.text());

@@ -1029,6 +1029,15 @@ void AppendEachE(std::string& out, std::initializer_list<double> values) {
   out.append(buffer, p);
 }
 
+char* WriteEachE(char* buffer, std::initializer_list<double> values) {
+  char* p = buffer;
+  for (double value : values) {
+    *p++ = ' ';
+    p = PutE(p, value);
+  }
+  return p;
+}
+
 void AppendDecimal(std::string& out, long long value) {
   char buffer[24];
   auto result = std::to_chars(buffer, buffer + sizeof buffer, value);

@@ -83,6 +83,9 @@ char* WriteE(char* buffer, double value);
 bool IsSameEText(double a, double b);
 // Appends " %e" for each value: " %e %e %e %e" is a line record's body.
 void AppendEachE(std::string& out, std::initializer_list<double> values);
+// Writes " %e" for each value to buffer, which holds at least
+// values.size() * (kMaxETextLength + 1) bytes; returns its end.
+char* WriteEachE(char* buffer, std::initializer_list<double> values);
 
 // Appends an integer in decimal ("%d", "%u") or lower-case hexadecimal ("%x").
 void AppendDecimal(std::string& out, long long value);

@@ -21,19 +21,20 @@ constexpr std::string_view kRangeErrorRecord = "he  \x94\xcd\x88\xcd\x83\x47\x83
 // missing numbers) come back this way: nothing is fabricated or lost.
 void WriteBack(std::string_view record, const FigureOutput& out) {
   if (out.latchedZ > 0) {
-    std::string zLine;
-    AppendZLine(zLine, out.latchedZ);
-    out.output.Write(zLine);
+    RecordText zLine(out.output, kMaxZLineLength);
+    PutZLine(zLine, out.latchedZ);
   }
   out.output.Write(record);  // not copied: a record may be very long
 }
 
 // "z%d\n%s": the erase-key pass-through states the z value even when it is 0.
 void PassThrough(std::string_view record, const FigureOutput& out) {
-  std::string zLine = "z";
-  AppendDecimal(zLine, out.latchedZ);
-  zLine += '\n';
-  out.output.Write(zLine);
+  {
+    RecordText zLine(out.output, kMaxZLineLength);
+    zLine.Put("z");
+    zLine.PutDecimal(out.latchedZ);
+    zLine.EndLine();
+  }
   out.output.Write(record);
 }
 
@@ -247,7 +248,7 @@ DispatchResult DispatchRecord(std::string_view record,
   RecordKind kind = ClassifyRecord(record);
   if (LatchesZ(kind))
     state.attributes.LatchZ();
-  FigureOutput figure{streams.output, streams.console, state.attributes.latchedZ, state.recordText,
+  FigureOutput figure{streams.output, streams.console, state.attributes.latchedZ,
                       options.keepInside ? Location::Inside : Location::Outside};
   AttributeState& attributes = state.attributes;
 

@@ -22,7 +22,6 @@ struct RunState {
   EraseRegion region;
   SegmentCuts segmentCuts;  // scratch of the line clipper
   ArcCuts arcCuts;          // scratch of the circle clipper
-  std::string recordText;   // scratch of the handlers: the records of one figure
   PolylineState polyline;
   bool regionPending = true;  // on until the first comment record
 };

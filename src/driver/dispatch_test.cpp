@@ -218,8 +218,7 @@ TEST_F(DispatchTest, EveryCPOrBlankRecordTakesTheLatch) {
   };
   for (const LatchCase& c : kCases) {
     SCOPED_TRACE(c.name);
-    RunState fresh;
-    state_ = fresh;
+    state_ = RunState{};
     output_.Clear();
     EXPECT_EQ(std::string(c.written) + "z0\n 0 5 20 5\n",
               Feed("z5\n" + std::string(c.between) + " 0 5 20 5\n"));
@@ -231,8 +230,7 @@ TEST_F(DispatchTest, OtherRecordsLeaveTheZValuePending) {
                                        "hs 1\n", "hp1+ 1 1\n", "\n",   "xyz\n"};
   for (std::string_view between : kBetween) {
     SCOPED_TRACE("record " + std::string(between));
-    RunState fresh;
-    state_ = fresh;
+    state_ = RunState{};
     Feed("z5\n" + std::string(between));
     EXPECT_EQ(5, state_.attributes.pendingZ);
     output_.Clear();
@@ -521,8 +519,7 @@ TEST_F(DispatchTest, EveryCommentClearsThePolylineFlags) {
   EXPECT_FALSE(state_.polyline.active);
   EXPECT_FALSE(state_.polyline.open);
   // And the first one too.
-  RunState fresh;
-  state_ = fresh;
+  state_ = RunState{};
   Feed(kSquareCorners);
   Feed("pl\n");
   state_.polyline.open = true;

@@ -1,7 +1,6 @@
 #include "driver/figure_handlers.h"
 
 #include <ostream>
-#include <string>
 
 #include "region/kernel.h"
 
@@ -11,13 +10,12 @@ void HandlePointRecord(const EraseRegion& region, Point point, const FigureOutpu
   // A piece of length zero: its midpoint is the point itself.
   if (LocatePiece(region, point, point) != out.keptSide)
     return;
-  std::string& text = out.text;
-  text.clear();
-  AppendZLine(text, out.latchedZ);
-  text += "pt";
-  AppendEachE(text, {point.x, point.y});
-  text += '\n';
-  out.output.Write(text);
+  // The z line and "pt %e %e\n".
+  RecordText text(out.output, kMaxZLineLength + 2 + EachELength(2) + kMaxLineEndLength);
+  PutZLine(text, out.latchedZ);
+  text.Put("pt");
+  text.PutEachE({point.x, point.y});
+  text.EndLine();
 }
 
 std::ostream& operator<<(std::ostream& os, Verdict verdict) {

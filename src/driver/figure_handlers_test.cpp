@@ -41,13 +41,12 @@ TEST(HandlePointRecord, ErasesInsideAndRewritesOutside) {
     SCOPED_TRACE(c.name);
     StringSink output;
     StringSink console;
-    std::string text;
-    HandlePointRecord(square, c.point, {output, console, c.latchedZ, text});
+    HandlePointRecord(square, c.point, {output, console, c.latchedZ});
     EXPECT_EQ(c.expected, output.text());
     EXPECT_EQ("", console.text());
     // Under -o the point is kept exactly when the default erases it.
     StringSink inside;
-    HandlePointRecord(square, c.point, {inside, console, c.latchedZ, text, Location::Inside});
+    HandlePointRecord(square, c.point, {inside, console, c.latchedZ, Location::Inside});
     EXPECT_EQ(output.text().empty(), !inside.text().empty()) << inside.text();
   }
 }
@@ -56,9 +55,8 @@ TEST(HandlePointRecord, KeepsTheInsideUnderKeepInside) {
   EraseRegion square = SetUpRegion(kSquare);
   StringSink output;
   StringSink console;
-  std::string text;
-  HandlePointRecord(square, {5, 5}, {output, console, 3, text, Location::Inside});
-  HandlePointRecord(square, {15, 5}, {output, console, 3, text, Location::Inside});
+  HandlePointRecord(square, {5, 5}, {output, console, 3, Location::Inside});
+  HandlePointRecord(square, {15, 5}, {output, console, 3, Location::Inside});
   EXPECT_EQ("z3\npt 5.000000e+00 5.000000e+00\n", output.text());
 }
 
@@ -79,8 +77,7 @@ TEST(HandlePointRecord, NotchedRegion) {
     SCOPED_TRACE(c.name);
     StringSink output;
     StringSink console;
-    std::string text;
-    HandlePointRecord(notched, c.point, {output, console, 0, text});
+    HandlePointRecord(notched, c.point, {output, console, 0});
     EXPECT_EQ(c.expected, output.text());
   }
 }

@@ -796,7 +796,8 @@ CopiedLines DosLineReader::CopyLines(DosFileSink& out, unsigned long maxLines) {
 }
 
 DosFileSink::DosFileSink(std::unique_ptr<OutputFile> file, Durability durability)
-    : file_(std::move(file)),
+    : TextSink(LineEnd::CrLf),
+      file_(std::move(file)),
       durability_(durability),
       buffer_(new char[kBlockSize + 2 * kConversionPiece + kSearchSlack]) {}
 
@@ -821,6 +822,32 @@ void DosFileSink::Write(std::string_view text) {
     if (used_ >= kBlockSize)
       PassOnBlock();
   }
+}
+
+// Text written in place stands in the buffer behind what is there, in the
+// room behind the block that Write keeps for a converted piece; a block that
+// it completes is passed on as Write would pass it on.
+char* DosFileSink::Reserve(std::size_t bytes) {
+  reservedSpill_ = bytes > 2 * kConversionPiece;
+  if (!reservedSpill_)
+    return buffer_.get() + used_;
+  spill_.resize(bytes);
+  return spill_.data();
+}
+
+void DosFileSink::Commit(const char* end) {
+  if (reservedSpill_) {
+    reservedSpill_ = false;
+    WriteDos(std::string_view(spill_.data(), static_cast<std::size_t>(end - spill_.data())));
+    return;
+  }
+  if (file_ == nullptr) {
+    failed_ = true;
+    return;
+  }
+  used_ = static_cast<std::size_t>(end - buffer_.get());
+  if (used_ >= kBlockSize)
+    PassOnBlock();
 }
 
 void DosFileSink::WriteDos(std::string_view bytes) {

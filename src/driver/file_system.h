@@ -194,6 +194,10 @@ class DosFileSink final : public TextSink {
   // Closes the file if Close was not called, without putting it on the disk.
   ~DosFileSink() override;
   void Write(std::string_view text) override;
+  // Text written in place ends its lines in CR LF and goes straight into the
+  // block being filled.
+  char* Reserve(std::size_t bytes) override;
+  void Commit(const char* end) override;
   // Writes bytes that are already in the DOS convention (every line feed
   // after a carriage return) as they are.
   void WriteDos(std::string_view bytes);
@@ -215,6 +219,9 @@ class DosFileSink final : public TextSink {
   std::size_t used_ = 0;            // less than a block between calls
   std::size_t notWrittenBack_ = 0;  // bytes passed on since write-back was last started
   bool failed_ = false;
+  // Room for text written in place that is too long for the buffer's.
+  std::string spill_;
+  bool reservedSpill_ = false;  // the last Reserve handed out spill_
 };
 
 // The size of the blocks read and written.

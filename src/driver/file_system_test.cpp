@@ -428,6 +428,42 @@ TEST(DosFileSinkTest, RandomTextArrivesInBlocksWithCrLf) {
   }
 }
 
+// Text written in place (lines ending in CR LF, in rooms both within the
+// buffer's and beyond it, often larger than the text) mixed with text
+// written with line feeds: the file holds the same bytes in the same blocks.
+TEST(DosFileSinkTest, TextWrittenInPlaceArrivesInBlocksWithCrLf) {
+  std::mt19937 random(5);
+  for (int round = 0; round < 200; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    std::string bytes;
+    std::vector<std::size_t> writes;
+    std::string expected;
+    {
+      DosFileSink sink(std::make_unique<BlockOutputFile>(bytes, writes));
+      EXPECT_EQ(LineEnd::CrLf, sink.lineEnd());
+      std::size_t total = random() % (round % 20 == 0 ? 300000 : 5000);
+      while (expected.size() < total) {
+        std::string text;
+        std::size_t length = random() % 10 == 0 ? random() % 20000 : random() % 130;
+        for (std::size_t i = 0; i < length; ++i)
+          text += random() % 30 == 0 ? '\n' : static_cast<char>('!' + random() % 90);
+        std::string dos = WithCrLf(text);
+        expected += dos;
+        if (random() % 3 == 0) {
+          sink.Write(text);
+          continue;
+        }
+        char* room = sink.Reserve(dos.size() + random() % 200);
+        std::copy(dos.begin(), dos.end(), room);
+        sink.Commit(room + dos.size());
+      }
+      EXPECT_TRUE(sink.Close());
+    }
+    ASSERT_EQ(expected, bytes);
+    for (std::size_t i = 0; i + 1 < writes.size(); ++i) ASSERT_EQ(kBlockSize, writes[i]);
+  }
+}
+
 TEST(DosFileSinkTest, OnDiskCloseSyncsTheFileBeforeClosingIt) {
   std::string buffered;
   DosFileSink first(std::make_unique<MemoryOutputFile>(buffered, false, false));
@@ -497,6 +533,9 @@ TEST(DosFileSinkTest, NothingIsTakenAfterClose) {
   sink.Write("a\n");
   EXPECT_TRUE(sink.Close());
   sink.Write("b\n");
+  char* room = sink.Reserve(3);
+  std::copy_n("c\r\n", 3, room);
+  sink.Commit(room + 3);
   EXPECT_EQ("a\r\n", bytes);
   EXPECT_FALSE(sink.Close());
 }
