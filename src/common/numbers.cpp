@@ -589,8 +589,6 @@ int LowInt(std::int64_t value) { return static_cast<int>(static_cast<std::uint32
 
 }  // namespace
 
-NumberScanner::NumberScanner(std::string_view text) : text_(text) {}
-
 void NumberScanner::CutAtNul() {
   if (cut_)
     return;
@@ -732,8 +730,10 @@ bool NumberScanner::ReadFloat(float& target) {
   return true;
 }
 
+// The integer conversions need no cut at the first NUL: a NUL, like the end,
+// is neither white space, a sign nor a digit, so the scan fails or stops there
+// alike.
 bool NumberScanner::ReadHex(unsigned int& target) {
-  CutAtNul();
   IntegerToken token;
   if (failed_ || !SkipSpace(text_, pos_) || !ScanIntegerToken(text_, pos_, 16, token)) {
     failed_ = true;
@@ -745,7 +745,6 @@ bool NumberScanner::ReadHex(unsigned int& target) {
 }
 
 bool NumberScanner::ReadInt(int& target) {
-  CutAtNul();
   IntegerToken token;
   if (failed_ || !SkipSpace(text_, pos_) || !ScanIntegerToken(text_, pos_, 10, token)) {
     failed_ = true;

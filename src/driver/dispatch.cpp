@@ -135,9 +135,8 @@ void HandleText(std::string_view record, RunState& state, const FigureOutput& ou
   if (state.regionPending)
     return WriteBack(record, out);
   TextBaseline text{};
-  NumberScanner scanner(FromPosition(record, 3));
-  if (!(scanner.ReadDouble(text.start.x) && scanner.ReadDouble(text.start.y) &&
-        scanner.ReadDouble(text.vector.x) && scanner.ReadDouble(text.vector.y))) {
+  if (NumberScanner(FromPosition(record, 3))
+          .ReadDoubles({&text.start.x, &text.start.y, &text.vector.x, &text.vector.y}) != 4) {
     return WriteBack(record, out);
   }
   if (DecideText(state.region, text, out.keptSide) == Verdict::Keep)
@@ -148,10 +147,8 @@ void HandlePoint(std::string_view record, RunState& state, const FigureOutput& o
   if (state.regionPending)
     return WriteBack(record, out);
   Point point{};
-  NumberScanner scanner(FromPosition(record, 3));
-  if (!(scanner.ReadDouble(point.x) && scanner.ReadDouble(point.y))) {
+  if (NumberScanner(FromPosition(record, 3)).ReadDoubles({&point.x, &point.y}) != 2)
     return WriteBack(record, out);
-  }
   HandlePointRecord(state.region, point, out);
 }
 
