@@ -660,34 +660,38 @@ bool NumberScanner::ReadDouble(double& target) {
 }
 
 int NumberScanner::ReadDoubles(std::initializer_list<double*> targets) {
-  // The position is kept here while numbers are read quickly.
+  if (failed_)
+    return 0;
+  // The position and the end are kept here while numbers are read quickly;
+  // only the general path moves them (and may cut the text at its NUL).
   const char* const data = text_.data();
+  const char* end = data + text_.size();
   const char* p = data + pos_;
-  int succeeded = 0;
   int quick = 0;
+  int other = 0;
   for (double* target : targets) {
-    if (failed_)
-      break;
-    const QuickRead read = SkipSpaceAndReadQuickly(p, data + text_.size(), *target);
+    const QuickRead read = SkipSpaceAndReadQuickly(p, end, *target);
     if (read == QuickRead::kRead) {
       ++quick;
-      ++succeeded;
       continue;
     }
-    pos_ = static_cast<std::size_t>(p - data);
     if (read == QuickRead::kSpaceOnly) {
       failed_ = true;
       break;
     }
+    pos_ = static_cast<std::size_t>(p - data);
+    // It counts its own conversion, and marks the scan failed when it fails.
     if (!ReadOtherDouble(*target))
       break;
-    ++succeeded;
+    ++other;
+    end = data + text_.size();
     p = data + pos_;
   }
+  // After a failure the position no longer matters.
   if (!failed_)
     pos_ = static_cast<std::size_t>(p - data);
   converted_ += quick;
-  return succeeded;
+  return quick + other;
 }
 
 bool NumberScanner::ReadOtherDouble(double& target) {
