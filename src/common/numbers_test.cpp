@@ -930,6 +930,21 @@ TEST(NumberScannerGlibcTest, RandomCharacterSoup) {
   }
 }
 
+// NUL bytes among integers and numbers: sscanf sees the text up to the first
+// NUL, which the integer conversions meet like the end without cutting the
+// text, and the floating ones after cutting it.
+TEST(NumberScannerGlibcTest, RandomCharacterSoupWithNuls) {
+  std::mt19937_64 rng(20261220);
+  using namespace std::string_view_literals;
+  constexpr std::string_view kAlphabet =
+      "0123456789012345678901234567890123456789..eE+-+-xXaAfF  \t\n\0\0\0"sv;
+  Mismatches mismatches("scanning with NULs");
+  for (int n = 0; n < kRandomTexts / 2; ++n) {
+    const std::string text = RandomFromAlphabet(rng, kAlphabet, 16);
+    CompareAllPatterns(text, mismatches);
+  }
+}
+
 TEST(NumberScannerGlibcTest, RandomNumberLikeText) {
   std::mt19937_64 rng(7);
   Mismatches mismatches("scanning");
