@@ -749,8 +749,30 @@ bool NumberScanner::ReadHex(unsigned int& target) {
 }
 
 bool NumberScanner::ReadInt(int& target) {
+  if (failed_)
+    return false;
+  // Most integers a record carries are a few digits after at most one sign.
+  // Up to 18 digits cannot overflow, so their magnitude is the one the full
+  // scan accumulates, and the scan ends at the first non-digit as it does.
+  if (SkipSpace(text_, pos_)) {
+    const char* const data = text_.data();
+    const char* const end = data + text_.size();
+    const char* p = data + pos_;
+    const bool negative = *p == '-';
+    if (*p == '-' || *p == '+')
+      ++p;
+    const char* const digits = p;
+    std::uint64_t magnitude = 0;
+    for (; p != end && p - digits < 18 && IsDigit(*p); ++p) magnitude = magnitude * 10 + (*p - '0');
+    if (p != digits && (p == end || !IsDigit(*p))) {
+      target = LowInt(StrtolValue(IntegerToken{negative, magnitude, false}));
+      pos_ = static_cast<std::size_t>(p - data);
+      ++converted_;
+      return true;
+    }
+  }
   IntegerToken token;
-  if (failed_ || !SkipSpace(text_, pos_) || !ScanIntegerToken(text_, pos_, 10, token)) {
+  if (pos_ == text_.size() || !ScanIntegerToken(text_, pos_, 10, token)) {
     failed_ = true;
     return false;
   }
