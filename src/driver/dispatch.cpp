@@ -135,8 +135,9 @@ void HandleText(std::string_view record, RunState& state, const FigureOutput& ou
   if (state.regionPending)
     return WriteBack(record, out);
   TextBaseline text{};
-  if (NumberScanner(FromPosition(record, 3))
-          .ReadDoubles({&text.start.x, &text.start.y, &text.vector.x, &text.vector.y}) != 4) {
+  NumberScanner scanner(FromPosition(record, 3));
+  if (!(scanner.ReadDouble(text.start.x) && scanner.ReadDouble(text.start.y) &&
+        scanner.ReadDouble(text.vector.x) && scanner.ReadDouble(text.vector.y))) {
     return WriteBack(record, out);
   }
   if (DecideText(state.region, text, out.keptSide) == Verdict::Keep)
@@ -147,8 +148,10 @@ void HandlePoint(std::string_view record, RunState& state, const FigureOutput& o
   if (state.regionPending)
     return WriteBack(record, out);
   Point point{};
-  if (NumberScanner(FromPosition(record, 3)).ReadDoubles({&point.x, &point.y}) != 2)
+  NumberScanner scanner(FromPosition(record, 3));
+  if (!(scanner.ReadDouble(point.x) && scanner.ReadDouble(point.y))) {
     return WriteBack(record, out);
+  }
   HandlePointRecord(state.region, point, out);
 }
 
