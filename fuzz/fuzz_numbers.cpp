@@ -191,6 +191,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         scanner.ReadDoubles({&batched.d[0], &batched.d[1], &batched.d[2], &batched.d[3]});
     if (count != expectedCount || scanner.converted() != count || !(batched == expected))
       Report("ReadDoubles", text);
+    // Two and two, as point records read theirs, one scanner going on.
+    Targets pairs;
+    NumberScanner pairScanner(text);
+    int pairCount = pairScanner.ReadDoubles({&pairs.d[0], &pairs.d[1]});
+    pairCount += pairScanner.ReadDoubles({&pairs.d[2], &pairs.d[3]});
+    if (pairCount != expectedCount || pairScanner.converted() != pairCount || !(pairs == expected))
+      Report("ReadDoubles in pairs", text);
   }
 
   std::vector<double> values;

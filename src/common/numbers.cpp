@@ -589,8 +589,6 @@ int LowInt(std::int64_t value) { return static_cast<int>(static_cast<std::uint32
 
 }  // namespace
 
-NumberScanner::NumberScanner(std::string_view text) : text_(text) {}
-
 void NumberScanner::CutAtNul() {
   if (cut_)
     return;
@@ -662,34 +660,38 @@ bool NumberScanner::ReadDouble(double& target) {
 }
 
 int NumberScanner::ReadDoubles(std::initializer_list<double*> targets) {
-  // The position is kept here while numbers are read quickly.
+  if (failed_)
+    return 0;
+  // The position and the end are kept here while numbers are read quickly;
+  // only the general path moves them (and may cut the text at its NUL).
   const char* const data = text_.data();
+  const char* end = data + text_.size();
   const char* p = data + pos_;
-  int succeeded = 0;
   int quick = 0;
+  int other = 0;
   for (double* target : targets) {
-    if (failed_)
-      break;
-    const QuickRead read = SkipSpaceAndReadQuickly(p, data + text_.size(), *target);
+    const QuickRead read = SkipSpaceAndReadQuickly(p, end, *target);
     if (read == QuickRead::kRead) {
       ++quick;
-      ++succeeded;
       continue;
     }
-    pos_ = static_cast<std::size_t>(p - data);
     if (read == QuickRead::kSpaceOnly) {
       failed_ = true;
       break;
     }
+    pos_ = static_cast<std::size_t>(p - data);
+    // It counts its own conversion, and marks the scan failed when it fails.
     if (!ReadOtherDouble(*target))
       break;
-    ++succeeded;
+    ++other;
+    end = data + text_.size();
     p = data + pos_;
   }
+  // After a failure the position no longer matters.
   if (!failed_)
     pos_ = static_cast<std::size_t>(p - data);
   converted_ += quick;
-  return succeeded;
+  return quick + other;
 }
 
 bool NumberScanner::ReadOtherDouble(double& target) {
@@ -732,8 +734,10 @@ bool NumberScanner::ReadFloat(float& target) {
   return true;
 }
 
+// The integer conversions need no cut at the first NUL: a NUL, like the end,
+// is neither white space, a sign nor a digit, so the scan fails or stops there
+// alike.
 bool NumberScanner::ReadHex(unsigned int& target) {
-  CutAtNul();
   IntegerToken token;
   if (failed_ || !SkipSpace(text_, pos_) || !ScanIntegerToken(text_, pos_, 16, token)) {
     failed_ = true;
@@ -745,9 +749,30 @@ bool NumberScanner::ReadHex(unsigned int& target) {
 }
 
 bool NumberScanner::ReadInt(int& target) {
-  CutAtNul();
+  if (failed_)
+    return false;
+  // Most integers a record carries are a few digits after at most one sign.
+  // Up to 18 digits cannot overflow, so their magnitude is the one the full
+  // scan accumulates, and the scan ends at the first non-digit as it does.
+  if (SkipSpace(text_, pos_)) {
+    const char* const data = text_.data();
+    const char* const end = data + text_.size();
+    const char* p = data + pos_;
+    const bool negative = *p == '-';
+    if (*p == '-' || *p == '+')
+      ++p;
+    const char* const digits = p;
+    std::uint64_t magnitude = 0;
+    for (; p != end && p - digits < 18 && IsDigit(*p); ++p) magnitude = magnitude * 10 + (*p - '0');
+    if (p != digits && (p == end || !IsDigit(*p))) {
+      target = LowInt(StrtolValue(IntegerToken{negative, magnitude, false}));
+      pos_ = static_cast<std::size_t>(p - data);
+      ++converted_;
+      return true;
+    }
+  }
   IntegerToken token;
-  if (failed_ || !SkipSpace(text_, pos_) || !ScanIntegerToken(text_, pos_, 10, token)) {
+  if (pos_ == text_.size() || !ScanIntegerToken(text_, pos_, 10, token)) {
     failed_ = true;
     return false;
   }

@@ -26,7 +26,7 @@ namespace kageo {
 // starts where glibc's would.
 class NumberScanner {
  public:
-  explicit NumberScanner(std::string_view text);
+  explicit NumberScanner(std::string_view text) : text_(text) {}
 
   // "%le" into a double: decimal and hexadecimal floating forms, inf,
   // infinity and nan, correctly rounded. A "(...)" after nan is not taken:

@@ -930,6 +930,47 @@ TEST(NumberScannerGlibcTest, RandomCharacterSoup) {
   }
 }
 
+// NUL bytes among integers and numbers: sscanf sees the text up to the first
+// NUL, which the integer conversions meet like the end without cutting the
+// text, and the floating ones after cutting it.
+TEST(NumberScannerGlibcTest, RandomCharacterSoupWithNuls) {
+  std::mt19937_64 rng(20261220);
+  using namespace std::string_view_literals;
+  constexpr std::string_view kAlphabet =
+      "0123456789012345678901234567890123456789..eE+-+-xXaAfF  \t\n\0\0\0"sv;
+  Mismatches mismatches("scanning with NULs");
+  for (int n = 0; n < kRandomTexts / 2; ++n) {
+    const std::string text = RandomFromAlphabet(rng, kAlphabet, 16);
+    CompareAllPatterns(text, mismatches);
+  }
+}
+
+// Integers of every length around the point (18 digits) up to which the
+// quick integer reading needs no overflow test, with and without a sign and
+// leading zeros, followed by what may or may not continue them.
+TEST(NumberScannerGlibcTest, IntegersOfEveryLength) {
+  std::mt19937_64 rng(1818);
+  auto upTo = [&rng](int n) { return std::uniform_int_distribution<int>(0, n)(rng); };
+  static constexpr std::string_view kSigns[] = {"", "", "-", "+", " ", " -", "\t+", "--"};
+  static constexpr std::string_view kAfter[] = {"", " ", "\n", "x", ".", "e1", "-", "+5", "a"};
+  Mismatches mismatches("integers");
+  for (int n = 0; n < kRandomTexts / 2; ++n) {
+    std::string text;
+    for (int k = 0; k < 4; ++k) {
+      text += kSigns[upTo(static_cast<int>(std::size(kSigns)) - 1)];
+      const int length = upTo(3) == 0 ? upTo(22) : 16 + upTo(5);
+      const bool allNines = upTo(7) == 0;
+      for (int d = 0; d < length; ++d)
+        text.push_back(allNines ? '9' : static_cast<char>('0' + upTo(9)));
+      text += kAfter[upTo(static_cast<int>(std::size(kAfter)) - 1)];
+    }
+    for (int pattern = 0; pattern < kPatternCount; ++pattern) {
+      if (!SameAsGlibc(pattern, text))
+        mismatches.Add("pattern " + std::to_string(pattern) + ": " + text);
+    }
+  }
+}
+
 TEST(NumberScannerGlibcTest, RandomNumberLikeText) {
   std::mt19937_64 rng(7);
   Mismatches mismatches("scanning");

@@ -81,63 +81,6 @@ std::string_view FromPosition(std::string_view record, std::size_t position) {
   return record.substr(position - 1);
 }
 
-RecordKind ClassifyRecord(std::string_view record) {
-  auto at = [&](std::size_t i) { return i < record.size() ? record[i] : '\0'; };
-  char second = at(1);
-  switch (at(0)) {
-    case 'l':
-      switch (second) {
-        case 'g':
-          return RecordKind::LayerGroup;
-        case 'y':
-          return RecordKind::Layer;
-        case 't':
-          return RecordKind::LineType;
-        case 'c':
-          return RecordKind::LineColour;
-        default:
-          return RecordKind::CopiedAsRead;
-      }
-    case 'c':
-      if (second == 'n')
-        return RecordKind::TextType;
-      if (second == 'i')
-        return RecordKind::Circle;
-      return RecordKind::Text;
-    case 'p':
-      if (second == 'n')
-        return RecordKind::PenNumber;
-      if (second == 't')
-        return RecordKind::PointFigure;
-      if (second == 'l')
-        return RecordKind::PolylineStart;
-      return RecordKind::OtherP;
-    case ' ':
-      return RecordKind::Line;
-    case 'z':
-      return RecordKind::ZValue;
-    case '#':
-      return RecordKind::Comment;
-    case 'h':
-      if (second == 'q')
-        return RecordKind::UntransformedMark;
-      if (second == 's')
-        return RecordKind::Scales;
-      if (second == 'p') {
-        // The host flags a picked point with "+", and one picked with a
-        // rubber line with "-"; a blank or any other flag is no corner.
-        if (IsPickFlag(at(3)))
-          return RecordKind::PickedPoint;
-        if (IsDigit(at(2)) && IsDigit(at(3)) && IsPickFlag(at(4)))
-          return RecordKind::PickedCount;
-        return RecordKind::OtherPicked;
-      }
-      return RecordKind::Dropped;
-    default:
-      return RecordKind::Dropped;
-  }
-}
-
 std::optional<CornerNumber> ReadCornerNumber(std::string_view record) {
   std::string_view text = FromPosition(record, 3);
   std::size_t end = EndOfLeadingInt(text);
@@ -147,22 +90,6 @@ std::optional<CornerNumber> ReadCornerNumber(std::string_view record) {
   NumberScanner(text).ReadInt(number);
   // Position 3 is text[0]; the flag is text[end].
   return CornerNumber{number, end + 4};
-}
-
-bool LatchesZ(RecordKind kind) {
-  switch (kind) {
-    case RecordKind::TextType:
-    case RecordKind::Circle:
-    case RecordKind::Text:
-    case RecordKind::PenNumber:
-    case RecordKind::PointFigure:
-    case RecordKind::PolylineStart:
-    case RecordKind::OtherP:
-    case RecordKind::Line:
-      return true;
-    default:
-      return false;
-  }
 }
 
 bool ReadLineNumbers(std::string_view record, Segment& segment) {

@@ -38,12 +38,84 @@ enum class RecordKind {
 
 std::ostream& operator<<(std::ostream& os, RecordKind kind);
 
-// Classifies one record (ending in its line feed).
-RecordKind ClassifyRecord(std::string_view record);
+// Classifies one record (ending in its line feed). Defined here, like
+// LatchesZ, so that the record loop decides each record without a call.
+inline RecordKind ClassifyRecord(std::string_view record) {
+  auto at = [&](std::size_t i) { return i < record.size() ? record[i] : '\0'; };
+  auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+  auto isPickFlag = [](char c) { return c == '+' || c == '-'; };
+  char second = at(1);
+  switch (at(0)) {
+    case 'l':
+      switch (second) {
+        case 'g':
+          return RecordKind::LayerGroup;
+        case 'y':
+          return RecordKind::Layer;
+        case 't':
+          return RecordKind::LineType;
+        case 'c':
+          return RecordKind::LineColour;
+        default:
+          return RecordKind::CopiedAsRead;
+      }
+    case 'c':
+      if (second == 'n')
+        return RecordKind::TextType;
+      if (second == 'i')
+        return RecordKind::Circle;
+      return RecordKind::Text;
+    case 'p':
+      if (second == 'n')
+        return RecordKind::PenNumber;
+      if (second == 't')
+        return RecordKind::PointFigure;
+      if (second == 'l')
+        return RecordKind::PolylineStart;
+      return RecordKind::OtherP;
+    case ' ':
+      return RecordKind::Line;
+    case 'z':
+      return RecordKind::ZValue;
+    case '#':
+      return RecordKind::Comment;
+    case 'h':
+      if (second == 'q')
+        return RecordKind::UntransformedMark;
+      if (second == 's')
+        return RecordKind::Scales;
+      if (second == 'p') {
+        // The host flags a picked point with "+", and one picked with a
+        // rubber line with "-"; a blank or any other flag is no corner.
+        if (isPickFlag(at(3)))
+          return RecordKind::PickedPoint;
+        if (isDigit(at(2)) && isDigit(at(3)) && isPickFlag(at(4)))
+          return RecordKind::PickedCount;
+        return RecordKind::OtherPicked;
+      }
+      return RecordKind::Dropped;
+    default:
+      return RecordKind::Dropped;
+  }
+}
 
 // True for the kinds whose first character is c, p or a blank: they take
 // the pending z value before anything else happens.
-bool LatchesZ(RecordKind kind);
+inline bool LatchesZ(RecordKind kind) {
+  switch (kind) {
+    case RecordKind::TextType:
+    case RecordKind::Circle:
+    case RecordKind::Text:
+    case RecordKind::PenNumber:
+    case RecordKind::PointFigure:
+    case RecordKind::PolylineStart:
+    case RecordKind::OtherP:
+    case RecordKind::Line:
+      return true;
+    default:
+      return false;
+  }
+}
 
 // Under -m an hp record names a corner when the character right after the
 // number that "%d" reads from position 3 is "+" or "-": hp7+, hp07+, hp 7+
