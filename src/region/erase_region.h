@@ -222,11 +222,11 @@ struct InsideTestTerms {
   // coordinate is at or below) where set-up did not find so.
   double outsideBelowY = std::numeric_limits<double>::quiet_NaN();
   double outsideLeftX = std::numeric_limits<double>::quiet_NaN();
-  bool quick = false;  // the quick path may be taken
-  double rightmostX;   // the largest x of the reference points
-  double topmostY;     // the largest y of the reference points
-  ReferenceLanes firstRays;
-  ReferenceLanes thirdRay;
+  bool quick = false;     // the quick path may be taken
+  double rightmostX = 0;  // the largest x of the reference points
+  double topmostY = 0;    // the largest y of the reference points
+  ReferenceLanes firstRays = {};
+  ReferenceLanes thirdRay = {};
   std::vector<QuickEdge> edges;  // in the order of the region's edges
 };
 
