@@ -483,6 +483,31 @@ void PlaceReferences(const std::vector<Point>& corners,
     references[r] = {minX - kReferenceLeft[r] * s, minY - kReferenceBelow * s};
 }
 
+// A region for the quick inside test's checks: mostly up to nine corners,
+// sometimes up to 99 (every count of edge pairs and the padding lane of an odd
+// count), reference points as PlaceReferences puts them, and one of the
+// tolerances.
+struct RandomRegion {
+  std::vector<Point> corners;
+  Point references[3];
+  EraseRegion region;
+};
+
+template <std::size_t N>
+RandomRegion MakeRandomRegion(testing::Coordinates& coordinates, const double (&tolerances)[N]) {
+  std::mt19937& random = coordinates.random();
+  coordinates.Reset();
+  RandomRegion made;
+  int n = std::uniform_int_distribution<int>(0, 9)(random) == 0
+              ? std::uniform_int_distribution<int>(3, kMaxManyVertices)(random)
+              : std::uniform_int_distribution<int>(3, kMaxVertices)(random);
+  for (int i = 0; i < n; ++i) made.corners.push_back(coordinates.NextPoint());
+  PlaceReferences(made.corners, random, made.references);
+  double tolerance = tolerances[std::uniform_int_distribution<std::size_t>(0, N - 1)(random)];
+  made.region = testing::HandMadeRegion(made.corners, tolerance, made.references);
+  return made;
+}
+
 // A probe for a region: a random point, a corner, a point on an edge, a
 // point from which the ray to a reference point runs parallel to an edge, or
 // one straight above a reference point.
@@ -513,24 +538,14 @@ Point Probe(testing::Coordinates& coordinates,
 
 TEST(Kernel, QuickInsideTestAndCuttingAgreeBitForBitWithTheRule) {
   testing::Coordinates coordinates(20261221);
-  std::mt19937& random = coordinates.random();
   const double tolerances[] = {0.00032, 0.0032, 0.000032, 0.75, 1e-300, 0.0};
   int quick = 0;
   int probes = 0;
   for (int round = 0; round < 20000; ++round) {
-    coordinates.Reset();
-    // Mostly up to nine corners, sometimes up to 99 (every count of edge
-    // pairs and the padding lane of an odd count).
-    int n = std::uniform_int_distribution<int>(0, 9)(random) == 0
-                ? std::uniform_int_distribution<int>(3, kMaxManyVertices)(random)
-                : std::uniform_int_distribution<int>(3, kMaxVertices)(random);
-    std::vector<Point> corners;
-    for (int i = 0; i < n; ++i) corners.push_back(coordinates.NextPoint());
-    Point references[3];
-    PlaceReferences(corners, random, references);
-    double tolerance = tolerances[std::uniform_int_distribution<std::size_t>(
-        0, std::size(tolerances) - 1)(random)];
-    EraseRegion region = testing::HandMadeRegion(corners, tolerance, references);
+    RandomRegion made = MakeRandomRegion(coordinates, tolerances);
+    const std::vector<Point>& corners = made.corners;
+    const Point(&references)[3] = made.references;
+    const EraseRegion& region = made.region;
     for (int probe = 0; probe < 10; ++probe) {
       Point query = Probe(coordinates, corners, references);
       SCOPED_TRACE(::testing::Message() << "round " << round << " probe " << probe);
@@ -584,17 +599,10 @@ TEST(Kernel, OutsideAtOnceBeyondTheReferencePointsAgreesBitForBitWithTheRule) {
   int atOnce = 0;
   int probes = 0;
   for (int round = 0; round < 20000; ++round) {
-    coordinates.Reset();
-    int n = std::uniform_int_distribution<int>(0, 9)(random) == 0
-                ? std::uniform_int_distribution<int>(3, kMaxManyVertices)(random)
-                : std::uniform_int_distribution<int>(3, kMaxVertices)(random);
-    std::vector<Point> corners;
-    for (int i = 0; i < n; ++i) corners.push_back(coordinates.NextPoint());
-    Point references[3];
-    PlaceReferences(corners, random, references);
-    double tolerance = tolerances[std::uniform_int_distribution<std::size_t>(
-        0, std::size(tolerances) - 1)(random)];
-    EraseRegion region = testing::HandMadeRegion(corners, tolerance, references);
+    RandomRegion made = MakeRandomRegion(coordinates, tolerances);
+    const std::vector<Point>& corners = made.corners;
+    const Point(&references)[3] = made.references;
+    const EraseRegion& region = made.region;
     const InsideTestTerms& terms = region.insideTest;
     for (int probe = 0; probe < 10; ++probe) {
       Point query = std::uniform_int_distribution<int>(0, 2)(random) == 0
