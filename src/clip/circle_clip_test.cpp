@@ -550,6 +550,18 @@ std::vector<std::uint64_t> RuleCircleCuts(const CircleRecord& circle,
   return angles;
 }
 
+// The angles CollectCircleCuts gives, as bits.
+std::vector<std::uint64_t> CollectedCuts(const CircleRecord& circle,
+                                         const ArcBounds& arc,
+                                         const EraseRegion& region) {
+  ArcCuts cuts;
+  CollectCircleCuts(circle, arc, region, cuts);
+  std::vector<std::uint64_t> collected;
+  for (int i = 0; i < cuts.count; ++i)
+    collected.push_back(std::bit_cast<std::uint64_t>(cuts.angles[i]));
+  return collected;
+}
+
 TEST(CollectCircleCutsTest, AgreesBitForBitWithTheRuleOnRandomGeometry) {
   testing::Coordinates coordinates(3141);
   const double arcAngles[] = {0, 360, 30, 300, 90, 270, 180, 359, 1, 45};
@@ -566,12 +578,7 @@ TEST(CollectCircleCutsTest, AgreesBitForBitWithTheRuleOnRandomGeometry) {
                           ? std::hypot(corner.x - circle.centreX, corner.y - circle.centreY)
                           : coordinates.Next();
       ArcBounds arc = NormaliseArc(arcAngles[pickAngle(random)], arcAngles[pickAngle(random)], 0);
-      ArcCuts cuts;
-      CollectCircleCuts(circle, arc, region, cuts);
-      std::vector<std::uint64_t> collected;
-      for (int i = 0; i < cuts.count; ++i)
-        collected.push_back(std::bit_cast<std::uint64_t>(cuts.angles[i]));
-      ASSERT_EQ(RuleCircleCuts(circle, arc, region), collected);
+      ASSERT_EQ(RuleCircleCuts(circle, arc, region), CollectedCuts(circle, arc, region));
     }
   }
 }
@@ -596,12 +603,7 @@ TEST(CollectCircleCutsTest, AgreesBitForBitWithTheRuleOnManyCorners) {
                           ? std::hypot(corner.x - circle.centreX, corner.y - circle.centreY)
                           : coordinates.Next();
       ArcBounds arc = NormaliseArc(0, 360, 0);
-      ArcCuts cuts;
-      CollectCircleCuts(circle, arc, region, cuts);
-      std::vector<std::uint64_t> collected;
-      for (int i = 0; i < cuts.count; ++i)
-        collected.push_back(std::bit_cast<std::uint64_t>(cuts.angles[i]));
-      ASSERT_EQ(RuleCircleCuts(circle, arc, region), collected);
+      ASSERT_EQ(RuleCircleCuts(circle, arc, region), CollectedCuts(circle, arc, region));
     }
   }
 }

@@ -433,6 +433,21 @@ Location Locate(const EraseRegion& region, Point query) {
 
 }  // namespace rule
 
+// The crossings of c–d as the rule records them, and as the kernel does.
+std::vector<Exact> RuleCuts(const EraseRegion& region, Point c, Point d) {
+  std::vector<Exact> expected;
+  rule::Crossings(region, c, d, region.tolerance, expected);
+  return expected;
+}
+
+std::vector<Exact> KernelCuts(const EraseRegion& region, Point c, Point d) {
+  SegmentCuts cuts;
+  CutSegmentAtRegion(region, c, d, cuts);
+  std::vector<Exact> recorded;
+  for (int i = 0; i < cuts.count; ++i) recorded.emplace_back(cuts.points[i].x, cuts.points[i].y);
+  return recorded;
+}
+
 TEST(Kernel, AgreesBitForBitWithTheRuleOnRandomGeometry) {
   testing::Coordinates coordinates(20261220);
   for (int round = 0; round < 20000; ++round) {
@@ -444,14 +459,7 @@ TEST(Kernel, AgreesBitForBitWithTheRuleOnRandomGeometry) {
                     : coordinates.NextPoint();
       SCOPED_TRACE(::testing::Message() << "round " << round << " probe " << probe);
 
-      std::vector<Exact> expected;
-      rule::Crossings(region, c, d, region.tolerance, expected);
-      SegmentCuts cuts;
-      CutSegmentAtRegion(region, c, d, cuts);
-      std::vector<Exact> recorded;
-      for (int i = 0; i < cuts.count; ++i)
-        recorded.emplace_back(cuts.points[i].x, cuts.points[i].y);
-      ASSERT_EQ(expected, recorded);
+      ASSERT_EQ(RuleCuts(region, c, d), KernelCuts(region, c, d));
 
       std::vector<Exact> counted;
       rule::Crossings(region, c, d, region.tolerance / 100.0, counted);
@@ -557,14 +565,7 @@ TEST(Kernel, QuickInsideTestAndCuttingAgreeBitForBitWithTheRule) {
 
       // Cutting, over the same pairs of edges.
       Point end = Probe(coordinates, corners, references);
-      std::vector<Exact> expected;
-      rule::Crossings(region, query, end, region.tolerance, expected);
-      SegmentCuts cuts;
-      CutSegmentAtRegion(region, query, end, cuts);
-      std::vector<Exact> recorded;
-      for (int i = 0; i < cuts.count; ++i)
-        recorded.emplace_back(cuts.points[i].x, cuts.points[i].y);
-      ASSERT_EQ(expected, recorded);
+      ASSERT_EQ(RuleCuts(region, query, end), KernelCuts(region, query, end));
     }
   }
   // Most probes take the quick path, and many do not.
