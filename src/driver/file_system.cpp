@@ -240,7 +240,6 @@ class HandleOutputFile final : public OutputFile {
     switch (GetLastError()) {
       case ERROR_DISK_FULL:
       case ERROR_HANDLE_DISK_FULL:
-      case ERROR_DISK_QUOTA_EXCEEDED:
         fault_ = WriteFault::DiskFull;
         break;
       case ERROR_FILE_TOO_LARGE:
