@@ -72,9 +72,11 @@ int RunProcess(const ProcessRequest& request, std::string& message) {
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = input;
-    startup.hStdOutput = output;
-    startup.hStdError = errors;
+    if (!request.withoutStandardStreams) {
+      startup.hStdInput = input;
+      startup.hStdOutput = output;
+      startup.hStdError = errors;
+    }
     PROCESS_INFORMATION process{};
     std::wstring folder = std::filesystem::absolute(request.folder).wstring();
     // Under load wine now and then fails to start a process (error 1359,
@@ -133,8 +135,13 @@ int RunProcess(const ProcessRequest& request, std::string& message) {
   } else {
     pid_t child = fork();
     if (child == 0) {
-      if (chdir(request.folder.c_str()) != 0 || dup2(input, 0) < 0 || dup2(output, 1) < 0 ||
-          dup2(errors, 2) < 0) {
+      if (chdir(request.folder.c_str()) != 0)
+        _exit(127);
+      if (request.withoutStandardStreams) {
+        close(0);
+        close(1);
+        close(2);
+      } else if (dup2(input, 0) < 0 || dup2(output, 1) < 0 || dup2(errors, 2) < 0) {
         _exit(127);
       }
       execv(program.c_str(), argv.data());

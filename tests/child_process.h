@@ -14,6 +14,10 @@ struct ProcessRequest {
   std::string folder;                  // the child's current folder
   std::string outputPath;              // standard output goes to this file
   std::string errorsPath;              // standard error goes to this file
+  // The program starts with no standard input, output or error at all
+  // (closed descriptors, or no standard handles on Windows); the two paths
+  // are then not used.
+  bool withoutStandardStreams = false;
 };
 
 // Starts the program with an empty standard input and waits for it to end.

@@ -99,5 +99,29 @@ INSTANTIATE_TEST_SUITE_P(Cases,
                            return name;
                          });
 
+// Started without standard streams, with enough records that progress lines
+// come between records already written: the files of the run never take the
+// place of a missing stream, so the result is the same as with a console.
+TEST(WithoutStandardStreams, ResultIsTheSame) {
+  std::string input = "hq\r\nhp1+ 5 0\r\nhp2+ 15 0\r\nhp3+ 15 10\r\nhp4+ 5 10\r\n#\r\n";
+  for (int i = 0; i < 8000; ++i) input += " 0 5 20 5\r\n";
+  const char* binary = std::getenv("KAGEO_BINARY");
+  ASSERT_NE(nullptr, binary) << "KAGEO_BINARY names no kageo binary";
+  std::string results[2];
+  for (bool without : {false, true}) {
+    SCOPED_TRACE(without ? "without standard streams" : "with a console");
+    TestFolder captures;
+    TestFolder work;
+    WriteFileBytes(work.PathOf("jwc_temp.txt"), input);
+    ProcessRequest request{
+        binary, {}, work.path(), captures.PathOf("stdout"), captures.PathOf("stderr"), without};
+    std::string message;
+    EXPECT_EQ(0, RunProcess(request, message)) << message;
+    EXPECT_EQ(std::vector<std::string>{"jwc_temp.txt"}, work.Files());
+    EXPECT_TRUE(ReadFileBytes(work.PathOf("jwc_temp.txt"), results[without]));
+  }
+  EXPECT_EQ("", FirstDifference(results[0], results[1]));
+}
+
 }  // namespace
 }  // namespace kageo::testing

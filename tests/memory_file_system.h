@@ -28,12 +28,12 @@ class MemoryFileSystem final : public FileSystem {
 
   // Puts a file in the folder, as if it had been there before the run.
   void Put(const std::string& name, std::string bytes) {
-    files_[name] = File{std::move(bytes), 0, 0, false, true};
+    files_[name] = File{std::make_shared<std::string>(std::move(bytes)), 0, 0, false, true};
   }
   // The bytes of a file; nullptr when there is none of that name.
   const std::string* Find(const std::string& name) const {
     auto it = files_.find(name);
-    return it == files_.end() ? nullptr : &it->second.bytes;
+    return it == files_.end() ? nullptr : it->second.bytes.get();
   }
   // The names in the folder, in order.
   std::vector<std::string> Names() const {
@@ -57,14 +57,14 @@ class MemoryFileSystem final : public FileSystem {
     auto it = files_.find(name);
     if (it == files_.end())
       return nullptr;
-    return std::make_unique<StringInputFile>(it->second.bytes, readChunk_);
+    return std::make_unique<StringInputFile>(*it->second.bytes, readChunk_);
   }
   std::unique_ptr<OutputFile> CreateNew(const std::string& name) override {
     if (files_.count(name) != 0)
       return nullptr;
     unsigned long id = ++clock_;
-    files_[name] = File{"", id, id, true, true};
-    return std::make_unique<Output>(*this, name, id);
+    files_[name] = File{std::make_shared<std::string>(), id, id, true, true};
+    return std::make_unique<Output>(*this, name, id, files_[name].bytes);
   }
   bool Remove(const std::string& name) override { return files_.erase(name) != 0; }
   bool Replace(const std::string& from, const std::string& to) override {
@@ -91,7 +91,9 @@ class MemoryFileSystem final : public FileSystem {
 
  private:
   struct File {
-    std::string bytes;
+    // Shared with the file's writer, which reads it back whatever the name
+    // stands for by then.
+    std::shared_ptr<std::string> bytes;
     unsigned long id;         // its creation's tick of clock_; 0 for Put
     unsigned long changedAt;  // a tick of clock_; 0 for the files that were there before
     bool open;
@@ -111,8 +113,11 @@ class MemoryFileSystem final : public FileSystem {
   // file under its name: a file removed and created anew is another file.
   class Output final : public OutputFile {
    public:
-    Output(MemoryFileSystem& fs, std::string name, unsigned long id)
-        : fs_(fs), name_(std::move(name)), id_(id) {}
+    Output(MemoryFileSystem& fs,
+           std::string name,
+           unsigned long id,
+           std::shared_ptr<std::string> bytes)
+        : fs_(fs), name_(std::move(name)), id_(id), bytes_(std::move(bytes)) {}
     ~Output() override {
       if (File* file = Mine())
         file->open = false;
@@ -123,7 +128,7 @@ class MemoryFileSystem final : public FileSystem {
         fs_.faults_.push_back("a write to " + name_ + " after it was closed or removed");
         return false;
       }
-      file->bytes += bytes;
+      *file->bytes += bytes;
       file->changedAt = ++fs_.clock_;
       file->synced = file->synced && bytes.empty();
       return true;
@@ -138,6 +143,10 @@ class MemoryFileSystem final : public FileSystem {
         file->open = false;
       return true;
     }
+    std::unique_ptr<InputFile> ReadBack() override {
+      Close();
+      return std::make_unique<StringInputFile>(*bytes_, fs_.readChunk_);
+    }
 
    private:
     File* Mine() {
@@ -147,6 +156,7 @@ class MemoryFileSystem final : public FileSystem {
     MemoryFileSystem& fs_;
     std::string name_;
     unsigned long id_;
+    std::shared_ptr<std::string> bytes_;
   };
 
   std::size_t readChunk_;

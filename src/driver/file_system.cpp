@@ -10,10 +10,15 @@
 #endif
 
 #ifdef _WIN32
+#include <io.h>
 #include <windows.h>
+
+#include <cstdint>
+#include <cstdio>
 #else
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
@@ -203,21 +208,51 @@ class HandleOutputFile final : public OutputFile {
     while (!bytes.empty()) {
       DWORD written = 0;
       DWORD size = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
-      if (!WriteFile(handle_, bytes.data(), size, &written, nullptr) || written == 0)
+      if (!WriteFile(handle_, bytes.data(), size, &written, nullptr))
+        return Failed();
+      if (written == 0) {
+        fault_ = WriteFault::InputOutput;
         return false;
+      }
       bytes.remove_prefix(written);
     }
     return true;
   }
-  bool Sync() override { return FlushFileBuffers(handle_) != 0; }
+  bool Sync() override { return FlushFileBuffers(handle_) != 0 || Failed(); }
   bool Close() override {
     bool closed = CloseHandle(handle_) != 0;
     handle_ = INVALID_HANDLE_VALUE;
-    return closed;
+    return closed || Failed();
+  }
+  WriteFault LastFault() const override { return fault_; }
+  std::unique_ptr<InputFile> ReadBack() override {
+    LARGE_INTEGER start{};
+    if (!SetFilePointerEx(handle_, start, nullptr, FILE_BEGIN))
+      return nullptr;
+    auto readBack = std::make_unique<HandleInputFile>(handle_);
+    handle_ = INVALID_HANDLE_VALUE;
+    return readBack;
   }
 
  private:
+  // Keeps why the call that just failed did; returns false.
+  bool Failed() {
+    switch (GetLastError()) {
+      case ERROR_DISK_FULL:
+      case ERROR_HANDLE_DISK_FULL:
+        fault_ = WriteFault::DiskFull;
+        break;
+      case ERROR_FILE_TOO_LARGE:
+        fault_ = WriteFault::FileSizeLimit;
+        break;
+      default:
+        fault_ = WriteFault::InputOutput;
+        break;
+    }
+    return false;
+  }
   HANDLE handle_;
+  WriteFault fault_ = WriteFault::InputOutput;
 };
 
 class HandleFolderLock final : public FolderLock {
@@ -284,6 +319,18 @@ class FdInputFile final : public InputFile {
   bool failed_ = false;
 };
 
+WriteFault FaultOf(int error) {
+  switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+      return WriteFault::DiskFull;
+    case EFBIG:
+      return WriteFault::FileSizeLimit;
+    default:
+      return WriteFault::InputOutput;
+  }
+}
+
 class FdOutputFile final : public OutputFile {
  public:
   explicit FdOutputFile(int fd) : fd_(fd) {}
@@ -297,7 +344,7 @@ class FdOutputFile final : public OutputFile {
       if (n < 0 && errno == EINTR)
         continue;
       if (n <= 0)
-        return false;
+        return Failed(n);
       bytes.remove_prefix(static_cast<std::size_t>(n));
       written_ += n;
     }
@@ -311,7 +358,7 @@ class FdOutputFile final : public OutputFile {
       if (n < 0 && errno == EINTR)
         continue;
       if (n <= 0)
-        return false;
+        return Failed(n);
       written_ += n;
       std::size_t written = static_cast<std::size_t>(n);
       if (written < first.size()) {
@@ -331,17 +378,32 @@ class FdOutputFile final : public OutputFile {
     writtenBack_ = written_;
 #endif
   }
-  bool Sync() override { return fsync(fd_) == 0; }
+  bool Sync() override { return fsync(fd_) == 0 || Failed(-1); }
   bool Close() override {
     bool closed = close(fd_) == 0;
     fd_ = -1;
-    return closed;
+    return closed || Failed(-1);
+  }
+  WriteFault LastFault() const override { return fault_; }
+  std::unique_ptr<InputFile> ReadBack() override {
+    if (lseek(fd_, 0, SEEK_SET) != 0)
+      return nullptr;
+    auto readBack = std::make_unique<FdInputFile>(fd_);
+    fd_ = -1;
+    return readBack;
   }
 
  private:
+  // Keeps why a call that returned n failed; returns false. A write that
+  // wrote nothing and gave no error counts as an I/O error.
+  bool Failed(ssize_t n) {
+    fault_ = n < 0 ? FaultOf(errno) : WriteFault::InputOutput;
+    return false;
+  }
   int fd_;
   off_t written_ = 0;      // bytes written
   off_t writtenBack_ = 0;  // bytes whose write-back was started
+  WriteFault fault_ = WriteFault::InputOutput;
 };
 
 class FdFolderLock final : public FolderLock {
@@ -361,7 +423,7 @@ int OpenFolder(const std::string& folder) {
 // O_EXCL with O_CREAT fails on any existing name, a dangling link included,
 // so nothing behind a planted link is ever written.
 int CreateNewFd(const std::string& path) {
-  return open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  return open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
 }
 
 long long NanosecondsOf(const timespec& time) {
@@ -381,6 +443,34 @@ std::string DiskFileSystem::PathOf(const std::string& name) const {
 }
 
 #ifdef _WIN32
+
+void PrepareProcess() {
+  struct Standard {
+    DWORD id;
+    std::FILE* stream;
+  };
+  const Standard standards[] = {
+      {STD_INPUT_HANDLE, stdin}, {STD_OUTPUT_HANDLE, stdout}, {STD_ERROR_HANDLE, stderr}};
+  for (const Standard& standard : standards) {
+    HANDLE handle = GetStdHandle(standard.id);
+    if (handle != nullptr && handle != INVALID_HANDLE_VALUE)
+      continue;
+    HANDLE nul =
+        CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (nul == INVALID_HANDLE_VALUE)
+      continue;
+    SetStdHandle(standard.id, nul);
+    // The C runtime's descriptor of the stream took no handle at start: it
+    // is given the null device too, so that writes to the stream go there.
+    int target = _fileno(standard.stream);
+    if (target < 0)
+      continue;
+    int fd = _open_osfhandle(reinterpret_cast<std::intptr_t>(nul), 0);
+    if (fd >= 0 && fd != target && _dup2(fd, target) == 0)
+      _close(fd);
+  }
+}
 
 std::unique_ptr<FolderLock> DiskFileSystem::LockFolder() {
   std::wstring path = folder_.empty() ? kLockFileName : Wide(folder_) + L"\\" + kLockFileName;
@@ -413,7 +503,9 @@ std::unique_ptr<InputFile> DiskFileSystem::OpenForReading(const std::string& nam
 }
 
 std::unique_ptr<OutputFile> DiskFileSystem::CreateNew(const std::string& name) {
-  HANDLE handle = CreateNewHandle(PathOf(name), GENERIC_WRITE);
+  // Readable as well, so that the run reads back the file it wrote through
+  // the same handle.
+  HANDLE handle = CreateNewHandle(PathOf(name), GENERIC_READ | GENERIC_WRITE);
   if (handle == INVALID_HANDLE_VALUE)
     return nullptr;
   return std::make_unique<HandleOutputFile>(handle);
@@ -492,6 +584,23 @@ std::vector<std::string> DiskFileSystem::ListOlderThanLock(std::string_view pref
 }
 
 #else
+
+void PrepareProcess() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+      continue;
+    // The lowest free number, which is fd; a folder stands in where there is
+    // no null device, refusing reads and writes alike.
+    int opened = open("/dev/null", O_RDWR);
+    if (opened < 0)
+      opened = open("/", O_RDONLY | O_DIRECTORY);
+    if (opened > fd) {
+      dup2(opened, fd);
+      close(opened);
+    }
+  }
+  signal(SIGXFSZ, SIG_IGN);
+}
 
 std::unique_ptr<FolderLock> DiskFileSystem::LockFolder() {
   // The folder itself is locked, so no lock file is ever left in it.
@@ -812,7 +921,7 @@ DosFileSink::~DosFileSink() {
 // passed on as soon as they are complete.
 void DosFileSink::Write(std::string_view text) {
   if (file_ == nullptr) {
-    failed_ = true;
+    Fail(WriteFault::InputOutput);
     return;
   }
   while (!text.empty()) {
@@ -842,7 +951,7 @@ void DosFileSink::Commit(const char* end) {
     return;
   }
   if (file_ == nullptr) {
-    failed_ = true;
+    Fail(WriteFault::InputOutput);
     return;
   }
   used_ = static_cast<std::size_t>(end - buffer_.get());
@@ -852,7 +961,7 @@ void DosFileSink::Commit(const char* end) {
 
 void DosFileSink::WriteDos(std::string_view bytes) {
   if (file_ == nullptr) {
-    failed_ = true;
+    Fail(WriteFault::InputOutput);
     return;
   }
   if (used_ + bytes.size() < kBlockSize) {
@@ -887,7 +996,7 @@ constexpr std::size_t kWriteBackBytes = std::size_t{1} << 20;
 void DosFileSink::PassOn(std::string_view first, std::string_view second) {
   bool written = second.empty() ? file_->Write(first) : file_->WriteGathered(first, second);
   if (!written)
-    failed_ = true;
+    Fail(file_->LastFault());
   notWrittenBack_ += first.size() + second.size();
   if (durability_ == Durability::OnDisk && notWrittenBack_ >= kWriteBackBytes) {
     file_->StartWriteBack();
@@ -904,11 +1013,34 @@ bool DosFileSink::CloseAs(Durability durability) {
     PassOn(std::string_view(buffer_.get(), used_));
   used_ = 0;
   if (durability == Durability::OnDisk && !file_->Sync())
-    failed_ = true;
+    Fail(file_->LastFault());
   if (!file_->Close())
-    failed_ = true;
+    Fail(file_->LastFault());
   file_.reset();
   return !failed_;
+}
+
+std::unique_ptr<InputFile> DosFileSink::CloseForReading() {
+  if (file_ == nullptr) {
+    Fail(WriteFault::InputOutput);
+    return nullptr;
+  }
+  if (used_ > 0)
+    PassOn(std::string_view(buffer_.get(), used_));
+  used_ = 0;
+  if (failed_) {
+    CloseAs(Durability::Buffered);
+    return nullptr;
+  }
+  std::unique_ptr<InputFile> readBack = file_->ReadBack();
+  file_.reset();
+  return readBack;
+}
+
+void DosFileSink::Fail(WriteFault fault) {
+  if (!failed_)
+    fault_ = fault;
+  failed_ = true;
 }
 
 }  // namespace kageo

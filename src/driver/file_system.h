@@ -30,6 +30,14 @@ class InputFile {
   virtual bool Failed() const { return false; }
 };
 
+// Why a write to a file failed.
+enum class WriteFault {
+  None,
+  DiskFull,       // no room left on the disk, or in the user's quota
+  FileSizeLimit,  // the file would grow past the largest size allowed
+  InputOutput,    // the disk or the connection to it failed, or anything else
+};
+
 class OutputFile {
  public:
   virtual ~OutputFile() = default;
@@ -49,6 +57,13 @@ class OutputFile {
   virtual bool Sync() { return true; }
   // Closes the file; returns false when that failed. Called at most once.
   virtual bool Close() = 0;
+  // Why the last Write, WriteGathered, Sync or Close that failed did so.
+  virtual WriteFault LastFault() const { return WriteFault::InputOutput; }
+  // Instead of Close: hands over what was written, from its start, to be
+  // read through the same open file, never through the name, which someone
+  // else may have put another file under by now. The file takes no more
+  // writes. nullptr when it cannot be read back.
+  virtual std::unique_ptr<InputFile> ReadBack() { return nullptr; }
 };
 
 // Held for the whole of a run; released when it goes.
@@ -68,7 +83,8 @@ class FileSystem {
   // is something else (a directory, a device, a pipe).
   virtual std::unique_ptr<InputFile> OpenForReading(const std::string& name) = 0;
   // Creates a new file, only if nothing of that name exists (a link that
-  // leads nowhere included); never opens an existing file.
+  // leads nowhere included); never opens an existing file. The file can be
+  // read back (OutputFile::ReadBack).
   virtual std::unique_ptr<OutputFile> CreateNew(const std::string& name) = 0;
   // As CreateNew, and gives the new file the permission bits (and the owner,
   // where the process may set it) of the existing file model.
@@ -88,6 +104,14 @@ class FileSystem {
     return {};
   }
 };
+
+// Readies the process for the file layer; called first thing at start. A
+// standard stream that is closed (a missing standard handle on Windows) is
+// opened on the null device: otherwise the first file the run opens would
+// take its number, and console text would land among the records. A write
+// past the file-size limit fails with an error that is reported, instead of
+// ending the process with its temporary files left behind.
+void PrepareProcess();
 
 // The real disk. Names are taken relative to folder (the current directory
 // when it is empty).
@@ -205,12 +229,22 @@ class DosFileSink final : public TextSink {
   // the sink was made for that; false when any write, the flush to the disk
   // or the close failed. The sink takes no more text afterwards.
   bool Close();
+  // Instead of Close: writes what is buffered and hands over the file to be
+  // read from its start (OutputFile::ReadBack). nullptr when a write failed,
+  // fault() then says why, or when the file cannot be read back, fault() then
+  // being None. The sink takes no more text afterwards.
+  std::unique_ptr<InputFile> CloseForReading();
+  // Why the first write, flush or close that failed did so; None while
+  // nothing failed.
+  WriteFault fault() const { return fault_; }
 
  private:
   void PassOnBlock();
   // Writes first and second to the file, in one write.
   void PassOn(std::string_view first, std::string_view second = std::string_view());
   bool CloseAs(Durability durability);
+  // Keeps the first failure and its cause.
+  void Fail(WriteFault fault);
   std::unique_ptr<OutputFile> file_;
   Durability durability_;
   // A block being filled, with room behind it for the last piece of text
@@ -219,6 +253,7 @@ class DosFileSink final : public TextSink {
   std::size_t used_ = 0;            // less than a block between calls
   std::size_t notWrittenBack_ = 0;  // bytes passed on since write-back was last started
   bool failed_ = false;
+  WriteFault fault_ = WriteFault::None;
   // Room for text written in place that is too long for the buffer's.
   std::string spill_;
   bool reservedSpill_ = false;  // the last Reserve handed out spill_

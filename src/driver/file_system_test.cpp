@@ -520,6 +520,64 @@ TEST(DosFileSinkTest, FailedWriteIsReportedByClose) {
   }
 }
 
+// An output file whose writes, or only its close, fail for a given cause.
+class FaultOutputFile final : public OutputFile {
+ public:
+  FaultOutputFile(WriteFault writeFault, WriteFault closeFault)
+      : writeFault_(writeFault), closeFault_(closeFault) {}
+  bool Write(std::string_view bytes) override {
+    static_cast<void>(bytes);
+    last_ = writeFault_;
+    return writeFault_ == WriteFault::None;
+  }
+  bool Close() override {
+    last_ = closeFault_;
+    return closeFault_ == WriteFault::None;
+  }
+  WriteFault LastFault() const override { return last_; }
+
+ private:
+  WriteFault writeFault_;
+  WriteFault closeFault_;
+  WriteFault last_ = WriteFault::None;
+};
+
+// The sink keeps the cause of its first failure, for the message.
+TEST(DosFileSinkTest, FailureKeepsItsFirstCause) {
+  using F = WriteFault;
+  struct Case {
+    WriteFault write, close, kept;
+  };
+  const Case cases[] = {
+      {F::None, F::None, F::None},
+      {F::DiskFull, F::None, F::DiskFull},
+      {F::FileSizeLimit, F::None, F::FileSizeLimit},
+      {F::InputOutput, F::None, F::InputOutput},
+      {F::None, F::DiskFull, F::DiskFull},
+      {F::FileSizeLimit, F::InputOutput, F::FileSizeLimit},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.write) * 10 + static_cast<int>(c.close));
+    DosFileSink sink(std::make_unique<FaultOutputFile>(c.write, c.close));
+    sink.Write("a\n");
+    EXPECT_EQ(c.kept == F::None, sink.Close());
+    EXPECT_EQ(c.kept, sink.fault());
+  }
+}
+
+// A file that failed is not handed over for reading; one that cannot be read
+// back is refused without a write fault.
+TEST(DosFileSinkTest, CloseForReadingRefusesAFailedFile) {
+  DosFileSink failed(std::make_unique<FaultOutputFile>(WriteFault::DiskFull, WriteFault::None));
+  failed.Write("a\n");
+  EXPECT_EQ(nullptr, failed.CloseForReading());
+  EXPECT_EQ(WriteFault::DiskFull, failed.fault());
+  DosFileSink unreadable(std::make_unique<FaultOutputFile>(WriteFault::None, WriteFault::None));
+  unreadable.Write("a\n");
+  EXPECT_EQ(nullptr, unreadable.CloseForReading());
+  EXPECT_EQ(WriteFault::None, unreadable.fault());
+}
+
 TEST(DosFileSinkTest, FailedCloseIsReported) {
   std::string bytes;
   DosFileSink sink(std::make_unique<MemoryOutputFile>(bytes, false, true));
@@ -605,6 +663,32 @@ TEST_F(DiskFileSystemTest, CreateNewRefusesAnExistingName) {
   EXPECT_TRUE(file->Close());
   ASSERT_TRUE(ReadFileBytes(folder_.PathOf("jwc_temp.$01"), bytes));
   EXPECT_EQ("new\r\n", bytes);
+}
+
+std::string ReadAll(InputFile& file) {
+  char buffer[64];
+  std::string read;
+  for (std::size_t n; (n = file.Read(buffer, sizeof buffer)) > 0;) read.append(buffer, n);
+  EXPECT_FALSE(file.Failed());
+  return read;
+}
+
+// What a sink wrote is read back from its start through the same file, in
+// its DOS form, whatever the name stands for by then.
+TEST_F(DiskFileSystemTest, CreatedFileIsReadBackNotItsName) {
+  std::unique_ptr<OutputFile> file = fs_.CreateNew("jwc_temp.$$$");
+  ASSERT_NE(nullptr, file);
+  DosFileSink sink(std::move(file));
+  sink.Write("mine\n");
+  sink.Write(std::string(kBlockSize, 'x') + "\n");
+  WriteFileBytes(folder_.PathOf("theirs"), "theirs\r\n");
+  std::error_code error;
+  // Windows refuses to rename over a file that is open.
+  std::filesystem::rename(folder_.PathOf("theirs"), folder_.PathOf("jwc_temp.$$$"), error);
+  std::unique_ptr<InputFile> readBack = sink.CloseForReading();
+  ASSERT_NE(nullptr, readBack);
+  EXPECT_EQ(WriteFault::None, sink.fault());
+  EXPECT_TRUE(ReadAll(*readBack) == "mine\r\n" + std::string(kBlockSize, 'x') + "\r\n");
 }
 
 TEST_F(DiskFileSystemTest, WithoutCloseTheBytesStillArrive) {

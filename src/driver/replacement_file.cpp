@@ -92,6 +92,7 @@ bool ReplacementFile::Open() {
 
 ReplacementFile::CommitResult ReplacementFile::Commit() {
   bool written = sink_->Close();
+  fault_ = sink_->fault();
   sink_.reset();
   if (!written)
     return CommitResult::WriteFailed;

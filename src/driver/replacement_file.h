@@ -46,6 +46,8 @@ class ReplacementFile {
   // Puts the file on the disk, closes it and renames it over the target.
   // Anything but Done leaves the target as it was.
   CommitResult Commit();
+  // After WriteFailed: why the write failed.
+  WriteFault fault() const { return fault_; }
 
  private:
   FileSystem& fs_;
@@ -53,6 +55,7 @@ class ReplacementFile {
   std::uint64_t seed_;
   std::string name_;
   std::unique_ptr<DosFileSink> sink_;
+  WriteFault fault_ = WriteFault::None;
   bool created_ = false;
   bool committed_ = false;
 };

@@ -17,8 +17,23 @@ void ReportCannotOpen(TextSink& errors, const std::string& name) {
   errors.Write("Cannot open file: " + name);
 }
 
-void ReportCannotWrite(TextSink& errors, const std::string& name) {
-  errors.Write("Cannot write file: " + name);
+// The cause is named in ASCII, so that every console shows it.
+void ReportCannotWrite(TextSink& errors, const std::string& name, WriteFault fault) {
+  std::string text = "Cannot write file: " + name;
+  switch (fault) {
+    case WriteFault::None:
+      break;
+    case WriteFault::DiskFull:
+      text += " (disk full)";
+      break;
+    case WriteFault::FileSizeLimit:
+      text += " (file-size limit)";
+      break;
+    case WriteFault::InputOutput:
+      text += " (I/O error)";
+      break;
+  }
+  errors.Write(text);
 }
 
 // A read that fails part-way must not pass for the end of the file: the
@@ -31,8 +46,6 @@ void ReportCannotLock(TextSink& errors, const std::string& name) {
   errors.Write("Cannot lock file: " + name);
 }
 
-void ReportCannotAllocate(TextSink& errors) { errors.Write("Cannot allocate memory"); }
-
 void PrintProgress(TextSink& console, unsigned record, unsigned count) {
   std::string text = "  Now, processing......";
   AppendDecimal(text, record);
@@ -43,6 +56,8 @@ void PrintProgress(TextSink& console, unsigned record, unsigned count) {
 }
 
 }  // namespace
+
+void ReportCannotAllocate(TextSink& errors) { errors.Write("Cannot allocate memory"); }
 
 void PrintBanner(TextSink& console) {
   // Frame rows are ■ and □ alternating; inner rows begin and end with one
@@ -129,7 +144,7 @@ FirstPassResult CopyAndCountLines(FileSystem& fs,
     return result;
   }
   if (!out.Close()) {
-    ReportCannotWrite(errors, target.name());
+    ReportCannotWrite(errors, target.name(), out.fault());
     result.status = kStatusFailed;
   }
   return result;
@@ -153,7 +168,7 @@ int RefuseTooManyRecords(WorkFile& work, TextSink& errors) {
   record += '\n';
   output.Write(record);
   if (!output.Close()) {
-    ReportCannotWrite(errors, work.name());
+    ReportCannotWrite(errors, work.name(), output.fault());
     return kStatusFailed;
   }
   work.HandOn();
@@ -161,14 +176,15 @@ int RefuseTooManyRecords(WorkFile& work, TextSink& errors) {
 }
 
 // Hands every record of the exchange file to the dispatcher and writes the
-// result into a new work file. Returns 0, or the status of a failure that
-// has been reported.
+// result into a new work file, which it hands over for reading in result.
+// Returns 0, or the status of a failure that has been reported.
 int RunRecordLoop(const RunOptions& options,
                   const FirstPassResult& first,
                   FileSystem& fs,
                   WorkFile& work,
                   TextSink& console,
-                  TextSink& errors) {
+                  TextSink& errors,
+                  std::unique_ptr<InputFile>& result) {
   std::unique_ptr<OutputFile> file = work.Create();
   if (file == nullptr) {
     ReportCannotOpen(errors, work.name());
@@ -206,25 +222,29 @@ int RunRecordLoop(const RunOptions& options,
   }
   output.Write(ClosingAttributes(state.attributes));
   input.reset();
-  if (!output.Close()) {
-    ReportCannotWrite(errors, work.name());
+  // Read back through the file the loop wrote: what the name stands for by
+  // now may be a file or a link that someone else put there.
+  result = output.CloseForReading();
+  if (result == nullptr) {
+    if (output.fault() != WriteFault::None)
+      ReportCannotWrite(errors, work.name(), output.fault());
+    else
+      ReportCannotOpen(errors, work.name());
     return kStatusFailed;
   }
   return kStatusDone;
 }
 
-// Rewrites the exchange file from the work file through the post-pass.
-// Returns 0, or 1 after reporting a failure; the exchange file is then
-// unchanged.
-int ReplaceExchangeFile(FileSystem& fs, const WorkFile& work, TextSink& errors) {
+// Rewrites the exchange file through the post-pass from input, the work
+// file read back. Returns 0, or 1 after reporting a failure; the exchange
+// file is then unchanged.
+int ReplaceExchangeFile(FileSystem& fs,
+                        const WorkFile& work,
+                        std::unique_ptr<InputFile> input,
+                        TextSink& errors) {
   ReplacementFile replacement(fs, kExchangeFileName, FreshSeed());
   if (!replacement.Open()) {
     ReportCannotOpen(errors, replacement.name());
-    return kStatusFailed;
-  }
-  std::unique_ptr<InputFile> input = fs.OpenForReading(work.name());
-  if (input == nullptr) {
-    ReportCannotOpen(errors, work.name());
     return kStatusFailed;
   }
   DosLineReader reader(*input);
@@ -238,12 +258,12 @@ int ReplaceExchangeFile(FileSystem& fs, const WorkFile& work, TextSink& errors) 
     case ReplacementFile::CommitResult::Done:
       return kStatusDone;
     case ReplacementFile::CommitResult::WriteFailed:
-      ReportCannotWrite(errors, replacement.name());
+      ReportCannotWrite(errors, replacement.name(), replacement.fault());
       return kStatusFailed;
     case ReplacementFile::CommitResult::ReplaceFailed:
       break;
   }
-  ReportCannotWrite(errors, kExchangeFileName);
+  ReportCannotWrite(errors, kExchangeFileName, WriteFault::None);
   return kStatusFailed;
 }
 
@@ -255,10 +275,11 @@ int RunPasses(const RunOptions& options, FileSystem& fs, TextSink& console, Text
     return first.status;
   if (first.count > kRecordLimit)
     return RefuseTooManyRecords(work, errors);
-  int status = RunRecordLoop(options, first, fs, work, console, errors);
+  std::unique_ptr<InputFile> output;
+  int status = RunRecordLoop(options, first, fs, work, console, errors, output);
   if (status != kStatusDone)
     return status;
-  return ReplaceExchangeFile(fs, work, errors);
+  return ReplaceExchangeFile(fs, work, std::move(output), errors);
 }
 
 }  // namespace
@@ -267,24 +288,24 @@ int RunTool(std::span<const std::string_view> arguments,
             FileSystem& fs,
             TextSink& console,
             TextSink& errors) {
-  if (AnswerInformationRequest(arguments, console))
-    return kStatusDone;
-  RunOptions options;
-  for (std::string_view argument : arguments) {
-    if (IsOption(argument))
-      ParseOption(argument, options, errors);
-  }
-  if (options.showBanner)
-    PrintBanner(console);
-
-  // A second run in the same folder would share the work file with this
-  // one and interleave their results.
-  std::unique_ptr<FolderLock> lock = fs.LockFolder();
-  if (lock == nullptr) {
-    ReportCannotLock(errors, kExchangeFileName);
-    return kStatusFailed;
-  }
   try {
+    if (AnswerInformationRequest(arguments, console))
+      return kStatusDone;
+    RunOptions options;
+    for (std::string_view argument : arguments) {
+      if (IsOption(argument))
+        ParseOption(argument, options, errors);
+    }
+    if (options.showBanner)
+      PrintBanner(console);
+
+    // A second run in the same folder would share the work file with this
+    // one and interleave their results.
+    std::unique_ptr<FolderLock> lock = fs.LockFolder();
+    if (lock == nullptr) {
+      ReportCannotLock(errors, kExchangeFileName);
+      return kStatusFailed;
+    }
     RemoveLeftoverReplacements(fs, kExchangeFileName);
     return RunPasses(options, fs, console, errors);
   } catch (const std::bad_alloc&) {

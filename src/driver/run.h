@@ -36,6 +36,9 @@ int RunTool(std::span<const std::string_view> arguments,
             TextSink& console,
             TextSink& errors);
 
+// "Cannot allocate memory", for memory that ran out.
+void ReportCannotAllocate(TextSink& errors);
+
 // The banner, as code page 932 bytes.
 void PrintBanner(TextSink& console);
 
@@ -73,7 +76,8 @@ struct FirstPassResult {
 // Copies source into a newly created target record by record and counts
 // the records, stopping at 50001. A file that cannot be opened or created
 // gives "Cannot open file: %s" and status 255; a failed write gives "Cannot
-// write file: %s" and a failed read "Cannot read file: %s", with status 1.
+// write file: %s (cause)" and a failed read "Cannot read file: %s", with
+// status 1.
 FirstPassResult CopyAndCountLines(FileSystem& fs,
                                   const std::string& source,
                                   WorkFile& target,

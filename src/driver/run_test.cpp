@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -459,6 +460,71 @@ TEST_F(RunTest, PlantedLinksAsTheWorkFileAreNotFollowed) {
   }
 }
 
+#endif
+
+// Puts another file under the work file's name once the record loop has
+// written it, as a co-user of a shared folder can: a link to a file only the
+// runner may read, or (where links need a privilege) a file of its own.
+class SwappingFileSystem final : public FileSystem {
+ public:
+  SwappingFileSystem(DiskFileSystem& disk, const TestFolder& folder, std::string planted)
+      : disk_(disk), folder_(folder), planted_(std::move(planted)) {}
+  std::unique_ptr<FolderLock> LockFolder() override { return disk_.LockFolder(); }
+  std::unique_ptr<InputFile> OpenForReading(const std::string& name) override {
+    return disk_.OpenForReading(name);
+  }
+  std::unique_ptr<OutputFile> CreateNew(const std::string& name) override {
+    return disk_.CreateNew(name);
+  }
+  // The replacement is created once the record loop is done.
+  std::unique_ptr<OutputFile> CreateNewLike(const std::string& name,
+                                            const std::string& model) override {
+    std::error_code error;
+#ifdef _WIN32
+    WriteFileBytes(folder_.PathOf("planted"), "planted\r\n");
+#else
+    std::filesystem::create_symlink(planted_, folder_.PathOf("planted"), error);
+#endif
+    std::filesystem::rename(folder_.PathOf("planted"), folder_.PathOf(kWorkFileName), error);
+    swapped_ = !error;
+    return disk_.CreateNewLike(name, model);
+  }
+  bool Remove(const std::string& name) override { return disk_.Remove(name); }
+  bool Replace(const std::string& from, const std::string& to) override {
+    return disk_.Replace(from, to);
+  }
+  std::vector<std::string> ListOlderThanLock(std::string_view prefix) override {
+    return disk_.ListOlderThanLock(prefix);
+  }
+  bool swapped() const { return swapped_; }
+
+ private:
+  DiskFileSystem& disk_;
+  const TestFolder& folder_;
+  std::string planted_;
+  bool swapped_ = false;
+};
+
+// The post-pass reads the file the record loop wrote, whatever the name
+// stands for by then: never the runner's private file behind a planted link.
+TEST_F(RunTest, WorkFileSwappedAfterTheRecordLoopIsNotRead) {
+  TestFolder elsewhere;
+  WriteFileBytes(elsewhere.PathOf("private"), "private\r\n");
+  WriteExchange(kSquareInput);
+  SwappingFileSystem fs(disk_, folder_, elsewhere.PathOf("private"));
+  EXPECT_EQ(0, Run({"-u", "-c"}, fs));
+  EXPECT_EQ("", errors_.text());
+  EXPECT_EQ(kSquareOutput, Exchange());
+#ifndef _WIN32
+  // Windows refuses to rename over a file that is open.
+  EXPECT_TRUE(fs.swapped());
+#endif
+  std::string bytes;
+  ASSERT_TRUE(ReadFileBytes(elsewhere.PathOf("private"), bytes));
+  EXPECT_EQ("private\r\n", bytes);
+}
+
+#ifndef _WIN32
 // A dangling link among the leftovers does not stop the run either.
 TEST_F(RunTest, DanglingLinksDoNotStopTheRun) {
   std::filesystem::create_symlink("/nonexistent/kageo", folder_.PathOf(kWorkFileName));
@@ -551,6 +617,7 @@ enum class Operation {
   Write,
   Sync,
   Close,
+  ReadBack,  // the work file cannot be read back after the record loop
   Replace,
   Remove
 };
@@ -562,8 +629,35 @@ struct Fault {
   Operation operation;
   std::string name;    // the file, or kReplacement for the new exchange file
   int occurrence = 1;  // which call on that file fails (kEveryCall: all); for
-                       // Read, Write, Sync and Close, which opening of it
-                       // gives the failing file
+                       // Read, Write, Sync, Close and ReadBack, which opening
+                       // or creation of it gives the failing file
+};
+
+// An input file whose reads fail after its first 40 bytes, part-way
+// through the input, as a disk error would.
+class FaultyInputFile final : public InputFile {
+ public:
+  FaultyInputFile(std::unique_ptr<InputFile> file, Operation fault)
+      : file_(std::move(file)), fault_(fault) {}
+  std::size_t Read(char* buffer, std::size_t size) override {
+    if (delivered_ >= kGoodBytes && fault_ == Operation::RunOutOfMemory)
+      throw std::bad_alloc();
+    if (delivered_ >= kGoodBytes) {
+      failed_ = true;
+      return 0;
+    }
+    std::size_t n = file_->Read(buffer, std::min(size, kGoodBytes - delivered_));
+    delivered_ += n;
+    return n;
+  }
+  bool Failed() const override { return failed_; }
+
+ private:
+  static constexpr std::size_t kGoodBytes = 40;
+  std::unique_ptr<InputFile> file_;
+  Operation fault_;
+  std::size_t delivered_ = 0;
+  bool failed_ = false;
 };
 
 // Writes only part of what it is given once it has failed, as a full disk does.
@@ -592,39 +686,33 @@ class FaultyOutputFile final : public OutputFile {
     bool closed = file_->Close();
     return fault_ == Operation::Close ? false : closed;
   }
+  // A failed write reports a full disk, the others an I/O error.
+  WriteFault LastFault() const override {
+    switch (fault_) {
+      case Operation::Write:
+        return WriteFault::DiskFull;
+      case Operation::Sync:
+      case Operation::Close:
+        return WriteFault::InputOutput;
+      default:
+        return file_->LastFault();
+    }
+  }
+  std::unique_ptr<InputFile> ReadBack() override {
+    log_.push_back("read back " + name_);
+    std::unique_ptr<InputFile> file = file_->ReadBack();
+    if (fault_ == Operation::ReadBack)
+      return nullptr;
+    if (file != nullptr && (fault_ == Operation::Read || fault_ == Operation::RunOutOfMemory))
+      return std::make_unique<FaultyInputFile>(std::move(file), fault_);
+    return file;
+  }
 
  private:
   std::unique_ptr<OutputFile> file_;
   Operation fault_;
   std::string name_;
   std::vector<std::string>& log_;
-  bool failed_ = false;
-};
-
-// An input file whose reads fail after its first 40 bytes, part-way
-// through the input, as a disk error would.
-class FaultyInputFile final : public InputFile {
- public:
-  FaultyInputFile(std::unique_ptr<InputFile> file, Operation fault)
-      : file_(std::move(file)), fault_(fault) {}
-  std::size_t Read(char* buffer, std::size_t size) override {
-    if (delivered_ >= kGoodBytes && fault_ == Operation::RunOutOfMemory)
-      throw std::bad_alloc();
-    if (delivered_ >= kGoodBytes) {
-      failed_ = true;
-      return 0;
-    }
-    std::size_t n = file_->Read(buffer, std::min(size, kGoodBytes - delivered_));
-    delivered_ += n;
-    return n;
-  }
-  bool Failed() const override { return failed_; }
-
- private:
-  static constexpr std::size_t kGoodBytes = 40;
-  std::unique_ptr<InputFile> file_;
-  Operation fault_;
-  std::size_t delivered_ = 0;
   bool failed_ = false;
 };
 
@@ -698,9 +786,11 @@ class FaultyFileSystem final : public FileSystem {
     return true;
   }
   std::unique_ptr<OutputFile> Wrap(std::unique_ptr<OutputFile> file, const std::string& name) {
-    bool faulty = (fault_.operation == Operation::Write || fault_.operation == Operation::Sync ||
-                   fault_.operation == Operation::Close) &&
-                  Matches(name) && ++calls_ == fault_.occurrence;
+    bool faulty =
+        (fault_.operation == Operation::Write || fault_.operation == Operation::Sync ||
+         fault_.operation == Operation::Close || fault_.operation == Operation::ReadBack ||
+         fault_.operation == Operation::Read || fault_.operation == Operation::RunOutOfMemory) &&
+        Matches(name) && ++calls_ == fault_.occurrence;
     if (file == nullptr)
       return file;
     if (faulty)
@@ -738,11 +828,11 @@ const FailureCase kFailureCases[] = {
      255},
     {"writing the first pass's copy fails",
      {Operation::Write, kWorkFileName, 1},
-     "Cannot write file: jwc_temp.$$$",
+     "Cannot write file: jwc_temp.$$$ (disk full)",
      1},
     {"closing the first pass's copy fails",
      {Operation::Close, kWorkFileName, 1},
-     "Cannot write file: jwc_temp.$$$",
+     "Cannot write file: jwc_temp.$$$ (I/O error)",
      1},
     {"the work file cannot be created for the record loop",
      {Operation::CreateNew, kWorkFileName, 2},
@@ -750,11 +840,7 @@ const FailureCase kFailureCases[] = {
      1},
     {"writing the record loop's output fails",
      {Operation::Write, kWorkFileName, 2},
-     "Cannot write file: jwc_temp.$$$",
-     1},
-    {"closing the record loop's output fails",
-     {Operation::Close, kWorkFileName, 2},
-     "Cannot write file: jwc_temp.$$$",
+     "Cannot write file: jwc_temp.$$$ (disk full)",
      1},
     {"reading the exchange file fails in the first pass",
      {Operation::Read, kExchangeFileName, 1},
@@ -765,11 +851,11 @@ const FailureCase kFailureCases[] = {
      "Cannot read file: jwc_temp.txt",
      1},
     {"reading the work file fails in the post-pass",
-     {Operation::Read, kWorkFileName, 1},
+     {Operation::Read, kWorkFileName, 2},
      "Cannot read file: jwc_temp.$$$",
      1},
     {"the work file cannot be read back for the post-pass",
-     {Operation::OpenForReading, kWorkFileName, 1},
+     {Operation::ReadBack, kWorkFileName, 2},
      "Cannot open file: jwc_temp.$$$",
      1},
     {"no replacement file can be created",
@@ -778,15 +864,15 @@ const FailureCase kFailureCases[] = {
      1},
     {"writing the replacement file fails",
      {Operation::Write, kReplacement, 1},
-     "Cannot write file: <replacement>",
+     "Cannot write file: <replacement> (disk full)",
      1},
     {"putting the replacement file on the disk fails",
      {Operation::Sync, kReplacement, 1},
-     "Cannot write file: <replacement>",
+     "Cannot write file: <replacement> (I/O error)",
      1},
     {"closing the replacement file fails",
      {Operation::Close, kReplacement, 1},
-     "Cannot write file: <replacement>",
+     "Cannot write file: <replacement> (I/O error)",
      1},
     {"renaming the replacement over the exchange file fails",
      {Operation::Replace, kReplacement, 1},
@@ -801,7 +887,7 @@ const FailureCase kFailureCases[] = {
      "Cannot allocate memory",
      1},
     {"memory runs out in the post-pass",
-     {Operation::RunOutOfMemory, kWorkFileName, 1},
+     {Operation::RunOutOfMemory, kWorkFileName, 2},
      "Cannot allocate memory",
      1},
 };
@@ -812,8 +898,12 @@ bool IsMessage(const std::string& expected, const std::string& actual) {
   std::size_t at = expected.find(kReplacement);
   if (at == std::string::npos)
     return expected == actual;
-  return actual.compare(0, at, expected, 0, at) == 0 &&
-         IsReplacementName(actual.substr(at), kExchangeFileName);
+  std::string_view rest = std::string_view(expected).substr(at + std::strlen(kReplacement));
+  if (actual.size() < at + rest.size() || actual.compare(0, at, expected, 0, at) != 0 ||
+      actual.compare(actual.size() - rest.size(), rest.size(), rest) != 0) {
+    return false;
+  }
+  return IsReplacementName(actual.substr(at, actual.size() - at - rest.size()), kExchangeFileName);
 }
 
 TEST_F(RunTest, NothingLostWhenSomethingFails) {
@@ -881,7 +971,7 @@ TEST_F(RunTest, FiftyThousandAndOneRecordsWhenTheWorkFileCannotBeWritten) {
   FaultyFileSystem fs(disk_, {Operation::Close, kWorkFileName, 2});
   EXPECT_EQ(1, Run({"-u", "-c"}, fs));
   EXPECT_TRUE(fs.hit());
-  EXPECT_EQ("Cannot write file: jwc_temp.$$$", errors_.text());
+  EXPECT_EQ("Cannot write file: jwc_temp.$$$ (I/O error)", errors_.text());
   EXPECT_EQ(input, Exchange());
   EXPECT_EQ(Files{"jwc_temp.txt"}, folder_.Files());
 }
