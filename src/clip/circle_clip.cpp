@@ -88,35 +88,6 @@ void PutCircleRecord(
   text.EndLine();
 }
 
-// True when the angles as read lie a whole number of turns apart, none
-// included: such a record is a whole turn even when a tilt rounds its
-// normalised ends apart (0 to 360 tilted by 33.3333333 ends at
-// 33.33333329999999).
-bool IsWholeTurnAsRead(double startAngle, double endAngle) {
-  double span = endAngle - startAngle;
-  return std::isfinite(span) && std::fmod(span, 360.0) == 0.0;
-}
-
-// For an arc on which no edge's crossing was recorded: true when it is a
-// whole turn that no edge cuts. Ends that coincide make a whole turn, whose
-// crossings were looked for all round. Ends rounded apart from a whole turn
-// as read leave a sliver (or all but a sliver) on which crossings were looked
-// for, and a tilt that is not a number leaves no arc at all, so the circle is
-// probed again all round (strictly between 0 and 360); one that an edge cuts
-// keeps the arc it was clipped as.
-bool IsUncutWholeTurn(const CircleRecord& circle, const ArcBounds& arc, const EraseRegion& region) {
-  if (arc.startAngle == arc.endAngle)
-    return true;
-  if (!IsWholeTurnAsRead(circle.startAngle, circle.endAngle))
-    return false;
-  const ArcBounds fullCircle{0.0, 360.0};
-  ArcCuts probe;
-  probe.Append(fullCircle.startAngle);
-  probe.Append(fullCircle.endAngle);
-  CollectCircleCuts(circle, fullCircle, region, probe);
-  return probe.count == 2;
-}
-
 struct ArcPiece {
   double start;
   double end;
@@ -136,6 +107,11 @@ std::ostream& operator<<(std::ostream& os, ArcPieceLocation location) {
   return os;
 }
 
+bool IsWholeTurnAsRead(double startAngle, double endAngle) {
+  double span = endAngle - startAngle;
+  return std::isfinite(span) && std::fmod(span, 360.0) == 0.0;
+}
+
 ArcBounds NormaliseArc(double startAngle, double endAngle, double tilt) {
   double start = FoldWholeTurns(startAngle + tilt);
   double end = FoldWholeTurns(endAngle + tilt);
@@ -145,7 +121,54 @@ ArcBounds NormaliseArc(double startAngle, double endAngle, double tilt) {
     end = end - 360.0;
   if (start == 0.0 && end == 0.0)
     end = 360.0;
-  return {start, end};
+  ArcBounds arc{start, end};
+  // A tilt may round the ends of a whole turn apart (0 to 360 tilted by
+  // 33.3333333 ends at 33.33333329999999): it stays a whole turn, from its
+  // start round to its start.
+  if (IsWholeTurnAsRead(startAngle, endAngle) && !arc.IsFullCircle())
+    arc.endAngle = arc.startAngle;
+  return arc;
+}
+
+LineCrossings CrossCircleWithLine(Point centre, double radius, Point from, Point to) {
+  LineCrossings crossings;
+  double r = radius;
+  if (from.x == to.x) {
+    double x = from.x;
+    double cx = centre.x;
+    double d = -x * x - cx * cx + r * r + 2.0 * x * cx;
+    if (d >= 0.0) {
+      double root = std::sqrt(d);
+      crossings.points[0] = {x, centre.y + root};
+      crossings.points[1] = {x, centre.y - root};
+      crossings.count = 2;
+    }
+    return crossings;
+  }
+  // A steep line is solved for y: its slope in x over y stays small, where
+  // the slope in y over x would leave r² only in the last bits of b².
+  bool steep = std::fabs(from.x - to.x) < std::fabs(from.y - to.y);
+  // The solved coordinate is v, the other u: the line is u = m·v + b.
+  auto solved = [steep](Point p) { return steep ? p.y : p.x; };
+  auto other = [steep](Point p) { return steep ? p.x : p.y; };
+  double m = (other(from) - other(to)) / (solved(from) - solved(to));
+  double b = other(from) - m * solved(from);
+  double cu = other(centre);
+  double cv = solved(centre);
+  double a = 1.0 + m * m;
+  double p = (m * b - cv - m * cu) / a;
+  double q = (cu * cu + b * b + cv * cv - r * r - 2.0 * b * cu) / a;
+  if (p * p >= q) {
+    double s = std::sqrt(p * p - q);
+    double v1 = -p + s;
+    double v2 = -p - s;
+    double u1 = m * v1 + b;
+    double u2 = m * v2 + b;
+    crossings.points[0] = steep ? Point{u1, v1} : Point{v1, u1};
+    crossings.points[1] = steep ? Point{u2, v2} : Point{v2, u2};
+    crossings.count = 2;
+  }
+  return crossings;
 }
 
 namespace {
@@ -232,6 +255,27 @@ inline void CollectPairCuts(const EdgePair& pair,
   }
 }
 
+// True for an edge that is not vertical and rises more than it runs: the
+// circle's crossings with it are solved for y.
+bool IsSteep(const RegionEdge& edge) {
+  return !edge.vertical && std::fabs(edge.from.x - edge.to.x) < std::fabs(edge.from.y - edge.to.y);
+}
+
+// One edge's crossings, taken when strictly within its box widened by the
+// tolerance.
+void CollectEdgeCuts(const RegionEdge& edge,
+                     const CircleRecord& circle,
+                     const CircleTerms& terms,
+                     const ArcBounds& arc,
+                     ArcCuts& cuts) {
+  LineCrossings crossings =
+      CrossCircleWithLine({circle.centreX, circle.centreY}, circle.radius, edge.from, edge.to);
+  for (int c = 0; c < crossings.count; ++c) {
+    if (edge.cutBox.Contains(crossings.points[c]))
+      RecordAngle(terms, arc, crossings.points[c].x, crossings.points[c].y, cuts);
+  }
+}
+
 }  // namespace
 
 void CollectCircleCuts(const CircleRecord& circle,
@@ -241,11 +285,19 @@ void CollectCircleCuts(const CircleRecord& circle,
   CircleTerms terms = TermsOf(circle);
   const CircleLanes lanes{Splat(terms.cx), Splat(terms.cy), Splat(terms.cxSquared),
                           Splat(terms.cySquared), Splat(terms.rSquared)};
-  for (const EdgePair& pair : region.edgePairs) {
-    if (pair.vertical[0] == 0 && pair.vertical[1] == 0)
+  const std::size_t edgeCount = region.edges.size();
+  for (std::size_t k = 0; k < region.edgePairs.size(); ++k) {
+    const EdgePair& pair = region.edgePairs[k];
+    std::size_t first = 2 * k;
+    std::size_t last = first + 1 < edgeCount ? first + 1 : first;
+    if (IsSteep(region.edges[first]) || IsSteep(region.edges[last])) {
+      for (std::size_t e = first; e <= last; ++e)
+        CollectEdgeCuts(region.edges[e], circle, terms, arc, cuts);
+    } else if (pair.vertical[0] == 0 && pair.vertical[1] == 0) {
       CollectPairCuts<false>(pair, lanes, terms, arc, cuts);
-    else
+    } else {
       CollectPairCuts<true>(pair, lanes, terms, arc, cuts);
+    }
   }
 }
 
@@ -325,12 +377,18 @@ void ClipCircleRecord(const CircleRecord& circle,
     cuts.count = 0;
     cuts.Append(arc.startAngle);
     cuts.Append(arc.endAngle);
-    CollectCircleCuts(circle, arc, region, cuts);
+    // A circle of radius 0 is its centre: no edge cuts it, and it is kept or
+    // erased whole by where the centre lies.
+    if (circle.radius != 0.0)
+      CollectCircleCuts(circle, arc, region, cuts);
 
     // A whole turn that no edge cuts is the full circle, so that a tilted
     // circle (0 to 360 tilted by 45 is 45 to 45) is kept or erased whole
-    // instead of vanishing.
-    if (!arc.IsFullCircle() && cuts.count == 2 && IsUncutWholeTurn(circle, arc, region)) {
+    // instead of vanishing; so is an arc whose ends coincide. A whole turn
+    // as read whose ends are not numbers lies nowhere on its arc, so nothing
+    // cuts it.
+    if (!arc.IsFullCircle() && cuts.count == 2 &&
+        (arc.startAngle == arc.endAngle || IsWholeTurnAsRead(circle.startAngle, circle.endAngle))) {
       arc = {0.0, 360.0};
       cuts.angles[0] = 0.0;
       cuts.angles[1] = 360.0;
