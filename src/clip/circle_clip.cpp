@@ -88,35 +88,6 @@ void PutCircleRecord(
   text.EndLine();
 }
 
-// True when the angles as read lie a whole number of turns apart, none
-// included: such a record is a whole turn even when a tilt rounds its
-// normalised ends apart (0 to 360 tilted by 33.3333333 ends at
-// 33.33333329999999).
-bool IsWholeTurnAsRead(double startAngle, double endAngle) {
-  double span = endAngle - startAngle;
-  return std::isfinite(span) && std::fmod(span, 360.0) == 0.0;
-}
-
-// For an arc on which no edge's crossing was recorded: true when it is a
-// whole turn that no edge cuts. Ends that coincide make a whole turn, whose
-// crossings were looked for all round. Ends rounded apart from a whole turn
-// as read leave a sliver (or all but a sliver) on which crossings were looked
-// for, and a tilt that is not a number leaves no arc at all, so the circle is
-// probed again all round (strictly between 0 and 360); one that an edge cuts
-// keeps the arc it was clipped as.
-bool IsUncutWholeTurn(const CircleRecord& circle, const ArcBounds& arc, const EraseRegion& region) {
-  if (arc.startAngle == arc.endAngle)
-    return true;
-  if (!IsWholeTurnAsRead(circle.startAngle, circle.endAngle))
-    return false;
-  const ArcBounds fullCircle{0.0, 360.0};
-  ArcCuts probe;
-  probe.Append(fullCircle.startAngle);
-  probe.Append(fullCircle.endAngle);
-  CollectCircleCuts(circle, fullCircle, region, probe);
-  return probe.count == 2;
-}
-
 struct ArcPiece {
   double start;
   double end;
@@ -136,6 +107,11 @@ std::ostream& operator<<(std::ostream& os, ArcPieceLocation location) {
   return os;
 }
 
+bool IsWholeTurnAsRead(double startAngle, double endAngle) {
+  double span = endAngle - startAngle;
+  return std::isfinite(span) && std::fmod(span, 360.0) == 0.0;
+}
+
 ArcBounds NormaliseArc(double startAngle, double endAngle, double tilt) {
   double start = FoldWholeTurns(startAngle + tilt);
   double end = FoldWholeTurns(endAngle + tilt);
@@ -145,7 +121,54 @@ ArcBounds NormaliseArc(double startAngle, double endAngle, double tilt) {
     end = end - 360.0;
   if (start == 0.0 && end == 0.0)
     end = 360.0;
-  return {start, end};
+  ArcBounds arc{start, end};
+  // A tilt may round the ends of a whole turn apart (0 to 360 tilted by
+  // 33.3333333 ends at 33.33333329999999): it stays a whole turn, from its
+  // start round to its start.
+  if (IsWholeTurnAsRead(startAngle, endAngle) && !arc.IsFullCircle())
+    arc.endAngle = arc.startAngle;
+  return arc;
+}
+
+LineCrossings CrossCircleWithLine(Point centre, double radius, Point from, Point to) {
+  LineCrossings crossings;
+  double r = radius;
+  if (from.x == to.x) {
+    double x = from.x;
+    double cx = centre.x;
+    double d = -x * x - cx * cx + r * r + 2.0 * x * cx;
+    if (d >= 0.0) {
+      double root = std::sqrt(d);
+      crossings.points[0] = {x, centre.y + root};
+      crossings.points[1] = {x, centre.y - root};
+      crossings.count = 2;
+    }
+    return crossings;
+  }
+  // A steep line is solved for y: its slope in x over y stays small, where
+  // the slope in y over x would leave r² only in the last bits of b².
+  bool steep = std::fabs(from.x - to.x) < std::fabs(from.y - to.y);
+  // The solved coordinate is v, the other u: the line is u = m·v + b.
+  auto solved = [steep](Point p) { return steep ? p.y : p.x; };
+  auto other = [steep](Point p) { return steep ? p.x : p.y; };
+  double m = (other(from) - other(to)) / (solved(from) - solved(to));
+  double b = other(from) - m * solved(from);
+  double cu = other(centre);
+  double cv = solved(centre);
+  double a = 1.0 + m * m;
+  double p = (m * b - cv - m * cu) / a;
+  double q = (cu * cu + b * b + cv * cv - r * r - 2.0 * b * cu) / a;
+  if (p * p >= q) {
+    double s = std::sqrt(p * p - q);
+    double v1 = -p + s;
+    double v2 = -p - s;
+    double u1 = m * v1 + b;
+    double u2 = m * v2 + b;
+    crossings.points[0] = steep ? Point{u1, v1} : Point{v1, u1};
+    crossings.points[1] = steep ? Point{u2, v2} : Point{v2, u2};
+    crossings.count = 2;
+  }
+  return crossings;
 }
 
 namespace {
@@ -160,31 +183,45 @@ struct CircleLanes {
 };
 
 // The circle's crossings with the whole line through each edge, taken when
-// strictly within the edge's box widened by the tolerance: for a vertical
-// edge at x, d = r² - (x - cx)² written as -x·x - cx·cx + r·r + 2·x·cx, and
-// when d >= 0 the points (x, cy + √d) and (x, cy - √d); for a sloped one
-// y = m·x + b, the roots of x² + 2·p·x + q = 0 with
-// p = (m·b - cx - m·cy) / (1 + m²) and
-// q = (cy·cy + b·b + cx·cx - r·r - 2·b·cy) / (1 + m²), when p·p >= q
-// x = -p + √(p·p - q) and then -p - √(p·p - q), both going on so that a
+// strictly within the edge's box widened by the tolerance, as
+// CrossCircleWithLine finds them: for a vertical edge at x,
+// d = -x·x - cx·cx + r·r + 2·x·cx and when d >= 0 the points (x, cy + √d) and
+// (x, cy - √d); for any other, the roots of v² + 2·p·v + q = 0 in the solved
+// coordinate v (x, or y for a steep edge) with u the other one, u = m·v + b,
+// p = (m·b - cv - m·cu) / (1 + m²) and
+// q = (cu·cu + b·b + cv·cv - r·r - 2·b·cu) / (1 + m²), when p·p >= q
+// v = -p + √(p·p - q) and then -p - √(p·p - q), both going on so that a
 // tangent point arrives twice. The edge's own terms come from set-up; every
 // sum runs in the order written. The two edges of a pair go at once, each
 // lane the same operations on the same values in the same order (see
 // lanes.h); in a pair with a vertical edge both formulas run in every lane
-// and the edge's own is kept. Roots of a negative number are NaN where no
+// and the edge's own is kept, and in a pair with a steep edge each lane takes
+// its own coordinates as u and v. Roots of a negative number are NaN where no
 // crossing is looked for.
-template <bool withVertical>
+template <bool withVertical, bool withSteep>
 inline void CollectPairCuts(const EdgePair& pair,
                             const CircleLanes& c,
                             const CircleTerms& terms,
                             const ArcBounds& arc,
                             ArcCuts& cuts) {
-  F2 m = Load(pair.slope);
-  F2 b = Load(pair.intercept);
+  F2 cu = c.cy;
+  F2 cv = c.cx;
+  F2 cuSquared = c.cySquared;
+  F2 cvSquared = c.cxSquared;
+  M2 steep;
+  if constexpr (withSteep) {
+    steep = LoadMask(pair.solvedForY);
+    cu = Select(steep, c.cx, c.cy);
+    cv = Select(steep, c.cy, c.cx);
+    cuSquared = Select(steep, c.cxSquared, c.cySquared);
+    cvSquared = Select(steep, c.cySquared, c.cxSquared);
+  }
+  F2 m = Load(pair.circleSlope);
+  F2 b = Load(pair.circleIntercept);
   F2 a = Load(pair.slopeSquaredPlusOne);
-  F2 p = Div(Sub(Sub(Load(pair.slopeTimesIntercept), c.cx), Mul(m, c.cy)), a);
-  F2 q = Div(Sub(Sub(Add(Add(c.cySquared, Load(pair.interceptSquared)), c.cxSquared), c.rSquared),
-                 Mul(Load(pair.twiceIntercept), c.cy)),
+  F2 p = Div(Sub(Sub(Load(pair.slopeTimesIntercept), cv), Mul(m, cu)), a);
+  F2 q = Div(Sub(Sub(Add(Add(cuSquared, Load(pair.interceptSquared)), cvSquared), c.rSquared),
+                 Mul(Load(pair.twiceIntercept), cu)),
              a);
   F2 pp = Mul(p, p);
   M2 crosses = LessOrEqual(q, pp);
@@ -200,10 +237,20 @@ inline void CollectPairCuts(const EdgePair& pair,
     return;
   F2 s = Sqrt(Sub(pp, q));
   F2 minusP = Xor(p, Splat(-0.0));  // -p: the sign alone changes, as negation does
-  F2 x1 = Add(minusP, s);
-  F2 x2 = Sub(minusP, s);
-  F2 y1 = Add(Mul(m, x1), b);
-  F2 y2 = Add(Mul(m, x2), b);
+  F2 v1 = Add(minusP, s);
+  F2 v2 = Sub(minusP, s);
+  F2 u1 = Add(Mul(m, v1), b);
+  F2 u2 = Add(Mul(m, v2), b);
+  F2 x1 = v1;
+  F2 y1 = u1;
+  F2 x2 = v2;
+  F2 y2 = u2;
+  if constexpr (withSteep) {
+    x1 = Select(steep, u1, v1);
+    y1 = Select(steep, v1, u1);
+    x2 = Select(steep, u2, v2);
+    y2 = Select(steep, v2, u2);
+  }
   if constexpr (withVertical) {
     F2 fromX = Load(pair.fromX);
     F2 root = Sqrt(d);
@@ -242,10 +289,18 @@ void CollectCircleCuts(const CircleRecord& circle,
   const CircleLanes lanes{Splat(terms.cx), Splat(terms.cy), Splat(terms.cxSquared),
                           Splat(terms.cySquared), Splat(terms.rSquared)};
   for (const EdgePair& pair : region.edgePairs) {
-    if (pair.vertical[0] == 0 && pair.vertical[1] == 0)
-      CollectPairCuts<false>(pair, lanes, terms, arc, cuts);
-    else
-      CollectPairCuts<true>(pair, lanes, terms, arc, cuts);
+    bool anyVertical = pair.vertical[0] != 0 || pair.vertical[1] != 0;
+    bool anySteep = pair.solvedForY[0] != 0 || pair.solvedForY[1] != 0;
+    if (anySteep) {
+      if (anyVertical)
+        CollectPairCuts<true, true>(pair, lanes, terms, arc, cuts);
+      else
+        CollectPairCuts<false, true>(pair, lanes, terms, arc, cuts);
+    } else if (anyVertical) {
+      CollectPairCuts<true, false>(pair, lanes, terms, arc, cuts);
+    } else {
+      CollectPairCuts<false, false>(pair, lanes, terms, arc, cuts);
+    }
   }
 }
 
@@ -325,12 +380,18 @@ void ClipCircleRecord(const CircleRecord& circle,
     cuts.count = 0;
     cuts.Append(arc.startAngle);
     cuts.Append(arc.endAngle);
-    CollectCircleCuts(circle, arc, region, cuts);
+    // A circle of radius 0 is its centre: no edge cuts it, and it is kept or
+    // erased whole by where the centre lies.
+    if (circle.radius != 0.0)
+      CollectCircleCuts(circle, arc, region, cuts);
 
     // A whole turn that no edge cuts is the full circle, so that a tilted
     // circle (0 to 360 tilted by 45 is 45 to 45) is kept or erased whole
-    // instead of vanishing.
-    if (!arc.IsFullCircle() && cuts.count == 2 && IsUncutWholeTurn(circle, arc, region)) {
+    // instead of vanishing; so is an arc whose ends coincide. A whole turn
+    // as read whose ends are not numbers lies nowhere on its arc, so nothing
+    // cuts it.
+    if (!arc.IsFullCircle() && cuts.count == 2 &&
+        (arc.startAngle == arc.endAngle || IsWholeTurnAsRead(circle.startAngle, circle.endAngle))) {
       arc = {0.0, 360.0};
       cuts.angles[0] = 0.0;
       cuts.angles[1] = 360.0;

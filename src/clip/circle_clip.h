@@ -71,10 +71,36 @@ void ClipCircleRecord(const CircleRecord& circle,
                       ArcCuts& cuts,
                       const FigureOutput& out);
 
+// True when the angles as read lie a whole number of turns apart: their
+// difference is finite and fmod(end - start, 360) is 0.
+bool IsWholeTurnAsRead(double startAngle, double endAngle);
+
 // Brings start and end into the arc's normal form with the tilt folded in:
 // out-of-range angles by whole turns into [0, 360), one turn off a start of
-// 360 or more and an end above 360, and 0 to 0 made the full circle.
+// 360 or more and an end above 360, and 0 to 0 made the full circle. Angles
+// as read a whole number of turns apart give an arc whose end is its start
+// (unless it is 0 to 360), whatever rounding the tilt brings into the ends.
 ArcBounds NormaliseArc(double startAngle, double endAngle, double tilt);
+
+// Where a circle meets the whole line through two points, before any box
+// test: none, or two points (a tangent point twice), in the order they are
+// tried.
+struct LineCrossings {
+  int count = 0;
+  Point points[2];
+};
+
+// The crossings of the circle about centre with the line through from and
+// to. A vertical line (from.x == to.x) at x: d = -x·x - cx·cx + r·r + 2·x·cx
+// and, when d >= 0, (x, cy + √d) then (x, cy - √d). A steep line
+// (|from.x - to.x| < |from.y - to.y|) is solved for y, x = m·y + b with
+// m = (from.x - to.x) / (from.y - to.y) and b = from.x - m·from.y. Any other
+// line is solved for x, y = m·x + b with m = (from.y - to.y) / (from.x - to.x)
+// and b = from.y - m·from.x. Either way, with the other coordinate's centre
+// u and the solved one's v: A = 1 + m·m, p = (m·b - v - m·u) / A,
+// q = (u·u + b·b + v·v - r·r - 2·b·u) / A, and when p·p >= q the roots
+// -p + √(p·p - q) then -p - √(p·p - q); every sum runs in the order written.
+LineCrossings CrossCircleWithLine(Point centre, double radius, Point from, Point to);
 
 // Appends the angle of every crossing of the circle with the region's edges
 // that lies on its edge and on the arc.
