@@ -710,13 +710,16 @@ TEST_F(DiskFileSystemTest, OneLockPerFolder) {
   TestFolder otherFolder;
   DiskFileSystem other(otherFolder.path());
   {
-    std::unique_ptr<FolderLock> lock = fs_.LockFolder();
+    std::unique_ptr<FolderLock> lock = fs_.LockFolder().lock;
     ASSERT_NE(nullptr, lock);
-    EXPECT_EQ(nullptr, second.LockFolder());
-    EXPECT_EQ(nullptr, fs_.LockFolder());
-    EXPECT_NE(nullptr, other.LockFolder()) << "another folder is not locked";
+    for (DiskFileSystem* fs : {&second, &fs_}) {
+      FolderLockResult refused = fs->LockFolder();
+      EXPECT_EQ(nullptr, refused.lock);
+      EXPECT_EQ(LockRefusal::HeldByAnotherRun, refused.refusal) << "another run holds it";
+    }
+    EXPECT_NE(nullptr, other.LockFolder().lock) << "another folder is not locked";
   }
-  std::unique_ptr<FolderLock> again = second.LockFolder();
+  std::unique_ptr<FolderLock> again = second.LockFolder().lock;
   EXPECT_NE(nullptr, again) << "the lock is released when it goes";
   again.reset();
   EXPECT_TRUE(folder_.Files().empty());
@@ -735,7 +738,7 @@ TEST_F(DiskFileSystemTest, ListOlderThanLockNamesOnlyWhatWasThereBefore) {
   // An old directory is no leftover either (wine cannot date one back).
   std::filesystem::last_write_time(folder_.PathOf("jwc_temp.$dir"), hourAgo);
 #endif
-  std::unique_ptr<FolderLock> lock = fs_.LockFolder();
+  std::unique_ptr<FolderLock> lock = fs_.LockFolder().lock;
   ASSERT_NE(nullptr, lock);
   EXPECT_EQ(std::vector<std::string>{"jwc_temp.$old"}, fs_.ListOlderThanLock("jwc_temp.$"));
 }
