@@ -111,7 +111,7 @@ def differences_of(expected, actual):
     return differences
 
 
-def init(binary, generator, extra, whole_turn, help_text):
+def init(binary, generator, extra, whole_turn, help_text=None):
     global BINARY, GENERATOR, EXTRA, WHOLE_TURN, HELP
     BINARY, GENERATOR, EXTRA, WHOLE_TURN = binary, GENERATORS[generator], extra, whole_turn
     HELP = help_text
