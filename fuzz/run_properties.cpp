@@ -19,6 +19,10 @@ constexpr char kCtrlZ = '\x1a';
 // "he  要素数オーバー    MAX=50000" and CR LF: the work file after too many records.
 constexpr std::string_view kTooManyRecords =
     "he  \x97\x76\x91\x66\x90\x94\x83\x49\x81\x5b\x83\x6f\x81\x5b    MAX=50000\r\n";
+// "要素数オーバー    MAX=50000" and a line feed: standard error after too many
+// records.
+constexpr std::string_view kTooManyRecordsMessage =
+    "\x97\x76\x91\x66\x90\x94\x83\x49\x81\x5b\x83\x6f\x81\x5b    MAX=50000\n";
 
 // What a folder holds besides the exchange file when the input asks for
 // leftovers: the work file and a replacement file of runs that were killed
@@ -209,8 +213,8 @@ std::string CheckWholeRun(std::string_view bytes) {
     failures += "status " + std::to_string(status) + " after " + CountOf(records, "records") +
                 ", not " + std::to_string(expectedStatus) + "\n";
   }
-  // Every option given is known: nothing is reported.
-  if (!errors.text().empty())
+  // Every option given is known: nothing is reported but too many records.
+  if (errors.text() != (tooMany ? kTooManyRecordsMessage : std::string_view()))
     failures += "standard error: " + Shown(errors.text()) + "\n";
 
   const std::string* result = fs.Find(kExchangeFileName);

@@ -4,7 +4,9 @@ the description line, the directives, one plain call of kageo.exe), and that
 running it under wine's cmd in a folder with jwc_temp.txt rewrites the file
 exactly as kageo.exe called directly with the arguments the batch file hands
 on. The answers tried are none, "/e23" (an erase key from the #c prompt) and
-"/e" alone (an empty answer), which must run as without -e.
+"/e" alone (an empty answer), which must run as without -e. A failing run
+(no jwc_temp.txt) must keep the window open with pause, so that its message
+can be read; a run that succeeds must not.
 
 Usage: tests/batch_file_test.py wine-run kageo.exe batch-file input-file"""
 import os
@@ -18,6 +20,8 @@ ANSWERS = [[], ["/e23"], ["/e"]]
 # Characters cmd treats specially; none may hide as the second byte of a
 # double-byte character.
 SPECIAL = b"\\|%<>&^"
+# Any status from 1 up (255 included) keeps the window open.
+PAUSE_ON_FAILURE = "if errorlevel 1 pause"
 
 
 def check_form(data):
@@ -60,14 +64,16 @@ def check_form(data):
         problems.append("#e is not the last directive")
         return problems
     commands = [line for line in lines[directives[-1][0]:] if line.strip()]
-    if len(commands) != 1 or not commands[0].startswith("kageo.exe"):
-        problems.append("after #e there is not one plain call of kageo.exe: %r" % commands)
+    if (len(commands) != 2 or not commands[0].startswith("kageo.exe")
+            or commands[1] != PAUSE_ON_FAILURE):
+        problems.append("after #e there is not one plain call of kageo.exe and then %r: %r"
+                        % (PAUSE_ON_FAILURE, commands))
     return problems
 
 
 def call_arguments(data, answers):
     """The arguments the batch file's call line gives kageo.exe."""
-    call = data.decode("cp932").split("\r\n")[-2]
+    call = [line for line in data.decode("cp932").split("\r\n") if line.startswith("kageo.exe")][0]
     arguments = []
     for token in call.split()[1:]:
         if token == "%*":
@@ -79,6 +85,35 @@ def call_arguments(data, answers):
         else:
             arguments.append(token)
     return arguments
+
+
+def check_failing_run(wine_run, kageo, batch, data, scratch):
+    """Runs the batch file where there is no jwc_temp.txt: kageo's message
+    comes as when kageo.exe is called directly, and then pause's prompt,
+    which ends at once on the empty standard input of the test."""
+    batch_name = os.path.basename(batch)
+    through = os.path.join(scratch, "failing-through")
+    direct = os.path.join(scratch, "failing-direct")
+    os.makedirs(through)
+    os.makedirs(direct)
+    shutil.copy(kageo, os.path.join(through, "kageo.exe"))
+    shutil.copy(batch, os.path.join(through, batch_name))
+    by_batch = run_in([wine_run, "cmd.exe", "/c", batch_name], through)
+    by_kageo = run_in([wine_run, kageo] + call_arguments(data, []), direct)
+    problems = []
+    if by_kageo["status"] != 255 or by_kageo["stderr"] != b"Cannot open file: jwc_temp.txt\n":
+        problems.append("%s: kageo.exe without jwc_temp.txt gave status %d and %r"
+                        % (batch_name, by_kageo["status"], by_kageo["stderr"]))
+    if by_batch["stderr"] != by_kageo["stderr"]:
+        problems.append("%s: a failing run's message differs: %r" % (batch_name, by_batch["stderr"]))
+    prompt = by_batch["stdout"][len(by_kageo["stdout"]):]
+    if not by_batch["stdout"].startswith(by_kageo["stdout"]) or not prompt.strip():
+        problems.append("%s: a failing run does not pause: %r" % (batch_name, by_batch["stdout"][-200:]))
+    by_batch["files"].pop("kageo.exe")
+    by_batch["files"].pop(batch_name)
+    if by_batch["files"]:
+        problems.append("%s: a failing run left %s" % (batch_name, sorted(by_batch["files"])))
+    return problems
 
 
 def main():
@@ -118,6 +153,7 @@ def main():
                 problems.append("%s: jwc_temp.txt was not rewritten (status %d)"
                                 % (label, by_batch["status"]))
             rewritten[" ".join(answers)] = by_batch["files"].get("jwc_temp.txt")
+        problems += check_failing_run(wine_run, kageo, batch, data, scratch)
         # An empty answer to the #c prompt arrives as "/e" alone: the run must
         # be the one without an erase key.
         if rewritten["/e"] != rewritten[""]:

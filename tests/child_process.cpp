@@ -49,6 +49,18 @@ HANDLE OpenInheritable(const std::wstring& path, bool forWriting) {
                      forWriting ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
+// An argument's bytes in the code page the child's C runtime converts its
+// command line back to, so that every byte arrives as it was (CP932 bytes
+// on a Japanese system, or under a wine prefix of code page 1252).
+std::wstring FromCodePage(const std::string& text) {
+  if (text.empty())
+    return std::wstring();
+  int size = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(size), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
+  return wide;
+}
+
 }  // namespace
 
 int RunProcess(const ProcessRequest& request, std::string& message) {
@@ -59,7 +71,7 @@ int RunProcess(const ProcessRequest& request, std::string& message) {
   std::wstring program = std::filesystem::absolute(request.program).wstring();
   std::wstring commandLine = QuoteArgument(program);
   for (const std::string& argument : request.arguments) {
-    commandLine += L" " + QuoteArgument(std::filesystem::path(argument).wstring());
+    commandLine += L" " + QuoteArgument(FromCodePage(argument));
   }
   HANDLE input = OpenInheritable(L"NUL", false);
   HANDLE output = OpenInheritable(std::filesystem::path(request.outputPath).wstring(), true);

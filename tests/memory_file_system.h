@@ -44,14 +44,14 @@ class MemoryFileSystem final : public FileSystem {
   bool locked() const { return locked_; }
   const std::vector<std::string>& faults() const { return faults_; }
 
-  std::unique_ptr<FolderLock> LockFolder() override {
+  FolderLockResult LockFolder() override {
     if (locked_) {
       faults_.push_back("the folder was locked twice");
-      return nullptr;
+      return {nullptr, LockRefusal::HeldByAnotherRun};
     }
     locked_ = true;
     lockedAt_ = ++clock_;
-    return std::make_unique<Lock>(*this);
+    return {std::make_unique<Lock>(*this), LockRefusal::None};
   }
   std::unique_ptr<InputFile> OpenForReading(const std::string& name) override {
     auto it = files_.find(name);

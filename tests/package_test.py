@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
 """Makes the release package of a built tree with CPack, unpacks it and
 checks what is inside: one folder named as the archive, holding exactly the
-program and its files; on Windows a stripped kageo.exe that imports only
-system DLLs and carries the version, the batch files as they are in the
-repository, and the Japanese read-me and the licence in CP932 with CR LF.
+program and its files; on Windows a stripped kageo.exe and kageo-view.exe
+that import only system DLLs, kageo.exe carrying the version, the batch
+files as they are in the repository, the Japanese read-me (naming the
+version) and the licence and the third-party notices with CR LF, and the
+sample folder, whose try.bat is run under wine's cmd: it must write
+before-after.svg from the sample and leave the sample as it was.
 Then runs the unpacked program on the sample and checks that it gives what
 the program of the build tree gives, and that --version names the version.
 
@@ -28,7 +31,21 @@ README_TOPICS = ["外部変形", "楕円", "ブロック", "寸法図形", "ソ�
                  "点指示終了", "-b", "-e", "消去キー", "線色", "線種", "範囲エラー",
                  "消去範囲の指定が変です pp=", "50000", "未実行", "Cannot open file",
                  "Cannot read file", "Cannot write file", "Illegal Option.", "--help",
-                 "--version", "#ht1", "#c", "試していません", "MIT"]
+                 "--version", "#ht1", "#c", "試していません", "MIT",
+                 # Where messages appear, what each means, the banner's fixed text.
+                 "メッセージが出る場所", "続行するには何かキーを押してください", "要素数オーバー",
+                 "Cannot lock file", "Cannot allocate memory", "Version 1.2", "AUTO.JWC",
+                 # Leftover files, editing a batch file, #jw texts, uninstalling.
+                 "jwc_temp.$$$", "jwc_temp.$0123abcd", "jwc_temp.lck", "右クリック", "［編集］",
+                 "ANSI", "Shift-JIS", "REM #jw", "フォント", "文字種", "アンインストール",
+                 "64 ビット", "全角", "/?", "kageo-view", "try.bat", "before-after.svg",
+                 "THIRD-PARTY-NOTICES.txt"]
+# What the third-party notices must hold: winpthreads, the mingw-w64 runtime
+# and its gdtoa, and the GCC run-time libraries, all linked statically.
+NOTICE_TOPICS = ["winpthreads", "Copyright (c) 2011-2016 mingw-w64 project",
+                 "Permission is hereby granted, free of charge", "Lockless Inc.",
+                 "Zope Public License", "Lucent Technologies", "David M. Gay",
+                 "GCC Runtime Library Exception"]
 
 
 class Checks:
@@ -52,7 +69,7 @@ def make_package(options, scratch):
 def unpack(archive, folder):
     if archive.endswith(".zip"):
         with zipfile.ZipFile(archive) as z:
-            names = z.namelist()
+            names = [name for name in z.namelist() if not name.endswith("/")]
             z.extractall(folder)
         # zipfile drops the permission bits; they matter only on Linux.
     else:
@@ -68,15 +85,17 @@ def is_dos_text(data):
 
 
 def check_windows_files(options, top, checks):
+    for name in ("kageo.exe", "kageo-view.exe"):
+        program = os.path.join(top, name)
+        headers = subprocess.run([options.objdump, "-p", program], capture_output=True, text=True,
+                                 check=True).stdout
+        dlls = {line.split(":", 1)[1].strip().lower() for line in headers.splitlines()
+                if "DLL Name:" in line}
+        checks.expect(dlls and dlls <= SYSTEM_DLLS, "%s imports %s" % (name, sorted(dlls)))
+        symbols = subprocess.run([options.objdump, "-t", program], capture_output=True,
+                                 text=True, check=True).stdout
+        checks.expect("no symbols" in symbols, "%s is not stripped" % name)
     exe = os.path.join(top, "kageo.exe")
-    headers = subprocess.run([options.objdump, "-p", exe], capture_output=True, text=True,
-                             check=True).stdout
-    dlls = {line.split(":", 1)[1].strip().lower() for line in headers.splitlines()
-            if "DLL Name:" in line}
-    checks.expect(dlls and dlls <= SYSTEM_DLLS, "kageo.exe imports %s" % sorted(dlls))
-    symbols = subprocess.run([options.objdump, "-t", exe], capture_output=True, text=True,
-                             check=True).stdout
-    checks.expect("no symbols" in symbols, "kageo.exe is not stripped")
     with open(exe, "rb") as f:
         binary = f.read()
     # A version string entry: its key, a zero, padding to four bytes, its value.
@@ -96,8 +115,59 @@ def check_windows_files(options, top, checks):
         text = readme.decode("cp932")
         for topic in README_TOPICS + options.batch_files:
             checks.expect(topic in text, "readme.txt does not mention %s" % topic)
+        # One version: the read-me's, the archive's folder and --version agree.
+        checks.expect("バージョン %s\r\n" % options.version in text,
+                      "readme.txt does not name the version %s" % options.version)
+        checks.expect("kageo-%s-windows-x64" % options.version in text,
+                      "readme.txt does not name the folder of the archive")
+        checks.expect("@" + "KAGEO_VERSION@" not in text, "readme.txt keeps its placeholder")
     except UnicodeDecodeError as error:
         checks.expect(False, "readme.txt is not CP932: %s" % error)
+    with open(os.path.join(top, "THIRD-PARTY-NOTICES.txt"), "rb") as f:
+        notices = f.read()
+    checks.expect(is_dos_text(notices) and notices.isascii(),
+                  "THIRD-PARTY-NOTICES.txt is not ASCII with CR LF")
+    for topic in NOTICE_TOPICS:
+        checks.expect(topic.encode() in notices, "THIRD-PARTY-NOTICES.txt does not hold %s" % topic)
+    with open(os.path.join(top, "sample", "try.bat"), "rb") as f:
+        try_bat = f.read()
+    checks.expect(is_dos_text(try_bat), "sample\\try.bat has line ends other than CR LF")
+    try:
+        try_bat.decode("cp932")
+    except UnicodeDecodeError as error:
+        checks.expect(False, "sample\\try.bat is not CP932: %s" % error)
+    with open(os.path.join(top, "sample", "jwc_temp.txt"), "rb") as f, \
+         open(options.sample, "rb") as g:
+        checks.expect(f.read() == g.read(), "sample\\jwc_temp.txt is not the sample")
+
+
+def check_sample(options, top, scratch, checks):
+    """Runs sample\\try.bat in a copy of the unpacked folder: it writes
+    before-after.svg, the result in sample\\run, and leaves the sample."""
+    copy = os.path.join(scratch, "try")
+    shutil.copytree(top, copy)
+    sample = os.path.join(copy, "sample")
+    done = subprocess.run([options.wine_run, "cmd.exe", "/c", "try.bat"], cwd=sample,
+                          stdin=subprocess.DEVNULL, capture_output=True, timeout=300)
+    checks.expect(done.returncode == 0, "try.bat ended with status %d: %r"
+                  % (done.returncode, done.stdout[-300:] + done.stderr[-300:]))
+    with open(options.sample, "rb") as f:
+        original = f.read()
+    with open(os.path.join(sample, "jwc_temp.txt"), "rb") as f:
+        checks.expect(f.read() == original, "try.bat changed sample\\jwc_temp.txt")
+    result = run_program([options.wine_run, os.path.abspath(options.built), "-c"], options.sample,
+                         os.path.join(scratch, "try-expected"))
+    try:
+        with open(os.path.join(sample, "run", "jwc_temp.txt"), "rb") as f:
+            checks.expect(f.read() == result["files"]["jwc_temp.txt"],
+                          "try.bat did not run kageo on the sample")
+        with open(os.path.join(sample, "before-after.svg"), "rb") as f:
+            svg = f.read()
+        checks.expect(b"<svg" in svg[:400] and svg.rstrip().endswith(b"</svg>")
+                      and b'id="before"' in svg and b'id="after"' in svg,
+                      "before-after.svg is no picture of before and after")
+    except OSError as error:
+        checks.expect(False, "try.bat left no result: %s" % error)
     with open(os.path.join(top, "LICENSE.txt"), "rb") as f:
         licence = f.read()
     checks.expect(is_dos_text(licence) and licence.startswith(b"MIT License"),
@@ -132,7 +202,9 @@ def main():
         top_name = base[:-len(".zip")] if windows else base[:-len(".tar.gz")]
         names = unpack(archive, os.path.join(scratch, "unpacked"))
         if windows:
-            files = ["kageo.exe", "readme.txt", "LICENSE.txt"] + options.batch_files
+            files = (["kageo.exe", "kageo-view.exe", "readme.txt", "LICENSE.txt",
+                      "THIRD-PARTY-NOTICES.txt", "sample/jwc_temp.txt", "sample/try.bat"]
+                     + options.batch_files)
         else:
             files = ["kageo", "README.md", "LICENSE"]
         expected = sorted("%s/%s" % (top_name, name) for name in files)
@@ -140,6 +212,8 @@ def main():
         top = os.path.join(scratch, "unpacked", top_name)
         if windows and not checks.problems:
             check_windows_files(options, top, checks)
+        if windows and not checks.problems:
+            check_sample(options, top, scratch, checks)
         if not checks.problems:
             program = os.path.join(top, "kageo.exe" if windows else "kageo")
             launcher = [options.wine_run] if windows else []

@@ -315,7 +315,7 @@ TEST(ProcessTest, MemoryThatRunsOutIsReported) {
   Outcome outcome = RunKageo(folder, {"-u", "-c"}, StandardOutput::File, start);
   EXPECT_EQ(0, outcome.signal);
   EXPECT_EQ(1, outcome.status);
-  EXPECT_EQ("Cannot allocate memory", ReadOrEmpty(folder.PathOf("stderr")));
+  EXPECT_EQ("Cannot allocate memory\n", ReadOrEmpty(folder.PathOf("stderr")));
   EXPECT_TRUE(ReadOrEmpty(folder.PathOf("jwc_temp.txt")) == input) << "the exchange file changed";
   EXPECT_EQ((std::vector<std::string>{"jwc_temp.txt", "stderr", "stdout"}), folder.Files());
 }

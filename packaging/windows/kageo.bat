@@ -14,3 +14,4 @@ REM #9#
 REM #c 消さずに残す線の線色と線種（例 23 で線色2・線種3。空欄は指定なし）/_/e
 REM #e
 kageo.exe %1
+if errorlevel 1 pause

@@ -472,19 +472,23 @@ void PrepareProcess() {
   }
 }
 
-std::unique_ptr<FolderLock> DiskFileSystem::LockFolder() {
+FolderLockResult DiskFileSystem::LockFolder() {
   std::wstring path = folder_.empty() ? kLockFileName : Wide(folder_) + L"\\" + kLockFileName;
   // No sharing: a second run's open fails until this handle closes. A link
   // of the lock's name is opened (and removed) itself, not followed.
   HANDLE handle = CreateFileW(
       path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, OPEN_ALWAYS,
       FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  if (handle == INVALID_HANDLE_VALUE)
-    return nullptr;
+  if (handle == INVALID_HANDLE_VALUE) {
+    // Only a sharing violation is another run's open handle; access denied
+    // is a folder that lets nobody create the file.
+    bool held = GetLastError() == ERROR_SHARING_VIOLATION;
+    return {nullptr, held ? LockRefusal::HeldByAnotherRun : LockRefusal::FolderRefuses};
+  }
   FILETIME now;
   GetSystemTimeAsFileTime(&now);
   lockedAt_ = TicksOf(now);
-  return std::make_unique<HandleFolderLock>(handle);
+  return {std::make_unique<HandleFolderLock>(handle), LockRefusal::None};
 }
 
 std::unique_ptr<InputFile> DiskFileSystem::OpenForReading(const std::string& name) {
@@ -602,19 +606,23 @@ void PrepareProcess() {
   signal(SIGXFSZ, SIG_IGN);
 }
 
-std::unique_ptr<FolderLock> DiskFileSystem::LockFolder() {
-  // The folder itself is locked, so no lock file is ever left in it.
+FolderLockResult DiskFileSystem::LockFolder() {
+  // The folder itself is locked, so no lock file is ever left in it. A
+  // folder that cannot be opened for reading (mode 300: writable, not
+  // listable) refuses the lock.
   int fd = OpenFolder(folder_);
   if (fd < 0)
-    return nullptr;
+    return {nullptr, LockRefusal::FolderRefuses};
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    // Only EWOULDBLOCK is another run's lock.
+    bool held = errno == EWOULDBLOCK;
     close(fd);
-    return nullptr;
+    return {nullptr, held ? LockRefusal::HeldByAnotherRun : LockRefusal::FolderRefuses};
   }
   timespec now;
   clock_gettime(CLOCK_REALTIME, &now);
   lockedAt_ = NanosecondsOf(now);
-  return std::make_unique<FdFolderLock>(fd);
+  return {std::make_unique<FdFolderLock>(fd), LockRefusal::None};
 }
 
 std::unique_ptr<InputFile> DiskFileSystem::OpenForReading(const std::string& name) {

@@ -72,13 +72,25 @@ class FolderLock {
   virtual ~FolderLock() = default;
 };
 
+// Why a folder's lock was not taken.
+enum class LockRefusal {
+  None,              // the lock was taken
+  HeldByAnotherRun,  // another run holds it now
+  FolderRefuses,     // the folder refuses it: read-only, not listable, or gone
+};
+
+struct FolderLockResult {
+  std::unique_ptr<FolderLock> lock;  // nullptr when refused
+  LockRefusal refusal = LockRefusal::None;
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
   // Takes the folder's lock, so that a second run in the same folder cannot
-  // interleave with this one; nullptr when another run holds it or it cannot
-  // be taken. Never waits.
-  virtual std::unique_ptr<FolderLock> LockFolder() = 0;
+  // interleave with this one. Refused with HeldByAnotherRun only when another
+  // run really holds it; any other failure is the folder's. Never waits.
+  virtual FolderLockResult LockFolder() = 0;
   // Opens a regular file; nullptr when it is missing, cannot be opened, or
   // is something else (a directory, a device, a pipe).
   virtual std::unique_ptr<InputFile> OpenForReading(const std::string& name) = 0;
@@ -118,7 +130,7 @@ void PrepareProcess();
 class DiskFileSystem final : public FileSystem {
  public:
   explicit DiskFileSystem(std::string folder = "");
-  std::unique_ptr<FolderLock> LockFolder() override;
+  FolderLockResult LockFolder() override;
   std::unique_ptr<InputFile> OpenForReading(const std::string& name) override;
   std::unique_ptr<OutputFile> CreateNew(const std::string& name) override;
   std::unique_ptr<OutputFile> CreateNewLike(const std::string& name,

@@ -13,6 +13,7 @@
 #include <vector>
 
 #ifndef _WIN32
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -794,16 +795,45 @@ TEST_F(DiskFileSystemTest, OneLockPerFolder) {
   TestFolder otherFolder;
   DiskFileSystem other(otherFolder.path());
   {
-    std::unique_ptr<FolderLock> lock = fs_.LockFolder();
+    std::unique_ptr<FolderLock> lock = fs_.LockFolder().lock;
     ASSERT_NE(nullptr, lock);
-    EXPECT_EQ(nullptr, second.LockFolder());
-    EXPECT_EQ(nullptr, fs_.LockFolder());
-    EXPECT_NE(nullptr, other.LockFolder()) << "another folder is not locked";
+    for (DiskFileSystem* fs : {&second, &fs_}) {
+      FolderLockResult refused = fs->LockFolder();
+      EXPECT_EQ(nullptr, refused.lock);
+      EXPECT_EQ(LockRefusal::HeldByAnotherRun, refused.refusal) << "another run holds it";
+    }
+    EXPECT_NE(nullptr, other.LockFolder().lock) << "another folder is not locked";
   }
-  std::unique_ptr<FolderLock> again = second.LockFolder();
+  std::unique_ptr<FolderLock> again = second.LockFolder().lock;
   EXPECT_NE(nullptr, again) << "the lock is released when it goes";
   again.reset();
   EXPECT_TRUE(folder_.Files().empty());
+}
+
+// A lock the folder will not give is no other run's: the run must not say
+// that another kageo holds it.
+TEST_F(DiskFileSystemTest, LockRefusedByTheFolder) {
+#ifdef _WIN32
+  // The lock file's name taken by a folder: access denied, as in a folder
+  // that lets nobody create the file.
+  std::filesystem::create_directory(folder_.PathOf("jwc_temp.lck"));
+  FolderLockResult refused = fs_.LockFolder();
+  EXPECT_EQ(nullptr, refused.lock);
+  EXPECT_EQ(LockRefusal::FolderRefuses, refused.refusal);
+#else
+  // Writable but not listable: the folder cannot be opened to be locked.
+  ASSERT_EQ(0, chmod(folder_.path().c_str(), 0300));
+  int probe = open(folder_.path().c_str(), O_RDONLY | O_DIRECTORY);
+  if (probe >= 0) {
+    close(probe);
+    ASSERT_EQ(0, chmod(folder_.path().c_str(), 0700));
+    GTEST_SKIP() << "this process reads any folder (root)";
+  }
+  FolderLockResult refused = fs_.LockFolder();
+  ASSERT_EQ(0, chmod(folder_.path().c_str(), 0700));
+  EXPECT_EQ(nullptr, refused.lock);
+  EXPECT_EQ(LockRefusal::FolderRefuses, refused.refusal);
+#endif
 }
 
 TEST_F(DiskFileSystemTest, ListOlderThanLockNamesOnlyWhatWasThereBefore) {
@@ -819,7 +849,7 @@ TEST_F(DiskFileSystemTest, ListOlderThanLockNamesOnlyWhatWasThereBefore) {
   // An old directory is no leftover either (wine cannot date one back).
   std::filesystem::last_write_time(folder_.PathOf("jwc_temp.$dir"), hourAgo);
 #endif
-  std::unique_ptr<FolderLock> lock = fs_.LockFolder();
+  std::unique_ptr<FolderLock> lock = fs_.LockFolder().lock;
   ASSERT_NE(nullptr, lock);
   EXPECT_EQ(std::vector<std::string>{"jwc_temp.$old"}, fs_.ListOlderThanLock("jwc_temp.$"));
 }

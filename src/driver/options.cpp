@@ -1,5 +1,7 @@
 #include "driver/options.h"
 
+#include <string>
+
 #include "common/numbers.h"
 
 namespace kageo {
@@ -7,7 +9,7 @@ namespace {
 
 constexpr std::string_view kHelp =
     "Usage: kageo [-u] [-c] [-e<colour><line type>] [-b | -b1 | -b2] [-m] [-o]\n"
-    "       kageo --help | --version\n"
+    "       kageo --help | -? | /? | --version\n"
     "\n"
     "An external transformation for JW_CAD. JW_CAD writes the selected figures\n"
     "and the corners of a polygon (3 to 9 corners, in the point records hpN+\n"
@@ -21,14 +23,15 @@ constexpr std::string_view kHelp =
     "  -c          no progress counter\n"
     "  -e<digits>  keep lines and circles of one colour and line type: the last\n"
     "              digit is the line type, the digits before it the colour\n"
-    "              (-e23: colour 2, line type 3)\n"
+    "              (-e23: colour 2, line type 3); full-width digits and\n"
+    "              signs, as typed with the IME on, count as their ASCII forms\n"
     "  -b, -b2     write the polygon's outline into the result\n"
     "  -b1         do not write the outline (the default)\n"
     "  -m          up to 99 corners (hpN+ or hpN- with any number N); every\n"
     "              corner from 1 to the last must be given\n"
     "  -o          erase the outside instead: keep only what lies inside the\n"
     "              polygon (ellipses and -e figures are kept as without it)\n"
-    "  --help      show this text and end\n"
+    "  --help, -?, /?  show this text and end\n"
     "  --version   show the version and end\n"
     "Any other option prints \"Illegal Option.\" and the run goes on.\n"
     "\n"
@@ -38,7 +41,64 @@ constexpr std::string_view kHelp =
     "  1    jwc_temp.txt was left as JW_CAD wrote it (more than 50000 records,\n"
     "       another run in the same folder, a file could not be read or\n"
     "       written, or memory ran out)\n"
-    "  255  jwc_temp.txt could not be opened\n";
+    "  255  jwc_temp.txt could not be opened, or the folder lets kageo create\n"
+    "       no file (read-only, or not listable)\n"
+    "Every message on standard error ends with a line feed.\n";
+
+// CP932 full-width characters that the host's prompt passes on as typed when
+// the IME is on.
+constexpr unsigned char kFullWidthLead = 0x82;      // ０ to ９ are 0x82 0x4F to 0x58
+constexpr unsigned char kFullWidthZero = 0x4F;      // ０
+constexpr unsigned char kFullWidthNine = 0x58;      // ９
+constexpr unsigned char kFullWidthSignLead = 0x81;  // ＋ is 0x81 0x7B, － 0x81 0x7C
+constexpr unsigned char kFullWidthPlus = 0x7B;
+constexpr unsigned char kFullWidthMinus = 0x7C;
+
+// The two bytes of text at pos, when there are two.
+bool IsPairAt(std::string_view text,
+              std::size_t pos,
+              unsigned char lead,
+              unsigned char low,
+              unsigned char high) {
+  if (pos + 1 >= text.size() || static_cast<unsigned char>(text[pos]) != lead)
+    return false;
+  auto trail = static_cast<unsigned char>(text[pos + 1]);
+  return trail >= low && trail <= high;
+}
+
+bool IsCSpaceByte(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// The start of text as far as a decimal number reaches (white space, one
+// sign, digits), with full-width digits and signs in their ASCII forms; any
+// other character ends it, as for ASCII text alone.
+std::string AsciiNumberPrefix(std::string_view text) {
+  std::string ascii;
+  std::size_t pos = 0;
+  while (pos < text.size() && IsCSpaceByte(text[pos])) ascii += text[pos++];
+  // One sign, only where the number begins.
+  if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
+    ascii += text[pos++];
+  } else if (IsPairAt(text, pos, kFullWidthSignLead, kFullWidthPlus, kFullWidthMinus)) {
+    ascii += static_cast<unsigned char>(text[pos + 1]) == kFullWidthPlus ? '+' : '-';
+    pos += 2;
+  }
+  for (;;) {
+    if (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') {
+      ascii += text[pos++];
+    } else if (IsPairAt(text, pos, kFullWidthLead, kFullWidthZero, kFullWidthNine)) {
+      ascii +=
+          static_cast<char>('0' + (static_cast<unsigned char>(text[pos + 1]) - kFullWidthZero));
+      pos += 2;
+    } else {
+      return ascii;
+    }
+  }
+}
+
+// "/?" and "-?", the Windows way of asking for help.
+bool IsQuestionMark(std::string_view argument) { return argument == "/?" || argument == "-?"; }
 
 }  // namespace
 
@@ -60,7 +120,8 @@ void ParseOption(std::string_view argument, RunOptions& options, TextSink& error
     case 'e': {
       // The digits give colour and line type together: -e23 is colour 2,
       // line type 3. Division truncates and the remainder keeps the sign.
-      int key = ParseLeadingInt(argument.substr(2));
+      // Full-width digits and signs, typed with the IME on, count as ASCII.
+      int key = ParseLeadingInt(AsciiNumberPrefix(argument.substr(2)));
       options.eraseKey.colour = static_cast<std::int16_t>(key / 10);
       options.eraseKey.lineType = static_cast<std::int16_t>(key % 10);
       break;
@@ -83,7 +144,7 @@ void ParseOption(std::string_view argument, RunOptions& options, TextSink& error
 
 InformationRequest FindInformationRequest(std::span<const std::string_view> arguments) {
   for (std::string_view argument : arguments) {
-    if (argument == "--help")
+    if (argument == "--help" || IsQuestionMark(argument))
       return InformationRequest::Help;
     if (argument == "--version")
       return InformationRequest::Version;

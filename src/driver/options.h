@@ -27,19 +27,20 @@ struct RunOptions {
 };
 
 // Applies one argument whose first character is "-" or "/". An unknown letter,
-// or none, writes "\nIllegal Option.\n" to errors and changes nothing.
+// or none, writes "\nIllegal Option.\n" to errors and changes nothing. The
+// number of -e may be written in CP932 full-width digits and signs.
 void ParseOption(std::string_view argument, RunOptions& options, TextSink& errors);
 
 // True when the argument is an option: its first character is "-" or "/".
 bool IsOption(std::string_view argument);
 
-// "--help" and "--version", the only long options, are answered before any
-// run and touch no file.
+// "--help" (or "/?" and "-?", as Windows programs are asked) and "--version"
+// are answered before any run and touch no file.
 enum class InformationRequest { None, Help, Version };
 
-// The first argument that is exactly "--help" or "--version" decides. Every
-// other argument, "--HELP", "--helpx" and "/?" among them, is left to
-// ParseOption.
+// The first argument that is exactly "--help", "/?", "-?" or "--version"
+// decides. Every other argument, "--HELP", "--helpx" and "/?x" among them, is
+// left to ParseOption.
 InformationRequest FindInformationRequest(std::span<const std::string_view> arguments);
 
 // Writes the answer in ASCII: usage, options and exit statuses for Help, the

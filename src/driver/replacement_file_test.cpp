@@ -27,7 +27,7 @@ class FailingFileSystem final : public FileSystem {
   bool failWrites = false;
   bool failReplace = false;
 
-  std::unique_ptr<FolderLock> LockFolder() override { return disk_.LockFolder(); }
+  FolderLockResult LockFolder() override { return disk_.LockFolder(); }
   std::unique_ptr<InputFile> OpenForReading(const std::string& name) override {
     return disk_.OpenForReading(name);
   }
@@ -181,7 +181,7 @@ TEST_F(ReplacementFileTest, LeftoversOlderThanTheLockAreRemoved) {
   auto hourAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
   std::filesystem::last_write_time(folder_.PathOf(old), hourAgo);
   std::filesystem::last_write_time(folder_.PathOf("jwc_temp.$00"), hourAgo);
-  std::unique_ptr<FolderLock> lock = fs_.LockFolder();
+  std::unique_ptr<FolderLock> lock = fs_.LockFolder().lock;
   ASSERT_NE(nullptr, lock);
   RemoveLeftoverReplacements(fs_, "jwc_temp.txt");
   lock.reset();

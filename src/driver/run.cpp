@@ -13,8 +13,16 @@
 namespace kageo {
 namespace {
 
+// Every message on standard error is a whole line, so that nothing printed
+// after it runs on in the same line.
+void ReportError(TextSink& errors, std::string_view text) {
+  std::string line(text);
+  line += '\n';
+  errors.Write(line);
+}
+
 void ReportCannotOpen(TextSink& errors, const std::string& name) {
-  errors.Write("Cannot open file: " + name);
+  ReportError(errors, "Cannot open file: " + name);
 }
 
 // The cause is named in ASCII, so that every console shows it.
@@ -33,17 +41,17 @@ void ReportCannotWrite(TextSink& errors, const std::string& name, WriteFault fau
       text += " (I/O error)";
       break;
   }
-  errors.Write(text);
+  ReportError(errors, text);
 }
 
 // A read that fails part-way must not pass for the end of the file: the
 // exchange file would be replaced by a shortened result.
 void ReportCannotRead(TextSink& errors, const std::string& name) {
-  errors.Write("Cannot read file: " + name);
+  ReportError(errors, "Cannot read file: " + name);
 }
 
 void ReportCannotLock(TextSink& errors, const std::string& name) {
-  errors.Write("Cannot lock file: " + name);
+  ReportError(errors, "Cannot lock file: " + name);
 }
 
 void PrintProgress(TextSink& console, unsigned record, unsigned count) {
@@ -57,7 +65,9 @@ void PrintProgress(TextSink& console, unsigned record, unsigned count) {
 
 }  // namespace
 
-void ReportCannotAllocate(TextSink& errors) { errors.Write("Cannot allocate memory"); }
+// Written whole from a constant: no allocation may be needed to say that
+// memory ran out.
+void ReportCannotAllocate(TextSink& errors) { errors.Write("Cannot allocate memory\n"); }
 
 void PrintBanner(TextSink& console) {
   // Frame rows are ■ and □ alternating; inner rows begin and end with one
@@ -155,18 +165,21 @@ namespace {
 // More than 50000 records: the exchange file stays as the host wrote it, so
 // the host reads back its own figures, and the work file is handed on
 // holding only the he record.
+// The message goes to standard error too: the host shows he records only
+// when it reads the exchange file back, and it reads back nothing here.
 int RefuseTooManyRecords(WorkFile& work, TextSink& errors) {
+  // "要素数オーバー    MAX=" (too many elements)
+  std::string message = "\x97\x76\x91\x66\x90\x94\x83\x49\x81\x5b\x83\x6f\x81\x5b    MAX=";
+  AppendDecimal(message, kRecordLimit);
+  message += '\n';
+  errors.Write(message);
   std::unique_ptr<OutputFile> file = work.Create();
   if (file == nullptr) {
     ReportCannotOpen(errors, work.name());
     return kStatusFailed;
   }
   DosFileSink output(std::move(file));
-  // "he  要素数オーバー    MAX=" (too many elements)
-  std::string record = "he  \x97\x76\x91\x66\x90\x94\x83\x49\x81\x5b\x83\x6f\x81\x5b    MAX=";
-  AppendDecimal(record, kRecordLimit);
-  record += '\n';
-  output.Write(record);
+  output.Write("he  " + message);
   if (!output.Close()) {
     ReportCannotWrite(errors, work.name(), output.fault());
     return kStatusFailed;
@@ -272,6 +285,18 @@ int ReplaceExchangeFile(FileSystem& fs,
   return kStatusFailed;
 }
 
+// A folder that refuses the lock lets kageo create no file in it: the run
+// ends as its first pass would, at the exchange file when that cannot be
+// read, else at the work file, on every platform alike.
+int RefuseFolder(FileSystem& fs, TextSink& errors) {
+  if (fs.OpenForReading(kExchangeFileName) == nullptr) {
+    ReportCannotOpen(errors, kExchangeFileName);
+    return kStatusCannotOpen;
+  }
+  ReportCannotOpen(errors, kWorkFileName);
+  return kStatusCannotOpen;
+}
+
 // The passes over the files, each ending the run when it fails.
 int RunPasses(const RunOptions& options, FileSystem& fs, TextSink& console, TextSink& errors) {
   WorkFile work(fs, kWorkFileName);
@@ -306,11 +331,13 @@ int RunTool(std::span<const std::string_view> arguments,
 
     // A second run in the same folder would share the work file with this
     // one and interleave their results.
-    std::unique_ptr<FolderLock> lock = fs.LockFolder();
-    if (lock == nullptr) {
+    FolderLockResult locked = fs.LockFolder();
+    if (locked.refusal == LockRefusal::HeldByAnotherRun) {
       ReportCannotLock(errors, kExchangeFileName);
       return kStatusFailed;
     }
+    if (locked.refusal == LockRefusal::FolderRefuses)
+      return RefuseFolder(fs, errors);
     RemoveLeftoverReplacements(fs, kExchangeFileName);
     return RunPasses(options, fs, console, errors);
   } catch (const std::bad_alloc&) {

@@ -22,14 +22,15 @@ inline constexpr unsigned kProgressCadence = 32;
 // Exit statuses: 0 for a completed run (a bad erase region included), 1 for
 // a run that left the exchange file as the host wrote it (another run held
 // the folder, a file failed, memory ran out), 255 (-1) when the first pass
-// could not open its files.
+// could not open its files or the folder refused the lock.
 inline constexpr int kStatusDone = 0;
 inline constexpr int kStatusFailed = 1;
 inline constexpr int kStatusCannotOpen = 255;
 
 // Runs kageo with the arguments after the program name, on the files of fs.
 // Writes the banner, progress and region messages to console and the option
-// and file messages to errors; returns the exit status. Prints nothing more
+// and file messages to errors, each of those a whole line; returns the exit
+// status. Prints nothing more
 // and never ends the process itself.
 int RunTool(std::span<const std::string_view> arguments,
             FileSystem& fs,
@@ -75,8 +76,11 @@ struct FirstPassResult {
 
 // Copies source into a newly created target record by record and counts
 // the records, stopping at 50001. A file that cannot be opened or created
-// gives "Cannot open file: %s" and status 255; a failed write gives "Cannot
-// write file: %s (cause)" and a failed read "Cannot read file: %s", with
+// gives "Cannot open file: %s
+" and status 255; a failed write gives "Cannot
+// write file: %s (cause)
+" and a failed read "Cannot read file: %s
+", with
 // status 1.
 FirstPassResult CopyAndCountLines(FileSystem& fs,
                                   const std::string& source,

@@ -20,6 +20,7 @@
 
 #include "common/text_sink.h"
 #include "driver/file_system.h"
+#include "driver/options.h"
 #include "driver/replacement_file.h"
 #include "test_folder.h"
 
@@ -72,6 +73,10 @@ constexpr std::string_view kBanner =
 // "he  要素数オーバー    MAX=50000" and CR LF, as the work file holds it.
 constexpr std::string_view kTooManyRecords =
     "he  \x97\x76\x91\x66\x90\x94\x83\x49\x81\x5b\x83\x6f\x81\x5b    MAX=50000\r\n";
+// The same message on standard error, for the drafter: the host only reports
+// that nothing ran.
+constexpr std::string_view kTooManyRecordsMessage =
+    "\x97\x76\x91\x66\x90\x94\x83\x49\x81\x5b\x83\x6f\x81\x5b    MAX=50000\n";
 // "he  範囲エラー" and CR LF.
 constexpr std::string_view kRangeErrorRecord = "he  \x94\xcd\x88\xcd\x83\x47\x83\x89\x81\x5b\r\n";
 // "消去範囲の指定が変です pp= ".
@@ -311,7 +316,7 @@ TEST_F(RunTest, RecordsAfterARegionErrorGoBackAsRead) {
 
 TEST_F(RunTest, MissingExchangeFile) {
   EXPECT_EQ(255, Run());
-  EXPECT_EQ("Cannot open file: jwc_temp.txt", errors_.text()) << "no line feed";
+  EXPECT_EQ("Cannot open file: jwc_temp.txt\n", errors_.text());
   EXPECT_EQ(kBanner, console_.text());
   EXPECT_TRUE(folder_.Files().empty());
 }
@@ -370,7 +375,7 @@ TEST_F(RunTest, FiftyThousandAndOneRecordsAreRefused) {
   EXPECT_EQ(kTooManyRecords, Bytes(kWorkFileName)) << "the work file holds only the he record";
   EXPECT_EQ((Files{"jwc_temp.$$$", "jwc_temp.txt"}), folder_.Files());
   EXPECT_EQ(kBanner, console_.text()) << "no progress line";
-  EXPECT_EQ("", errors_.text());
+  EXPECT_EQ(kTooManyRecordsMessage, errors_.text()) << "the reason, on standard error too";
 }
 
 // ---------------------------------------------------------------------------
@@ -380,10 +385,10 @@ TEST_F(RunTest, FiftyThousandAndOneRecordsAreRefused) {
 TEST_F(RunTest, SecondRunInTheSameFolderIsRefused) {
   WriteExchange(kSquareInput);
   DiskFileSystem firstRun(folder_.path());
-  std::unique_ptr<FolderLock> held = firstRun.LockFolder();
+  std::unique_ptr<FolderLock> held = firstRun.LockFolder().lock;
   ASSERT_NE(nullptr, held);
   EXPECT_EQ(1, Run({"-u", "-c"}));
-  EXPECT_EQ("Cannot lock file: jwc_temp.txt", errors_.text()) << "no line feed";
+  EXPECT_EQ("Cannot lock file: jwc_temp.txt\n", errors_.text());
   EXPECT_EQ(kSquareInput, Exchange());
   held.reset();
   EXPECT_EQ(Files{"jwc_temp.txt"}, folder_.Files());
@@ -393,11 +398,27 @@ TEST_F(RunTest, SecondRunInTheSameFolderIsRefused) {
   EXPECT_EQ(Files{"jwc_temp.txt"}, folder_.Files()) << "no lock file left behind";
 }
 
+// "/?" and "-?" answer as "--help" does, before any file is touched.
+TEST_F(RunTest, QuestionMarkPrintsTheHelp) {
+  WriteExchange(kSquareInput);
+  StringSink help;
+  WriteInformation(InformationRequest::Help, help);
+  for (std::string_view question : {"/?", "-?"}) {
+    SCOPED_TRACE(std::string(question));
+    console_.Clear();
+    EXPECT_EQ(0, Run({"-c", question}));
+    EXPECT_EQ(help.text(), console_.text());
+    EXPECT_EQ("", errors_.text()) << "no Illegal Option.";
+    EXPECT_EQ(kSquareInput, Exchange());
+    EXPECT_EQ(Files{"jwc_temp.txt"}, folder_.Files());
+  }
+}
+
 // A name that is not a regular file cannot be opened, on every system.
 TEST_F(RunTest, DirectoriesOfTheFileNames) {
   std::filesystem::create_directory(folder_.PathOf(kExchangeFileName));
   EXPECT_EQ(255, Run({"-u", "-c"}));
-  EXPECT_EQ("Cannot open file: jwc_temp.txt", errors_.text());
+  EXPECT_EQ("Cannot open file: jwc_temp.txt\n", errors_.text());
   EXPECT_EQ(Files{"jwc_temp.txt"}, folder_.Files());
 
   std::filesystem::remove(folder_.PathOf(kExchangeFileName));
@@ -405,7 +426,7 @@ TEST_F(RunTest, DirectoriesOfTheFileNames) {
   std::filesystem::create_directory(folder_.PathOf(kWorkFileName));
   errors_.Clear();
   EXPECT_EQ(255, Run({"-u", "-c"}));
-  EXPECT_EQ("Cannot open file: jwc_temp.$$$", errors_.text());
+  EXPECT_EQ("Cannot open file: jwc_temp.$$$\n", errors_.text());
   EXPECT_EQ(kSquareInput, Exchange());
   EXPECT_TRUE(std::filesystem::is_directory(folder_.PathOf(kWorkFileName)));
 }
@@ -603,7 +624,7 @@ TEST_F(RunTest, CopyAndCountLinesOfAMissingFile) {
   WorkFile target(disk_, kWorkFileName);
   FirstPassResult result = CopyAndCountLines(disk_, "missing.txt", target, errors_);
   EXPECT_EQ(255, result.status);
-  EXPECT_EQ("Cannot open file: missing.txt", errors_.text());
+  EXPECT_EQ("Cannot open file: missing.txt\n", errors_.text());
   EXPECT_TRUE(folder_.Files().empty());
 }
 
@@ -635,7 +656,8 @@ TEST_F(RunTest, WorkFileGoesUnlessHandedOn) {
 
 enum class Operation {
   None,
-  Lock,
+  Lock,        // another run holds the lock
+  FolderLock,  // the folder refuses the lock
   OpenForReading,
   Read,
   RunOutOfMemory,  // a read throws std::bad_alloc
@@ -746,10 +768,12 @@ class FaultyFileSystem final : public FileSystem {
  public:
   FaultyFileSystem(FileSystem& disk, Fault fault) : disk_(disk), fault_(std::move(fault)) {}
 
-  std::unique_ptr<FolderLock> LockFolder() override {
+  FolderLockResult LockFolder() override {
     log_.push_back("lock");
     if (Hits(Operation::Lock, ""))
-      return nullptr;
+      return {nullptr, LockRefusal::HeldByAnotherRun};
+    if (Hits(Operation::FolderLock, ""))
+      return {nullptr, LockRefusal::FolderRefuses};
     return disk_.LockFolder();
   }
   std::unique_ptr<InputFile> OpenForReading(const std::string& name) override {
@@ -836,7 +860,7 @@ class FaultyFileSystem final : public FileSystem {
 struct FailureCase {
   const char* name;
   Fault fault;
-  const char* errors;  // standard error, without line feed
+  const char* errors;  // standard error, without its line feed
   int status;
 };
 
@@ -844,6 +868,10 @@ struct FailureCase {
 // no file of kageo's behind.
 const FailureCase kFailureCases[] = {
     {"another run holds the folder", {Operation::Lock, "", 1}, "Cannot lock file: jwc_temp.txt", 1},
+    {"the folder refuses the lock",
+     {Operation::FolderLock, "", 1},
+     "Cannot open file: jwc_temp.$$$",
+     255},
     {"exchange file cannot be opened in the first pass",
      {Operation::OpenForReading, kExchangeFileName, 1},
      "Cannot open file: jwc_temp.txt",
@@ -948,7 +976,10 @@ TEST_F(RunTest, NothingLostWhenSomethingFails) {
       StringSink errors;
       EXPECT_EQ(c.status, RunTool(std::vector<std::string_view>{"-u", "-c"}, fs, console, errors));
       EXPECT_TRUE(fs.hit()) << "the fault was not reached";
-      EXPECT_TRUE(IsMessage(c.errors, errors.text())) << errors.text();
+      const std::string& text = errors.text();
+      EXPECT_TRUE(!text.empty() && text.back() == '\n' &&
+                  IsMessage(c.errors, text.substr(0, text.size() - 1)))
+          << text;
       std::string exchange;
       EXPECT_TRUE(ReadFileBytes(folder.PathOf(kExchangeFileName), exchange));
       EXPECT_TRUE(exchange == input)
@@ -959,12 +990,45 @@ TEST_F(RunTest, NothingLostWhenSomethingFails) {
   }
 }
 
+// A folder that refuses the lock (read-only, or not listable) ends the run
+// as a folder that refuses the work file does, naming no other run; a
+// missing exchange file is named first, as the first pass names it.
+TEST_F(RunTest, FolderThatRefusesTheLock) {
+  struct Case {
+    const char* name;
+    bool exchangeFile;
+    const char* errors;
+  };
+  const Case kCases[] = {
+      {"the exchange file is there", true, "Cannot open file: jwc_temp.$$$\n"},
+      {"no exchange file", false, "Cannot open file: jwc_temp.txt\n"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    TestFolder folder;
+    if (c.exchangeFile)
+      WriteFileBytes(folder.PathOf(kExchangeFileName), std::string(kSquareInput));
+    DiskFileSystem disk(folder.path());
+    FaultyFileSystem fs(disk, {Operation::FolderLock, "", 1});
+    StringSink console;
+    StringSink errors;
+    std::vector<std::string_view> arguments = {"-c"};
+    EXPECT_EQ(255, RunTool(arguments, fs, console, errors));
+    EXPECT_EQ(c.errors, errors.text());
+    EXPECT_EQ(kBanner, console.text());
+    EXPECT_EQ(c.exchangeFile ? Files{"jwc_temp.txt"} : Files{}, folder.Files());
+    std::string exchange;
+    EXPECT_EQ(c.exchangeFile, ReadFileBytes(folder.PathOf(kExchangeFileName), exchange));
+    EXPECT_EQ(c.exchangeFile ? kSquareInput : std::string_view(), exchange);
+  }
+}
+
 TEST_F(RunTest, ExchangeFileCannotBeOpenedForTheRecordLoop) {
   WriteExchange(kSquareInput);
   FaultyFileSystem fs(disk_, {Operation::OpenForReading, kExchangeFileName, 2});
   EXPECT_EQ(1, Run({"-u", "-c"}, fs));
   EXPECT_TRUE(fs.hit());
-  EXPECT_EQ("Cannot open file: jwc_temp.txt", errors_.text());
+  EXPECT_EQ("Cannot open file: jwc_temp.txt\n", errors_.text());
   EXPECT_EQ(kSquareInput, Exchange());
   EXPECT_EQ("", Bytes(kWorkFileName)) << "the work file is left empty";
 }
@@ -997,7 +1061,9 @@ TEST_F(RunTest, FiftyThousandAndOneRecordsWhenTheWorkFileCannotBeWritten) {
   FaultyFileSystem fs(disk_, {Operation::Close, kWorkFileName, 2});
   EXPECT_EQ(1, Run({"-u", "-c"}, fs));
   EXPECT_TRUE(fs.hit());
-  EXPECT_EQ("Cannot write file: jwc_temp.$$$ (I/O error)", errors_.text());
+  EXPECT_EQ(std::string(kTooManyRecordsMessage) + "Cannot write file: jwc_temp.$$$ (I/O error)
+",
+            errors_.text());
   EXPECT_EQ(input, Exchange());
   EXPECT_EQ(Files{"jwc_temp.txt"}, folder_.Files());
 }

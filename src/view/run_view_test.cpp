@@ -23,7 +23,7 @@ class FailingFileSystem final : public FileSystem {
   std::unique_ptr<InputFile> OpenForReading(const std::string& name) override {
     return disk_.OpenForReading(name);
   }
-  std::unique_ptr<FolderLock> LockFolder() override { return disk_.LockFolder(); }
+  FolderLockResult LockFolder() override { return disk_.LockFolder(); }
   std::unique_ptr<OutputFile> CreateNew(const std::string& name) override {
     std::unique_ptr<OutputFile> file = disk_.CreateNew(name);
     if (file == nullptr)

@@ -47,6 +47,7 @@ BINARY = None
 GENERATOR = None
 EXTRA = []
 WHOLE_TURN = True
+HELP = None
 
 # A square region and a circle outside it whose angles as read are a whole
 # turn apart but differ after the tilt is added.
@@ -59,7 +60,8 @@ def run_binary(data, args, binary=None):
     try:
         with open(os.path.join(folder, "jwc_temp.txt"), "wb") as f:
             f.write(data)
-        run = subprocess.run([binary or BINARY] + [a.decode() if isinstance(a, bytes) else a for a in args],
+        # Arguments go as bytes: CP932 ones are no UTF-8.
+        run = subprocess.run([binary or BINARY] + [a.encode() if isinstance(a, str) else a for a in args],
                              cwd=folder, stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
         files = {}
         for name in sorted(os.listdir(folder)):
@@ -93,7 +95,7 @@ def generate(seed):
 def compare(seed):
     data, args = generate(seed)
     try:
-        expected = run_model(data, args, whole_turn=WHOLE_TURN)
+        expected = run_model(data, args, whole_turn=WHOLE_TURN, help_text=HELP)
     except Exception:
         return seed, ["model: " + traceback.format_exc().splitlines()[-1]]
     return seed, differences_of(expected, run_binary(data, args))
@@ -112,9 +114,16 @@ def differences_of(expected, actual):
     return differences
 
 
-def init(binary, generator, extra, whole_turn):
-    global BINARY, GENERATOR, EXTRA, WHOLE_TURN
+def init(binary, generator, extra, whole_turn, help_text=None):
+    global BINARY, GENERATOR, EXTRA, WHOLE_TURN, HELP
     BINARY, GENERATOR, EXTRA, WHOLE_TURN = binary, GENERATORS[generator], extra, whole_turn
+    HELP = help_text
+
+
+def help_text_of(binary):
+    """What --help prints: the text that "/?" and "-?" must print too."""
+    return subprocess.run([binary, "--help"], stdin=subprocess.DEVNULL, capture_output=True,
+                          timeout=60).stdout
 
 
 def split_generator(selection):
@@ -136,7 +145,8 @@ def main():
     if not whole_turn:
         print("the binary predates the whole-turn rule for tilted circles: the model runs without it")
     with multiprocessing.Pool(os.cpu_count(), initializer=init,
-                              initargs=(binary, generator, extra, whole_turn)) as pool:
+                              initargs=(binary, generator, extra, whole_turn,
+                                        help_text_of(binary))) as pool:
         results = pool.map(compare, range(first, last), chunksize=20)
     bad = [(seed, d) for seed, d in results if d]
     for seed, d in bad[:40]:

@@ -17,7 +17,16 @@ ODD_ARGS = [["-u", "-c", "-e99999"], ["-u", "-c", "-e-5"], ["-u", "-c", "-e 23"]
             ["-u", "-c", "-eabc"], ["-U", "-C", "-E23"], ["-u", "-c", "/e23", "-b3"], ["-u", "-c", "-bx", "-b1", "-b"],
             ["-cfoo", "-ufoo"], ["/", "-u", "-c"], ["-u", "-c", "-e0", "-e"], ["-u", "-c", "-e2147483647"],
             ["-u", "-c", "-e-2147483648"], ["-u", "-c", "-e 1"], ["-u", "-c", "-e\t-1"], ["-u"], ["-c"],
-            ["-u", "-c", "-e327680"], ["-u", "-c", "-e00012"], ["-u", "-c", "-e12x3"]]
+            ["-u", "-c", "-e327680"], ["-u", "-c", "-e00012"], ["-u", "-c", "-e12x3"],
+            # Typed with the IME on: CP932 full-width digits and signs, mixed
+            # with ASCII, and full-width characters that end the number.
+            ["-u", "-c", "/e２３".encode("cp932")], ["-u", "-c", "-e1２".encode("cp932")],
+            ["-u", "-c", "-e－２３".encode("cp932")], ["-u", "-c", "-e＋１１".encode("cp932")],
+            ["-u", "-c", "-e 　２３".encode("cp932")], ["-u", "-c", "-e２－３".encode("cp932")],
+            ["-u", "-c", "-e-１2".encode("cp932")], ["-u", "-c", "-e２ａ".encode("cp932")],
+            ["-c", "/e１１".encode("cp932"), "-E２３".encode("cp932")],
+            # The Windows way of asking for help, and what is not that.
+            ["-u", "/?"], ["-c", "-?", "-e23"], ["-u", "-c", "/?x"]]
 
 
 def generate(seed):

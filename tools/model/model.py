@@ -79,6 +79,8 @@ BANNER_LINES = [
 BANNER = ("".join(l + "\n" for l in BANNER_LINES)).encode("cp932")
 
 RANGE_ERR = "he  範囲エラー\n".encode("cp932")
+# The reason of a refused run, also on standard error, ending its line.
+OVER_MSG = "要素数オーバー    MAX=%u\n".encode("cp932")
 OVER_REC = "he  要素数オーバー    MAX=%u\n".encode("cp932")
 REGION_MSG = "消去範囲の指定が変です pp= %d\n"
 
@@ -102,6 +104,45 @@ def read_lines(data):
     if parts[-1] != b"":
         lines.append(parts[-1] + b"\n")
     return lines
+
+
+# What a drafter types into the host's #c prompt with the IME on: the CP932
+# full-width digits ０ to ９ and the signs ＋ and －, read as their ASCII forms
+# wherever the ASCII form would be read.
+FULL_WIDTH = {"０１２３４５６７８９＋－"[k].encode("cp932"): "0123456789+-"[k].encode()
+              for k in range(12)}
+C_SPACE = b" \t\n\v\f\r"
+
+
+def as_ascii_number(text):
+    """The leading decimal number of text, in ASCII: white space, at most one
+    sign, then digits; full-width digits and signs count, anything else ends it."""
+    i = 0
+    while i < len(text) and text[i:i + 1] in C_SPACE:
+        i += 1
+    out = text[:i]
+
+    def char_at(i):
+        two = text[i:i + 2]
+        if two in FULL_WIDTH:
+            return FULL_WIDTH[two], 2
+        return text[i:i + 1], 1
+
+    c, n = char_at(i)
+    if c in (b"+", b"-"):
+        out += c
+        i += n
+    while True:
+        c, n = char_at(i)
+        if not (len(c) == 1 and b"0" <= c <= b"9"):
+            return out
+        out += c
+        i += n
+
+
+# Arguments that ask for the help text instead of a run: nothing is read or
+# written and the status is 0.
+HELP_REQUESTS = (b"--help", b"/?", b"-?")
 
 
 def to_dos(b):
@@ -161,7 +202,7 @@ class Run:
             self.keyT = 0
             rest = a[2:]
             if rest:
-                n = libc.atoi(rest)
+                n = libc.atoi(as_ascii_number(rest))
                 q = abs(n) // 10
                 if n < 0:
                     q = -q
@@ -787,9 +828,18 @@ def postpass(work):
     return b"".join(res)
 
 
-def run_model(data, args, whole_turn=True):
+def run_model(data, args, whole_turn=True, help_text=None):
     """whole_turn=False leaves out the rule that angles a whole number of turns
-    apart as read make a whole turn (for a binary that predates it)."""
+    apart as read make a whole turn (for a binary that predates it).
+    help_text is what --help prints; "/?" and "-?" print the same."""
+    for a in args:
+        if a == b"--version":
+            raise ValueError("the model does not know the version")
+        if a in HELP_REQUESTS:
+            if help_text is None:
+                raise ValueError("the model needs the help text for %r" % a)
+            files = {} if data is None else {"jwc_temp.txt": data}
+            return dict(files=files, stdout=help_text, stderr=b"", rc=0)
     R = Run(args)
     R.wholeTurnAsRead = whole_turn
     if R.showBanner:
@@ -797,6 +847,7 @@ def run_model(data, args, whole_turn=True):
     lines = read_lines(data)
     count = min(len(lines), 50001)
     if count > 50000:
+        R.stderr += OVER_MSG % 50000
         return dict(files={"jwc_temp.txt": data, "jwc_temp.$$$": to_dos(OVER_REC % 50000)},
                     stdout=bytes(R.stdout), stderr=bytes(R.stderr), rc=1)
     i = 0
