@@ -233,7 +233,7 @@ TEST(ProcessTest, FileSizeLimitIsReported) {
     Outcome outcome = RunKageo(folder, {"-u", "-c"}, StandardOutput::File, start);
     EXPECT_EQ(0, outcome.signal);
     EXPECT_EQ(1, outcome.status);
-    EXPECT_EQ("Cannot write file: jwc_temp.$$$ (file-size limit)",
+    EXPECT_EQ("Cannot write file: jwc_temp.$$$ (file-size limit)\n",
               ReadOrEmpty(folder.PathOf("stderr")));
     EXPECT_TRUE(ReadOrEmpty(folder.PathOf("jwc_temp.txt")) == input) << "the exchange file changed";
     EXPECT_EQ((std::vector<std::string>{"jwc_temp.txt", "stderr", "stdout"}), folder.Files());
@@ -279,7 +279,7 @@ TEST(ProcessTest, WorkFileSwappedDuringTheRunIsNeverRead) {
     } else {
       // 255 when the name was taken already for the first pass.
       EXPECT_TRUE(outcome.status == 1 || outcome.status == 255) << "status " << outcome.status;
-      EXPECT_EQ("Cannot open file: jwc_temp.$$$", ReadOrEmpty(folder.PathOf("stderr")));
+      EXPECT_EQ("Cannot open file: jwc_temp.$$$\n", ReadOrEmpty(folder.PathOf("stderr")));
       EXPECT_TRUE(result == input) << "the exchange file changed";
     }
   }
@@ -356,7 +356,7 @@ LimitedRun RunUnderLimit(const TestFolder& folder,
     EXPECT_TRUE(result == expected) << "result differs: " << FirstDifference(expected, result);
     return LimitedRun::Done;
   }
-  EXPECT_EQ("Cannot allocate memory", errors);
+  EXPECT_EQ("Cannot allocate memory\n", errors);
   EXPECT_TRUE(result == input) << "the exchange file changed";
   return LimitedRun::OutOfMemory;
 }

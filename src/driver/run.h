@@ -76,11 +76,8 @@ struct FirstPassResult {
 
 // Copies source into a newly created target record by record and counts
 // the records, stopping at 50001. A file that cannot be opened or created
-// gives "Cannot open file: %s
-" and status 255; a failed write gives "Cannot
-// write file: %s (cause)
-" and a failed read "Cannot read file: %s
-", with
+// gives "Cannot open file: %s\n" and status 255; a failed write gives "Cannot
+// write file: %s (cause)\n" and a failed read "Cannot read file: %s\n", with
 // status 1.
 FirstPassResult CopyAndCountLines(FileSystem& fs,
                                   const std::string& source,

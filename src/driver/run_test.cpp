@@ -516,7 +516,7 @@ class SwappingFileSystem final : public FileSystem {
  public:
   SwappingFileSystem(DiskFileSystem& disk, const TestFolder& folder, std::string planted)
       : disk_(disk), folder_(folder), planted_(std::move(planted)) {}
-  std::unique_ptr<FolderLock> LockFolder() override { return disk_.LockFolder(); }
+  FolderLockResult LockFolder() override { return disk_.LockFolder(); }
   std::unique_ptr<InputFile> OpenForReading(const std::string& name) override {
     return disk_.OpenForReading(name);
   }
@@ -1061,8 +1061,7 @@ TEST_F(RunTest, FiftyThousandAndOneRecordsWhenTheWorkFileCannotBeWritten) {
   FaultyFileSystem fs(disk_, {Operation::Close, kWorkFileName, 2});
   EXPECT_EQ(1, Run({"-u", "-c"}, fs));
   EXPECT_TRUE(fs.hit());
-  EXPECT_EQ(std::string(kTooManyRecordsMessage) + "Cannot write file: jwc_temp.$$$ (I/O error)
-",
+  EXPECT_EQ(std::string(kTooManyRecordsMessage) + "Cannot write file: jwc_temp.$$$ (I/O error)\n",
             errors_.text());
   EXPECT_EQ(input, Exchange());
   EXPECT_EQ(Files{"jwc_temp.txt"}, folder_.Files());
