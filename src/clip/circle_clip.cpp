@@ -17,15 +17,6 @@ namespace {
 // degrees that an arc of length t subtends at radius r.
 constexpr double kSquaredHalfTurnDegrees = 32400.0;
 
-// True when angle lies on the arc from start to end: strictly between them,
-// or, for an arc through 0° or one whose ends coincide, from 0 (included) up
-// to the end or from beyond the start up to 360 (included).
-bool IsOnArc(double angle, double start, double end) {
-  if (start < end)
-    return start < angle && angle < end;
-  return (0.0 <= angle && angle < end) || (start < angle && angle <= 360.0);
-}
-
 // A start or end angle below 0 or at 720 or above, brought into [0, 360).
 double FoldWholeTurns(double angle) {
   if (!(angle < 0.0 || angle >= 720.0))
@@ -88,40 +79,6 @@ void PutCircleRecord(
   text.EndLine();
 }
 
-// True when the angles as read lie a whole number of turns apart, none
-// included: such a record is a whole turn even when a tilt rounds its
-// normalised ends apart (0 to 360 tilted by 33.3333333 ends at
-// 33.33333329999999).
-bool IsWholeTurnAsRead(double startAngle, double endAngle) {
-  double span = endAngle - startAngle;
-  return std::isfinite(span) && std::fmod(span, 360.0) == 0.0;
-}
-
-// For an arc on which no edge's crossing was recorded: true when it is a
-// whole turn that no edge cuts. Ends that coincide make a whole turn, whose
-// crossings were looked for all round. Ends rounded apart from a whole turn
-// as read leave a sliver (or all but a sliver) on which crossings were looked
-// for, and a tilt that is not a number leaves no arc at all, so the circle is
-// probed again all round (strictly between 0 and 360); one that an edge cuts
-// keeps the arc it was clipped as.
-bool IsUncutWholeTurn(const CircleRecord& circle, const ArcBounds& arc, const EraseRegion& region) {
-  if (arc.startAngle == arc.endAngle)
-    return true;
-  if (!IsWholeTurnAsRead(circle.startAngle, circle.endAngle))
-    return false;
-  const ArcBounds fullCircle{0.0, 360.0};
-  ArcCuts probe;
-  probe.Append(fullCircle.startAngle);
-  probe.Append(fullCircle.endAngle);
-  CollectCircleCuts(circle, fullCircle, region, probe);
-  return probe.count == 2;
-}
-
-struct ArcPiece {
-  double start;
-  double end;
-};
-
 }  // namespace
 
 std::ostream& operator<<(std::ostream& os, ArcPieceLocation location) {
@@ -136,9 +93,24 @@ std::ostream& operator<<(std::ostream& os, ArcPieceLocation location) {
   return os;
 }
 
+bool IsOnArc(double angle, double start, double end) {
+  if (start < end)
+    return start < angle && angle < end;
+  return (0.0 <= angle && angle < end) || (start < angle && angle <= 360.0);
+}
+
+bool IsWholeTurnAsRead(double startAngle, double endAngle) {
+  double span = endAngle - startAngle;
+  return std::isfinite(span) && std::fmod(span, 360.0) == 0.0;
+}
+
 ArcBounds NormaliseArc(double startAngle, double endAngle, double tilt) {
-  double start = FoldWholeTurns(startAngle + tilt);
-  double end = FoldWholeTurns(endAngle + tilt);
+  return NormaliseArcAngles(startAngle + tilt, endAngle + tilt);
+}
+
+ArcBounds NormaliseArcAngles(double startAngle, double endAngle) {
+  double start = FoldWholeTurns(startAngle);
+  double end = FoldWholeTurns(endAngle);
   if (start >= 360.0)
     start = start - 360.0;
   if (end > 360.0)
@@ -146,6 +118,35 @@ ArcBounds NormaliseArc(double startAngle, double endAngle, double tilt) {
   if (start == 0.0 && end == 0.0)
     end = 360.0;
   return {start, end};
+}
+
+LineCrossings CrossCircleWithLine(Point from, Point to, double cx, double cy, double r) {
+  LineCrossings crossings;
+  if (from.x == to.x) {
+    double x = from.x;
+    double d = -x * x - cx * cx + r * r + 2.0 * x * cx;
+    if (d >= 0.0) {
+      double root = std::sqrt(d);
+      crossings.points[0] = {x, cy + root};
+      crossings.points[1] = {x, cy - root};
+      crossings.count = 2;
+    }
+    return crossings;
+  }
+  double m = (from.y - to.y) / (from.x - to.x);
+  double b = from.y - m * from.x;
+  double a = 1.0 + m * m;
+  double p = (m * b - cx - m * cy) / a;
+  double q = (cy * cy + b * b + cx * cx - r * r - 2.0 * b * cy) / a;
+  if (p * p >= q) {
+    double s = std::sqrt(p * p - q);
+    double x1 = -p + s;
+    double x2 = -p - s;
+    crossings.points[0] = {x1, m * x1 + b};
+    crossings.points[1] = {x2, m * x2 + b};
+    crossings.count = 2;
+  }
+  return crossings;
 }
 
 namespace {
@@ -254,6 +255,11 @@ void OrderCutAngles(const CircleRecord& circle,
                     double tolerance,
                     CornerLimit limit,
                     ArcCuts& cuts) {
+  OrderCutAnglesAtRadius(circle.radius, arc, tolerance, limit, cuts);
+}
+
+void OrderCutAnglesAtRadius(
+    double radius, const ArcBounds& arc, double tolerance, CornerLimit limit, ArcCuts& cuts) {
   if (cuts.count > MaxCutAngles(limit))
     cuts.count = MaxCutAngles(limit);
 
@@ -263,7 +269,7 @@ void OrderCutAngles(const CircleRecord& circle,
   // The square of the angle that an arc of length tolerance subtends; 0 for a
   // circle of radius 0, where the formula would divide by zero and merge
   // every angle.
-  double r = circle.radius;
+  double r = radius;
   double pi = Pi();
   double squaredAngularTolerance =
       r == 0.0 ? 0.0 : (kSquaredHalfTurnDegrees * (tolerance * tolerance)) / ((r * r) * (pi * pi));
@@ -288,14 +294,7 @@ ArcPieceLocation LocateArcPiece(const CircleRecord& circle,
                                 const EraseRegion& region,
                                 double from,
                                 double to) {
-  double m;
-  if (from < to) {
-    m = (from + to) / 2.0;
-  } else {
-    m = (from + to + 360.0) / 2.0;
-    if (m > 360.0)
-      m = m - 360.0;
-  }
+  double m = MiddleAngle(from, to);
   if (!IsOnArc(m, arc.startAngle, arc.endAngle))
     return ArcPieceLocation::OffArc;
   double pi = Pi();
@@ -305,20 +304,38 @@ ArcPieceLocation LocateArcPiece(const CircleRecord& circle,
                                                         : ArcPieceLocation::Outside;
 }
 
+double MiddleAngle(double from, double to) {
+  if (from < to)
+    return (from + to) / 2.0;
+  double m = (from + to + 360.0) / 2.0;
+  if (m > 360.0)
+    m = m - 360.0;
+  return m;
+}
+
+void WriteArcPieces(const CircleRecord& circle,
+                    const ArcPieces& pieces,
+                    double tilt,
+                    const FigureOutput& out) {
+  if (pieces.count == 0)
+    return;
+  RecordText text(out.output, static_cast<std::size_t>(pieces.count) * kMaxArcTextLength);
+  for (int p = 0; p < pieces.count; ++p) {
+    PutZLine(text, out.latchedZ);
+    PutCircleRecord(text, circle, pieces.pieces[p].start, pieces.pieces[p].end, tilt);
+  }
+}
+
 void ClipCircleRecord(const CircleRecord& circle,
                       const EraseRegion& region,
                       ArcCuts& cuts,
                       const FigureOutput& out) {
-  ArcPiece pieces[kManyCornerArcPieceLimit.capacity];
-  const PieceLimit limit = ArcPieceLimit(region.cornerLimit);
-  const ArcPieceLocation kept =
-      out.keptSide == Location::Inside ? ArcPieceLocation::Inside : ArcPieceLocation::Outside;
-  int pieceCount = 0;
+  ArcPieces pieces;
   double tilt = 0.0;
 
   if (0.0 < circle.ratio && circle.ratio < 1.0) {
     // An ellipse is not clipped: written back once, as read.
-    pieces[pieceCount++] = {circle.startAngle, circle.endAngle};
+    pieces.pieces[pieces.count++] = {circle.startAngle, circle.endAngle};
     tilt = circle.tilt;
   } else {
     ArcBounds arc = NormaliseArc(circle.startAngle, circle.endAngle, circle.tilt);
@@ -330,43 +347,26 @@ void ClipCircleRecord(const CircleRecord& circle,
     // A whole turn that no edge cuts is the full circle, so that a tilted
     // circle (0 to 360 tilted by 45 is 45 to 45) is kept or erased whole
     // instead of vanishing.
-    if (!arc.IsFullCircle() && cuts.count == 2 && IsUncutWholeTurn(circle, arc, region)) {
+    auto collectAllRound = [&](const ArcBounds& fullCircle, ArcCuts& probe) {
+      CollectCircleCuts(circle, fullCircle, region, probe);
+    };
+    if (!arc.IsFullCircle() && cuts.count == 2 &&
+        IsUncutWholeTurn(circle.startAngle, circle.endAngle, arc, collectAllRound)) {
       arc = {0.0, 360.0};
       cuts.angles[0] = 0.0;
       cuts.angles[1] = 360.0;
     }
 
     OrderCutAngles(circle, arc, region.tolerance, region.cornerLimit, cuts);
-    for (int k = 0; k + 1 < cuts.count; ++k) {
-      double from = cuts.angles[k];
-      double to = cuts.angles[k + 1];
-      // A piece from an angle to itself is never written; where it lies
-      // need not be found.
-      if (from == to)
-        continue;
-      if (LocateArcPiece(circle, arc, region, from, to) != kept)
-        continue;
-      if (pieceCount == limit.capacity) {
-        ReportDroppedPiece(out.console, limit);
-        continue;
-      }
-      pieces[pieceCount++] = {from, to};
-    }
-
-    // Outside parts that meet at 0° become one arc in the first position.
-    if (pieceCount >= 2 && pieces[0].start == 0.0 && pieces[pieceCount - 1].end == 360.0) {
-      pieces[0].start = pieces[pieceCount - 1].start;
-      --pieceCount;
-    }
+    const ArcPieceLocation kept =
+        out.keptSide == Location::Inside ? ArcPieceLocation::Inside : ArcPieceLocation::Outside;
+    KeepArcPieces(
+        cuts, kept, ArcPieceLimit(region.cornerLimit), out.console,
+        [&](double from, double to) { return LocateArcPiece(circle, arc, region, from, to); },
+        pieces);
   }
 
-  if (pieceCount == 0)
-    return;
-  RecordText text(out.output, static_cast<std::size_t>(pieceCount) * kMaxArcTextLength);
-  for (int p = 0; p < pieceCount; ++p) {
-    PutZLine(text, out.latchedZ);
-    PutCircleRecord(text, circle, pieces[p].start, pieces[p].end, tilt);
-  }
+  WriteArcPieces(circle, pieces, tilt, out);
 }
 
 }  // namespace kageo

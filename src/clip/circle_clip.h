@@ -1,11 +1,12 @@
 // Cutting circles and circular arcs at the region's boundary; ellipses pass
-// unchanged.
+// unchanged unless -l cuts them (ellipse_clip.h), with the steps shared here.
 #ifndef KAGEO_CLIP_CIRCLE_CLIP_H_
 #define KAGEO_CLIP_CIRCLE_CLIP_H_
 
 #include <iosfwd>
 
 #include "clip/figure_output.h"
+#include "common/text_sink.h"
 #include "region/erase_region.h"
 #include "region/kernel.h"
 
@@ -76,6 +77,55 @@ void ClipCircleRecord(const CircleRecord& circle,
 // 360 or more and an end above 360, and 0 to 0 made the full circle.
 ArcBounds NormaliseArc(double startAngle, double endAngle, double tilt);
 
+// The same with nothing added: an ellipse's tilt stays as read and turns its
+// frame, not its angles.
+ArcBounds NormaliseArcAngles(double startAngle, double endAngle);
+
+// True when angle lies on the arc from start to end: strictly between them,
+// or, for an arc through 0° or one whose ends coincide, from 0 (included) up
+// to the end or from beyond the start up to 360 (included).
+bool IsOnArc(double angle, double start, double end);
+
+// True when the angles as read lie a whole number of turns apart, none
+// included: such a record is a whole turn even when a tilt rounds its
+// normalised ends apart (0 to 360 tilted by 33.3333333 ends at
+// 33.33333329999999).
+bool IsWholeTurnAsRead(double startAngle, double endAngle);
+
+// For an arc on which no edge's crossing was recorded: true when it is a
+// whole turn that no edge cuts. Ends that coincide make a whole turn, whose
+// crossings were looked for all round. Ends rounded apart from a whole turn
+// as read leave a sliver (or all but a sliver) on which crossings were looked
+// for, and a tilt that is not a number leaves no arc at all, so the figure is
+// probed again all round (strictly between 0 and 360) by collect(full circle,
+// cuts); one that an edge cuts keeps the arc it was clipped as.
+template <typename Collect>
+bool IsUncutWholeTurn(double startAsRead, double endAsRead, const ArcBounds& arc, Collect collect) {
+  if (arc.startAngle == arc.endAngle)
+    return true;
+  if (!IsWholeTurnAsRead(startAsRead, endAsRead))
+    return false;
+  const ArcBounds fullCircle{0.0, 360.0};
+  ArcCuts probe;
+  probe.Append(fullCircle.startAngle);
+  probe.Append(fullCircle.endAngle);
+  collect(fullCircle, probe);
+  return probe.count == 2;
+}
+
+// Where a circle meets the whole line through an edge, before the edge's box
+// is asked: none, or two points (a tangent point twice).
+struct LineCrossings {
+  int count = 0;
+  Point points[2];
+};
+
+// The circle's crossings with the line from `from` to `to` by the formulas
+// CollectCircleCuts uses, one edge at a time and with the edge's terms
+// computed here: for an ellipse, whose edges are taken into its own frame
+// for every record.
+LineCrossings CrossCircleWithLine(Point from, Point to, double cx, double cy, double r);
+
 // Appends the angle of every crossing of the circle with the region's edges
 // that lies on its edge and on the arc.
 void CollectCircleCuts(const CircleRecord& circle,
@@ -86,11 +136,17 @@ void CollectCircleCuts(const CircleRecord& circle,
 // Sorts the angles (capped at MaxCutAngles of the limit, 20 for nine
 // corners), removes angles within the angular tolerance of a kept earlier
 // one, and appends the smallest angle again unless the arc is the full circle.
+// The angular tolerance is taken at the circle's radius.
 void OrderCutAngles(const CircleRecord& circle,
                     const ArcBounds& arc,
                     double tolerance,
                     CornerLimit limit,
                     ArcCuts& cuts);
+
+// The same with the angular tolerance taken at the given radius (an
+// ellipse's larger semi-axis).
+void OrderCutAnglesAtRadius(
+    double radius, const ArcBounds& arc, double tolerance, CornerLimit limit, ArcCuts& cuts);
 
 enum class ArcPieceLocation { Outside, Inside, OffArc };
 std::ostream& operator<<(std::ostream& os, ArcPieceLocation location);
@@ -103,6 +159,64 @@ ArcPieceLocation LocateArcPiece(const CircleRecord& circle,
                                 const EraseRegion& region,
                                 double from,
                                 double to);
+
+// The middle angle of the piece from `from` to `to`, counter-clockwise:
+// across 0° when to is not above from.
+double MiddleAngle(double from, double to);
+
+struct ArcPiece {
+  double start;
+  double end;
+};
+
+// The pieces of one figure that are written, in order.
+struct ArcPieces {
+  ArcPiece pieces[kManyCornerArcPieceLimit.capacity];
+  int count = 0;
+};
+
+// Takes the pieces of the ordered cuts that lie on the kept side, as
+// locate(from, to) finds them, up to the limit (a further kept piece prints
+// "error oline=%d"), and joins the last kept piece to the first when they
+// meet at 0°.
+template <typename Locate>
+void KeepArcPieces(const ArcCuts& cuts,
+                   ArcPieceLocation kept,
+                   PieceLimit limit,
+                   TextSink& console,
+                   Locate locate,
+                   ArcPieces& out) {
+  out.count = 0;
+  for (int k = 0; k + 1 < cuts.count; ++k) {
+    double from = cuts.angles[k];
+    double to = cuts.angles[k + 1];
+    // A piece from an angle to itself is never written; where it lies
+    // need not be found.
+    if (from == to)
+      continue;
+    if (locate(from, to) != kept)
+      continue;
+    if (out.count == limit.capacity) {
+      ReportDroppedPiece(console, limit);
+      continue;
+    }
+    out.pieces[out.count++] = {from, to};
+  }
+
+  // Outside parts that meet at 0° become one arc in the first position.
+  if (out.count >= 2 && out.pieces[0].start == 0.0 && out.pieces[out.count - 1].end == 360.0) {
+    out.pieces[0].start = out.pieces[out.count - 1].start;
+    --out.count;
+  }
+}
+
+// Writes each piece as a ci record after its z line: centre, radius, the
+// piece's angles, the record's ratio and the given tilt; a whole round
+// circle untilted in the three-number form.
+void WriteArcPieces(const CircleRecord& circle,
+                    const ArcPieces& pieces,
+                    double tilt,
+                    const FigureOutput& out);
 
 }  // namespace kageo
 

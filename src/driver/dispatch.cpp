@@ -5,6 +5,7 @@
 #include <string>
 
 #include "clip/circle_clip.h"
+#include "clip/ellipse_clip.h"
 #include "clip/figure_output.h"
 #include "common/numbers.h"
 #include "driver/figure_handlers.h"
@@ -129,6 +130,8 @@ void HandleCircle(std::string_view record,
   // Centre and radius are needed; the rest keep their defaults.
   if (!ReadCircleNumbers(record, circle))
     return WriteBack(record, out);
+  if (options.cutEllipses && IsCutEllipse(circle))
+    return ClipEllipseRecord(circle, state.region, state.arcCuts, out);
   ClipCircleRecord(circle, state.region, state.arcCuts, out);
 }
 

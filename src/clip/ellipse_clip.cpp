@@ -1,0 +1,124 @@
+#include "clip/ellipse_clip.h"
+
+#include <cmath>
+
+#include "clip/angles.h"
+
+namespace kageo {
+
+bool IsCutEllipse(const CircleRecord& circle) {
+  double k = circle.ratio;
+  return std::isfinite(k) && k > 0.0 && k != 1.0;
+}
+
+Point EllipseFrame::ToFrame(Point p) const {
+  double dx = p.x - cx;
+  double dy = p.y - cy;
+  return {dx * cs + dy * sn, (dy * cs - dx * sn) / ratio};
+}
+
+Point EllipseFrame::ToDrawing(Point q) const {
+  double kw = ratio * q.y;
+  return {cx + (q.x * cs - kw * sn), cy + (q.x * sn + kw * cs)};
+}
+
+EllipseFrame FrameOf(const CircleRecord& ellipse) {
+  double turn = (Pi() * ellipse.tilt) / 180.0;
+  return {ellipse.centreX, ellipse.centreY, ellipse.ratio, std::cos(turn), std::sin(turn)};
+}
+
+void CollectEllipseCuts(const CircleRecord& ellipse,
+                        const ArcBounds& arc,
+                        const EraseRegion& region,
+                        ArcCuts& cuts) {
+  // A radius of 0 is a point, which no edge cuts.
+  if (ellipse.radius == 0.0)
+    return;
+  const EllipseFrame frame = FrameOf(ellipse);
+  const double pi = Pi();
+  for (const RegionEdge& edge : region.edges) {
+    // In the frame the ellipse is the circle of radius r about the origin;
+    // the edge's box is asked in the drawing.
+    LineCrossings crossings = CrossCircleWithLine(frame.ToFrame(edge.from), frame.ToFrame(edge.to),
+                                                  0.0, 0.0, ellipse.radius);
+    for (int c = 0; c < crossings.count; ++c) {
+      Point q = crossings.points[c];
+      if (!edge.cutBox.Contains(frame.ToDrawing(q)))
+        continue;
+      // The centre has no angle.
+      if (q.x == 0.0 && q.y == 0.0)
+        continue;
+      double a = (std::atan2(q.y, q.x) * 180.0) / pi;
+      if (a < 0.0)
+        a = a + 360.0;
+      if (!IsOnArc(a, arc.startAngle, arc.endAngle))
+        continue;
+      cuts.Append(a);
+    }
+  }
+}
+
+ArcPieceLocation LocateEllipsePiece(const CircleRecord& ellipse,
+                                    const ArcBounds& arc,
+                                    const EraseRegion& region,
+                                    double from,
+                                    double to) {
+  double m = MiddleAngle(from, to);
+  if (!IsOnArc(m, arc.startAngle, arc.endAngle))
+    return ArcPieceLocation::OffArc;
+  const EllipseFrame frame = FrameOf(ellipse);
+  double turn = (Pi() * m) / 180.0;
+  double u = ellipse.radius * std::cos(turn);
+  double w = (ellipse.radius * ellipse.ratio) * std::sin(turn);
+  Point query{ellipse.centreX + (u * frame.cs - w * frame.sn),
+              ellipse.centreY + (u * frame.sn + w * frame.cs)};
+  return LocatePoint(region, query) == Location::Inside ? ArcPieceLocation::Inside
+                                                        : ArcPieceLocation::Outside;
+}
+
+void ClipEllipseRecord(const CircleRecord& ellipse,
+                       const EraseRegion& region,
+                       ArcCuts& cuts,
+                       const FigureOutput& out) {
+  ArcBounds arc = NormaliseArcAngles(ellipse.startAngle, ellipse.endAngle);
+  cuts.count = 0;
+  cuts.Append(arc.startAngle);
+  cuts.Append(arc.endAngle);
+  CollectEllipseCuts(ellipse, arc, region, cuts);
+
+  // A whole turn that no edge cuts is the whole ellipse.
+  auto collectAllRound = [&](const ArcBounds& fullCircle, ArcCuts& probe) {
+    CollectEllipseCuts(ellipse, fullCircle, region, probe);
+  };
+  if (!arc.IsFullCircle() && cuts.count == 2 &&
+      IsUncutWholeTurn(ellipse.startAngle, ellipse.endAngle, arc, collectAllRound)) {
+    arc = {0.0, 360.0};
+    cuts.angles[0] = 0.0;
+    cuts.angles[1] = 360.0;
+  }
+
+  // The angular tolerance is taken at the larger semi-axis, where the
+  // ellipse runs fastest: there it never merges cuts farther apart than the
+  // tolerance, while at the smaller one a very flat ellipse would have all
+  // its cuts merged and be erased whole.
+  double larger = ellipse.ratio > 1.0 ? ellipse.radius * ellipse.ratio : ellipse.radius;
+  OrderCutAnglesAtRadius(larger, arc, region.tolerance, region.cornerLimit, cuts);
+
+  ArcPieces pieces;
+  const ArcPieceLocation kept =
+      out.keptSide == Location::Inside ? ArcPieceLocation::Inside : ArcPieceLocation::Outside;
+  KeepArcPieces(
+      cuts, kept, ArcPieceLimit(region.cornerLimit), out.console,
+      [&](double from, double to) { return LocateEllipsePiece(ellipse, arc, region, from, to); },
+      pieces);
+
+  // Kept whole: the one piece spans the normalised arc, and the record goes
+  // back with its angles as read.
+  if (pieces.count == 1 && pieces.pieces[0].start == arc.startAngle &&
+      pieces.pieces[0].end == arc.endAngle) {
+    pieces.pieces[0] = {ellipse.startAngle, ellipse.endAngle};
+  }
+  WriteArcPieces(ellipse, pieces, ellipse.tilt, out);
+}
+
+}  // namespace kageo
