@@ -15,7 +15,10 @@ twice, as generated but with the erase key set to colour 32767 and line type 9
 with a marker record "lx~~N~~" before every record, which is copied unchanged
 and tells which record every output line comes from; the second run adds -o.
 Figures before the first comment record and records whose numbers do not
-convert are copied alike by both runs; ellipses are written alike by both.
+convert are copied alike by both runs; ellipses are written alike by both,
+unless the runs have -l: then every ellipse (a finite ratio above 0 and not
+1) is split as a circle is, into arcs of parametric angles that one run or
+the other writes.
 
 Against a binary that does not know -o yet the run is skipped (exit status
 77); against one that predates the whole-turn rule for tilted circles, circles
@@ -176,7 +179,7 @@ def angle(text):
     return "0.000000e+00" if text == b"3.600000e+02" else text.decode()
 
 
-def check_circle(rec, written, tolerance):
+def check_circle(rec, written, tolerance, ellipses=False):
     """The arcs of both runs: no arc twice, each start the end of at most one
     other, all joined into one chain or ring; a whole circle stands alone.
     An arc whose start and end print alike (360 and 0 alike), other than a
@@ -187,7 +190,9 @@ def check_circle(rec, written, tolerance):
     if not written:
         finite = all(math.isfinite(v) for v in (cx, cy, r, start, end, tilt))
         turn = abs(math.fmod(end - start, 360)) if finite else 0
-        small = r == 0 or 180 * tolerance / (math.pi * abs(r)) > min(turn, 360 - turn)
+        # An ellipse's angular tolerance is taken at its larger semi-axis.
+        reach = r * ratio if ellipses and is_ellipse(ratio) and ratio > 1 else r
+        small = reach == 0 or 180 * tolerance / (math.pi * abs(reach)) > min(turn, 360 - turn)
         return None if not finite or small else "no arc in either run"
     edges, whole = [], 0
     for p in written:
@@ -204,6 +209,11 @@ def check_circle(rec, written, tolerance):
     return chain(edges, directed=True) if edges else None
 
 
+def is_ellipse(ratio):
+    """What -l cuts as an ellipse."""
+    return math.isfinite(ratio) and ratio > 0 and ratio != 1
+
+
 def whole_turn_as_read(rec):
     n, (cx, cy, r, start, end, ratio, tilt) = numbers(rec[2:], 7, [0, 0, 0, 0, 360, 1, 0])
     turns = end - start
@@ -213,6 +223,7 @@ def whole_turn_as_read(rec):
 def check_file(seed):
     data, args = differential.generate(seed)
     args = [a for a in args if a[1:2].lower() not in (b"o", b"e")] + [NO_KEY]
+    ellipses = any(a[1:2].lower() == b"l" for a in args)
     records = records_of(data)
     marked_data = marked(records)
     erased = segments(RUNNER(marked_data, args)["files"].get("jwc_temp.txt", b""))
@@ -238,7 +249,7 @@ def check_file(seed):
         count = 7 if kind == b"ci" else need
         converted, values = numbers(tail, count, [0, 0, 0, 0, 360, 1, 0][:count])
         copied = pending or converted < need
-        ellipse = kind == b"ci" and 0 < values[5] < 1
+        ellipse = kind == b"ci" and 0 < values[5] < 1 and not ellipses
         if copied or ellipse:
             if a != b:
                 problems.append("record %d (%r) written differently, although not clipped" % (i, rec[:20]))
@@ -254,7 +265,7 @@ def check_file(seed):
             problem = None
             if set(pieces(a, b"ci")) & set(pieces(b, b"ci")):
                 problem = "an arc in both runs"
-            problem = problem or check_circle(rec, pieces(a, b"ci") + pieces(b, b"ci"), tolerance)
+            problem = problem or check_circle(rec, pieces(a, b"ci") + pieces(b, b"ci"), tolerance, ellipses)
         else:
             prefix = b"pt" if kind == b"pt" else rec
             count = len(pieces(a, prefix)) + len(pieces(b, prefix))
@@ -283,6 +294,9 @@ def main():
         runner = os.path.abspath(target)
         if not differential.knows_modes(runner):
             print("the binary does not know -o yet: %s skipped" % selection)
+            return SKIPPED
+        if differential.needs_ellipses(extra) and not differential.knows_ellipses(runner):
+            print("the binary does not know -l yet: %s skipped" % selection)
             return SKIPPED
         whole_turn = differential.knows_whole_turn(runner)
         if not whole_turn:

@@ -2,9 +2,10 @@
 
 run_model(input_bytes, args) -> dict(files={name: bytes}, stdout=bytes, stderr=bytes, rc=int)
 
-Two opt-in modes: -m (up to 99 corners, corner records
-hpN+ with any spelling of N that "%d" reads) and -o (keep the inside, lose
-the outside); they combine.
+Three opt-in modes: -m (up to 99 corners, corner records
+hpN+ with any spelling of N that "%d" reads), -o (keep the inside, lose
+the outside) and -l (ellipses and elliptic arcs are cut too, in the frame
+in which the ellipse is a circle about the origin); they combine.
 """
 import ctypes
 import math
@@ -120,6 +121,7 @@ class Run:
         self.keyT = 0
         self.manyCorners = False    # -m: up to 99 corners, no nine-corner tables
         self.eraseOutside = False   # -o: keep the inside, lose the outside
+        self.cutEllipses = False    # -l: ellipses are cut as well
         self.wholeTurnAsRead = True
         for a in args:
             if a[:1] in (b"-", b"/"):
@@ -176,6 +178,8 @@ class Run:
             self.manyCorners = True
         elif letter == b"o":
             self.eraseOutside = True
+        elif letter == b"l":
+            self.cutEllipses = True
         else:
             self.stderr += b"\nIllegal Option.\n"
 
@@ -484,6 +488,10 @@ class Run:
         return uncut
 
     def clip_circle(self, start, end):
+        k = self.ratio
+        if self.cutEllipses and math.isfinite(k) and k > 0 and k != 1:
+            self.clip_ellipse(start, end)
+            return
         if 0 < self.ratio < 1:
             self.write_ci(start, end, self.ratio, self.tilt)
             return
@@ -568,6 +576,178 @@ class Run:
             table.pop()
         for s, e in table:
             self.write_ci(s, e, self.ratio, self.tilt)
+
+    # ------------------------------------------------------------ ellipses (-l)
+    def ellipse_frame(self):
+        turn = fdiv(PI * self.tilt, 180)
+        return c_cos(turn), c_sin(turn)
+
+    def ellipse_cuts(self, S, E):
+        """The parametric angles at which the region's edges cut the ellipse,
+        appended from slot ns on: every vertex goes into the frame where the
+        ellipse is the circle of radius r about the origin, the circle's
+        formulas run there, and each candidate comes back into the drawing
+        for the box test."""
+        if self.r == 0:
+            return
+        cs, sn = self.ellipse_frame()
+        cx, cy, k, r, t = self.cx, self.cy, self.ratio, self.r, self.tol
+        PX, PY = self.PX, self.PY
+
+        def to_frame(x, y):
+            dx = x - cx
+            dy = y - cy
+            return dx * cs + dy * sn, fdiv(dy * cs - dx * sn, k)
+
+        def candidate(i, j, u, w):
+            x = cx + (u * cs - (k * w) * sn)
+            y = cy + (u * sn + (k * w) * cs)
+            okx = (PX[i] - t < x and x < PX[j] + t) or (PX[j] - t < x and x < PX[i] + t)
+            oky = (PY[i] - t < y and y < PY[j] + t) or (PY[j] - t < y and y < PY[i] + t)
+            if not (okx and oky):
+                return
+            if u == 0 and w == 0:
+                return
+            a = fdiv(c_atan2(w, u) * 180, PI)
+            if a < 0:
+                a = a + 360
+            if S < E:
+                ok = S < a < E
+            else:
+                ok = (0 <= a < E) or (S < a <= 360)
+            if ok:
+                self.CX[self.ns] = a
+                self.ns += 1
+
+        for i, j in self.edges():
+            ui, wi = to_frame(PX[i], PY[i])
+            uj, wj = to_frame(PX[j], PY[j])
+            if ui == uj:
+                u = ui
+                D = -u * u - 0.0 * 0.0 + r * r + 2 * u * 0.0
+                if D >= 0:
+                    s = c_sqrt(D)
+                    candidate(i, j, u, 0.0 + s)
+                    candidate(i, j, u, 0.0 - s)
+                continue
+            m = fdiv(wi - wj, ui - uj)
+            b = wi - m * ui
+            A = 1 + m * m
+            p = fdiv(m * b - 0.0 - m * 0.0, A)
+            q = fdiv(0.0 * 0.0 + b * b + 0.0 * 0.0 - r * r - 2 * b * 0.0, A)
+            if p * p >= q:
+                s = c_sqrt(p * p - q)
+                u = -p + s
+                candidate(i, j, u, m * u + b)
+                u = -p - s
+                candidate(i, j, u, m * u + b)
+
+    def clip_ellipse(self, start, end):
+        """-l: a ci record whose ratio k is finite, above 0 and not 1."""
+        as_read = (start, end)
+        turns = end - start
+        whole = math.isfinite(turns) and c_fmod(turns, 360) == 0
+
+        def fold(a):
+            if a < 0 or a >= 720:
+                a = c_fmod(a, 360)
+                if a < 0:
+                    a = a + 360
+                if a == 0:
+                    a = 0.0
+            return a
+        # The tilt is not added: it turns the frame and goes with every piece.
+        start = fold(start)
+        end = fold(end)
+        if start >= 360:
+            start -= 360
+        if end > 360:
+            end -= 360
+        if start == 0 and end == 0:
+            end = 360.0
+        AS, AE = start, end
+        self.CX[1], self.CX[2] = AS, AE
+        self.ns = 3
+        self.ellipse_cuts(AS, AE)
+        if self.ns == 3 and not (AS == 0 and AE == 360):
+            uncut = AS == AE
+            if not uncut and whole:
+                self.ns = 3
+                self.CX[1], self.CX[2] = 0.0, 360.0
+                self.ellipse_cuts(0.0, 360.0)
+                uncut = self.ns == 3
+                self.ns = 3
+                self.CX[1], self.CX[2] = AS, AE
+            if uncut:
+                AS, AE = 0.0, 360.0
+                self.CX[1], self.CX[2] = AS, AE
+        ang = self.CX
+        if self.ns >= 21 and not self.manyCorners:
+            self.ns = 21
+        cnt = self.ns - 1
+        for a in range(2, cnt + 1):
+            v = ang[a]
+            b = a - 1
+            while b >= 1 and ang[b] > v:
+                ang[b + 1] = ang[b]
+                b -= 1
+            ang[b + 1] = v
+        # The angular tolerance at the larger semi-axis.
+        t = self.tol
+        R = self.r * self.ratio if self.ratio > 1 else self.r
+        T = 0.0 if R == 0 else fdiv(32400 * (t * t), (R * R) * (PI * PI))
+        ns = cnt + 1
+        a = 1
+        while a < ns - 1:
+            d = a + 1
+            while d < ns:
+                df = ang[a] - ang[d]
+                if df * df < T:
+                    for kk in range(d, ns - 1):
+                        ang[kk] = ang[kk + 1]
+                    ns -= 1
+                else:
+                    d += 1
+            a += 1
+        if not (AS == 0 and AE == 360):
+            ang[ns] = ang[1]
+            ns += 1
+        table = []
+        for kk in range(1, ns - 1):
+            st = self.ellipse_piece_status(ang[kk], ang[kk + 1], AS, AE)
+            if st != 5 and self.kept(st) and ang[kk] != ang[kk + 1]:
+                if len(table) >= 26 and not self.manyCorners:
+                    self.stdout += b"error oline=%d\n" % 28
+                    continue
+                table.append([ang[kk], ang[kk + 1]])
+        if len(table) >= 2 and table[0][0] == 0 and table[-1][1] == 360:
+            table[0][0] = table[-1][0]
+            table.pop()
+        if len(table) == 1 and table[0] == [AS, AE]:
+            # Kept whole: written as without -l, with the values as read.
+            table = [list(as_read)]
+        for s, e in table:
+            self.write_ci(s, e, self.ratio, self.tilt)
+
+    def ellipse_piece_status(self, a, b, S, E):
+        if a < b:
+            m = fdiv(a + b, 2)
+        else:
+            m = fdiv(a + b + 360, 2)
+            if m > 360:
+                m = m - 360
+        if S < E:
+            on = S < m < E
+        else:
+            on = (0 <= m < E) or (S < m <= 360)
+        if not on:
+            return 5
+        cs, sn = self.ellipse_frame()
+        u = self.r * c_cos(fdiv(PI * m, 180))
+        w = (self.r * self.ratio) * c_sin(fdiv(PI * m, 180))
+        self.PX[QUERY] = self.cx + (u * cs - w * sn)
+        self.PY[QUERY] = self.cy + (u * sn + w * cs)
+        return self.point_inside()
 
     def arc_piece_status(self, a, b, S, E):
         if a < b:
