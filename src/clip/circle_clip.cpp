@@ -120,8 +120,11 @@ ArcBounds NormaliseArcAngles(double startAngle, double endAngle) {
   return {start, end};
 }
 
-LineCrossings CrossCircleWithLine(Point from, Point to, double cx, double cy, double r) {
+LineCrossings CrossCircleWithLine(Point centre, double radius, Point from, Point to) {
   LineCrossings crossings;
+  double cx = centre.x;
+  double cy = centre.y;
+  double r = radius;
   if (from.x == to.x) {
     double x = from.x;
     double d = -x * x - cx * cx + r * r + 2.0 * x * cx;

@@ -120,11 +120,11 @@ struct LineCrossings {
   Point points[2];
 };
 
-// The circle's crossings with the line from `from` to `to` by the formulas
-// CollectCircleCuts uses, one edge at a time and with the edge's terms
-// computed here: for an ellipse, whose edges are taken into its own frame
-// for every record.
-LineCrossings CrossCircleWithLine(Point from, Point to, double cx, double cy, double r);
+// The crossings of the circle about centre with the line through from and
+// to, by the formulas CollectCircleCuts uses, one line at a time and with
+// the line's terms computed here: for an ellipse, whose edges are taken into
+// its own frame for every record.
+LineCrossings CrossCircleWithLine(Point centre, double radius, Point from, Point to);
 
 // Appends the angle of every crossing of the circle with the region's edges
 // that lies on its edge and on the arc.

@@ -39,8 +39,8 @@ void CollectEllipseCuts(const CircleRecord& ellipse,
   for (const RegionEdge& edge : region.edges) {
     // In the frame the ellipse is the circle of radius r about the origin;
     // the edge's box is asked in the drawing.
-    LineCrossings crossings = CrossCircleWithLine(frame.ToFrame(edge.from), frame.ToFrame(edge.to),
-                                                  0.0, 0.0, ellipse.radius);
+    LineCrossings crossings = CrossCircleWithLine({0.0, 0.0}, ellipse.radius,
+                                                  frame.ToFrame(edge.from), frame.ToFrame(edge.to));
     for (int c = 0; c < crossings.count; ++c) {
       Point q = crossings.points[c];
       if (!edge.cutBox.Contains(frame.ToDrawing(q)))
