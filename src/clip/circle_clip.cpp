@@ -104,49 +104,81 @@ bool IsWholeTurnAsRead(double startAngle, double endAngle) {
   return std::isfinite(span) && std::fmod(span, 360.0) == 0.0;
 }
 
-ArcBounds NormaliseArc(double startAngle, double endAngle, double tilt) {
-  return NormaliseArcAngles(startAngle + tilt, endAngle + tilt);
-}
+namespace {
 
-ArcBounds NormaliseArcAngles(double startAngle, double endAngle) {
-  double start = FoldWholeTurns(startAngle);
-  double end = FoldWholeTurns(endAngle);
+// The normal form of an arc whose ends are start and end, read as
+// startAsRead and endAsRead: out-of-range angles by whole turns into
+// [0, 360), one turn off a start of 360 or more and an end above 360, 0 to 0
+// made the full circle. A rounding of the ends (by a tilt added to them) may
+// part the ends of a whole turn as read (0 to 360 tilted by 33.3333333 ends
+// at 33.33333329999999): it stays a whole turn, from its start round to its
+// start.
+ArcBounds NormaliseEnds(double startAsRead, double endAsRead, double start, double end) {
+  start = FoldWholeTurns(start);
+  end = FoldWholeTurns(end);
   if (start >= 360.0)
     start = start - 360.0;
   if (end > 360.0)
     end = end - 360.0;
   if (start == 0.0 && end == 0.0)
     end = 360.0;
-  return {start, end};
+  ArcBounds arc{start, end};
+  if (IsWholeTurnAsRead(startAsRead, endAsRead) && !arc.IsFullCircle())
+    arc.endAngle = arc.startAngle;
+  return arc;
+}
+
+}  // namespace
+
+ArcBounds NormaliseArc(double startAngle, double endAngle, double tilt) {
+  return NormaliseEnds(startAngle, endAngle, startAngle + tilt, endAngle + tilt);
+}
+
+ArcBounds NormaliseArcAngles(double startAngle, double endAngle) {
+  return NormaliseEnds(startAngle, endAngle, startAngle, endAngle);
+}
+
+bool IsUncutWholeTurn(const ArcBounds& arc, double startAsRead, double endAsRead) {
+  return !arc.IsFullCircle() &&
+         (arc.startAngle == arc.endAngle || IsWholeTurnAsRead(startAsRead, endAsRead));
 }
 
 LineCrossings CrossCircleWithLine(Point centre, double radius, Point from, Point to) {
   LineCrossings crossings;
-  double cx = centre.x;
-  double cy = centre.y;
   double r = radius;
   if (from.x == to.x) {
     double x = from.x;
+    double cx = centre.x;
     double d = -x * x - cx * cx + r * r + 2.0 * x * cx;
     if (d >= 0.0) {
       double root = std::sqrt(d);
-      crossings.points[0] = {x, cy + root};
-      crossings.points[1] = {x, cy - root};
+      crossings.points[0] = {x, centre.y + root};
+      crossings.points[1] = {x, centre.y - root};
       crossings.count = 2;
     }
     return crossings;
   }
-  double m = (from.y - to.y) / (from.x - to.x);
-  double b = from.y - m * from.x;
+  // A steep line is solved for y: its slope in x over y stays small, where
+  // the slope in y over x would leave r² only in the last bits of b².
+  bool steep = std::fabs(from.x - to.x) < std::fabs(from.y - to.y);
+  // The solved coordinate is v, the other u: the line is u = m·v + b.
+  auto solved = [steep](Point p) { return steep ? p.y : p.x; };
+  auto other = [steep](Point p) { return steep ? p.x : p.y; };
+  double m = (other(from) - other(to)) / (solved(from) - solved(to));
+  double b = other(from) - m * solved(from);
+  double cu = other(centre);
+  double cv = solved(centre);
   double a = 1.0 + m * m;
-  double p = (m * b - cx - m * cy) / a;
-  double q = (cy * cy + b * b + cx * cx - r * r - 2.0 * b * cy) / a;
+  double p = (m * b - cv - m * cu) / a;
+  double q = (cu * cu + b * b + cv * cv - r * r - 2.0 * b * cu) / a;
   if (p * p >= q) {
     double s = std::sqrt(p * p - q);
-    double x1 = -p + s;
-    double x2 = -p - s;
-    crossings.points[0] = {x1, m * x1 + b};
-    crossings.points[1] = {x2, m * x2 + b};
+    double v1 = -p + s;
+    double v2 = -p - s;
+    double u1 = m * v1 + b;
+    double u2 = m * v2 + b;
+    crossings.points[0] = steep ? Point{u1, v1} : Point{v1, u1};
+    crossings.points[1] = steep ? Point{u2, v2} : Point{v2, u2};
     crossings.count = 2;
   }
   return crossings;
@@ -236,6 +268,27 @@ inline void CollectPairCuts(const EdgePair& pair,
   }
 }
 
+// True for an edge that is not vertical and rises more than it runs: the
+// circle's crossings with it are solved for y.
+bool IsSteep(const RegionEdge& edge) {
+  return !edge.vertical && std::fabs(edge.from.x - edge.to.x) < std::fabs(edge.from.y - edge.to.y);
+}
+
+// One edge's crossings, taken when strictly within its box widened by the
+// tolerance.
+void CollectEdgeCuts(const RegionEdge& edge,
+                     const CircleRecord& circle,
+                     const CircleTerms& terms,
+                     const ArcBounds& arc,
+                     ArcCuts& cuts) {
+  LineCrossings crossings =
+      CrossCircleWithLine({circle.centreX, circle.centreY}, circle.radius, edge.from, edge.to);
+  for (int c = 0; c < crossings.count; ++c) {
+    if (edge.cutBox.Contains(crossings.points[c]))
+      RecordAngle(terms, arc, crossings.points[c].x, crossings.points[c].y, cuts);
+  }
+}
+
 }  // namespace
 
 void CollectCircleCuts(const CircleRecord& circle,
@@ -245,11 +298,19 @@ void CollectCircleCuts(const CircleRecord& circle,
   CircleTerms terms = TermsOf(circle);
   const CircleLanes lanes{Splat(terms.cx), Splat(terms.cy), Splat(terms.cxSquared),
                           Splat(terms.cySquared), Splat(terms.rSquared)};
-  for (const EdgePair& pair : region.edgePairs) {
-    if (pair.vertical[0] == 0 && pair.vertical[1] == 0)
+  const std::size_t edgeCount = region.edges.size();
+  for (std::size_t k = 0; k < region.edgePairs.size(); ++k) {
+    const EdgePair& pair = region.edgePairs[k];
+    std::size_t first = 2 * k;
+    std::size_t last = first + 1 < edgeCount ? first + 1 : first;
+    if (IsSteep(region.edges[first]) || IsSteep(region.edges[last])) {
+      for (std::size_t e = first; e <= last; ++e)
+        CollectEdgeCuts(region.edges[e], circle, terms, arc, cuts);
+    } else if (pair.vertical[0] == 0 && pair.vertical[1] == 0) {
       CollectPairCuts<false>(pair, lanes, terms, arc, cuts);
-    else
+    } else {
       CollectPairCuts<true>(pair, lanes, terms, arc, cuts);
+    }
   }
 }
 
@@ -345,16 +406,17 @@ void ClipCircleRecord(const CircleRecord& circle,
     cuts.count = 0;
     cuts.Append(arc.startAngle);
     cuts.Append(arc.endAngle);
-    CollectCircleCuts(circle, arc, region, cuts);
+    // A circle of radius 0 is its centre: no edge cuts it, and it is kept or
+    // erased whole by where the centre lies.
+    if (circle.radius != 0.0)
+      CollectCircleCuts(circle, arc, region, cuts);
 
     // A whole turn that no edge cuts is the full circle, so that a tilted
     // circle (0 to 360 tilted by 45 is 45 to 45) is kept or erased whole
-    // instead of vanishing.
-    auto collectAllRound = [&](const ArcBounds& fullCircle, ArcCuts& probe) {
-      CollectCircleCuts(circle, fullCircle, region, probe);
-    };
-    if (!arc.IsFullCircle() && cuts.count == 2 &&
-        IsUncutWholeTurn(circle.startAngle, circle.endAngle, arc, collectAllRound)) {
+    // instead of vanishing; so is an arc whose ends coincide. A whole turn
+    // as read whose ends are not numbers lies nowhere on its arc, so nothing
+    // cuts it.
+    if (cuts.count == 2 && IsUncutWholeTurn(arc, circle.startAngle, circle.endAngle)) {
       arc = {0.0, 360.0};
       cuts.angles[0] = 0.0;
       cuts.angles[1] = 360.0;

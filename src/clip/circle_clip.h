@@ -72,58 +72,52 @@ void ClipCircleRecord(const CircleRecord& circle,
                       ArcCuts& cuts,
                       const FigureOutput& out);
 
+// True when the angles as read lie a whole number of turns apart: their
+// difference is finite and fmod(end - start, 360) is 0.
+bool IsWholeTurnAsRead(double startAngle, double endAngle);
+
 // Brings start and end into the arc's normal form with the tilt folded in:
 // out-of-range angles by whole turns into [0, 360), one turn off a start of
-// 360 or more and an end above 360, and 0 to 0 made the full circle.
+// 360 or more and an end above 360, and 0 to 0 made the full circle. Angles
+// as read a whole number of turns apart give an arc whose end is its start
+// (unless it is 0 to 360), whatever rounding the tilt brings into the ends.
 ArcBounds NormaliseArc(double startAngle, double endAngle, double tilt);
 
 // The same with nothing added: an ellipse's tilt stays as read and turns its
 // frame, not its angles.
 ArcBounds NormaliseArcAngles(double startAngle, double endAngle);
 
+// For an arc on which no edge's crossing was recorded: true when it is to be
+// the full circle instead, as a whole turn (its ends coincide, or its angles
+// as read lie whole turns apart) that is not already 0 to 360.
+bool IsUncutWholeTurn(const ArcBounds& arc, double startAsRead, double endAsRead);
+
 // True when angle lies on the arc from start to end: strictly between them,
 // or, for an arc through 0° or one whose ends coincide, from 0 (included) up
 // to the end or from beyond the start up to 360 (included).
 bool IsOnArc(double angle, double start, double end);
 
-// True when the angles as read lie a whole number of turns apart, none
-// included: such a record is a whole turn even when a tilt rounds its
-// normalised ends apart (0 to 360 tilted by 33.3333333 ends at
-// 33.33333329999999).
-bool IsWholeTurnAsRead(double startAngle, double endAngle);
-
-// For an arc on which no edge's crossing was recorded: true when it is a
-// whole turn that no edge cuts. Ends that coincide make a whole turn, whose
-// crossings were looked for all round. Ends rounded apart from a whole turn
-// as read leave a sliver (or all but a sliver) on which crossings were looked
-// for, and a tilt that is not a number leaves no arc at all, so the figure is
-// probed again all round (strictly between 0 and 360) by collect(full circle,
-// cuts); one that an edge cuts keeps the arc it was clipped as.
-template <typename Collect>
-bool IsUncutWholeTurn(double startAsRead, double endAsRead, const ArcBounds& arc, Collect collect) {
-  if (arc.startAngle == arc.endAngle)
-    return true;
-  if (!IsWholeTurnAsRead(startAsRead, endAsRead))
-    return false;
-  const ArcBounds fullCircle{0.0, 360.0};
-  ArcCuts probe;
-  probe.Append(fullCircle.startAngle);
-  probe.Append(fullCircle.endAngle);
-  collect(fullCircle, probe);
-  return probe.count == 2;
-}
-
-// Where a circle meets the whole line through an edge, before the edge's box
-// is asked: none, or two points (a tangent point twice).
+// Where a circle meets the whole line through two points, before any box
+// test: none, or two points (a tangent point twice), in the order they are
+// tried.
 struct LineCrossings {
   int count = 0;
   Point points[2];
 };
 
 // The crossings of the circle about centre with the line through from and
-// to, by the formulas CollectCircleCuts uses, one line at a time and with
-// the line's terms computed here: for an ellipse, whose edges are taken into
-// its own frame for every record.
+// to. A vertical line (from.x == to.x) at x: d = -x·x - cx·cx + r·r + 2·x·cx
+// and, when d >= 0, (x, cy + √d) then (x, cy - √d). A steep line
+// (|from.x - to.x| < |from.y - to.y|) is solved for y, x = m·y + b with
+// m = (from.x - to.x) / (from.y - to.y) and b = from.x - m·from.y. Any other
+// line is solved for x, y = m·x + b with m = (from.y - to.y) / (from.x - to.x)
+// and b = from.y - m·from.x. Either way, with the other coordinate's centre
+// u and the solved one's v: A = 1 + m·m, p = (m·b - v - m·u) / A,
+// q = (u·u + b·b + v·v - r·r - 2·b·u) / A, and when p·p >= q the roots
+// -p + √(p·p - q) then -p - √(p·p - q); every sum runs in the order written.
+// CollectCircleCuts takes the same steps over the edges' terms from set-up;
+// an ellipse takes its edges into its own frame for every record and calls
+// this with centre (0, 0).
 LineCrossings CrossCircleWithLine(Point centre, double radius, Point from, Point to);
 
 // Appends the angle of every crossing of the circle with the region's edges

@@ -66,6 +66,14 @@ TEST(NormaliseArcTest, FoldsTiltAndTurns) {
       {"negative angles folded by whole turns", -30, -400, 0, 330, 320},
       {"-360 folds to 0, not -0", -360, 90, 0, 0, 90},
       {"-720 and 0 is the full circle", -720, 0, 0, 0, 360},
+      // Angles as read a whole number of turns apart: the end is the start.
+      {"0 to 720 tilted by 12.3456789 ends at its start", 0, 720, 12.3456789, 12.3456789,
+       12.3456789},
+      {"0 to 360 tilted by 33.3333333 ends at its start", 0, 360, 33.3333333, 33.3333333,
+       33.3333333},
+      {"0.1 to 360.1 ends at its start", 0.1, 360.1, 0, 0.1, 0.1},
+      {"a whole turn that normalises to 0 to 360 stays so", 360, 720, 0, 0, 360},
+      {"-360 to 0 is the full circle", -360, 0, 0, 0, 360},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -300,6 +308,113 @@ TEST(CollectCircleCutsTest, AnglesOnTheEdgesAndTheArc) {
 
 // A sloped edge: the triangle's long edge x + y = 10 through the centre of
 // the circle (5, 5) radius 1, the root with the larger x first.
+// The crossings of a steep line, solved for y in the order of its formula:
+// m = (xi - xj) / (yi - yj), b = xi - m·yi, A = 1 + m·m,
+// p = (m·b - cy - m·cx) / A, q = (cx·cx + b·b + cy·cy - r·r - 2·b·cx) / A,
+// y = -p + √(p·p - q) then -p - √(p·p - q), x = m·y + b. The values were
+// worked out apart from kageo; the last two cases tell that order from
+// m·b - m·cx - cy, from cx·cx + cy·cy + b·b and from r·r taken off last.
+TEST(CrossCircleWithLineTest, SteepLinesAreSolvedForY) {
+  struct Case {
+    const char* name;
+    Point centre;
+    double radius;
+    Point from;
+    Point to;
+    int count;
+    Point points[2];
+  };
+  const Case cases[] = {
+      // Solved for x, this edge's slope of 2.5e10 leaves no crossing at all.
+      {"the square's edge to the corner (10.0000000004, 10)",
+       {10, 4},
+       2,
+       {10, 0},
+       {10.0000000004, 10},
+       2,
+       {{0x1.4000000020fc4p+3, 0x1.8000000000000p+2},
+        {0x1.400000000afecp+3, 0x1.0000000000000p+1}}},
+      {"the same edge the other way round",
+       {10, 4},
+       2,
+       {10.0000000004, 10},
+       {10, 0},
+       2,
+       {{0x1.4000000020fc4p+3, 0x1.8000000000000p+2},
+        {0x1.400000000afecp+3, 0x1.0000000000000p+1}}},
+      // Solved for x, both crossings would fall on the centre's height.
+      {"slope 1e5 near 1e5",
+       {100000, 100005},
+       3,
+       {100000, 100000},
+       {100000.0001, 100010},
+       2,
+       {{0x1.86a000053e2d6p+16, 0x1.86a7fffffffdep+16},
+        {0x1.86a000014f8b6p+16, 0x1.86a1fffffffdep+16}}},
+      {"slope -1e5 near 1e5",
+       {100001, 100005},
+       3,
+       {100000.0001, 100000},
+       {100000, 100010},
+       2,
+       {{0x1.86a000016c540p+16, 0x1.86a7d41450dc6p+16},
+        {0x1.86a000052165ap+16, 0x1.86a22bea5f9cap+16}}},
+      {"slope 3",
+       {1.5, 2.25},
+       1.75,
+       {0.25, -1},
+       {1.5, 2.75},
+       2,
+       {{0x1.e6b0cbc374eedp+0, 0x1.fa0931a52f665p+1},
+        {0x1.9904cedf7c888p-1, 0x1.4b0e6c9e7599cp-1}}},
+      {"a steep line that misses", {5, 5}, 1, {0, 0}, {1, 10}, 0, {}},
+      {"order of the terms, falling",
+       {-348.021, 88.706},
+       65.389,
+       {-314.602, 44.796},
+       {-309.803, 104.544},
+       2,
+       {{-0x1.32fc6900e9683p+8, 0x1.173b7e42e5097p+7},
+        {-0x1.3ba34e2453162p+8, 0x1.fe61863ce8f38p+4}}},
+      {"order of the terms, rising",
+       {595.395, 496.531},
+       38.435,
+       {595.692, 500.051},
+       {598.878, 435.307},
+       2,
+       {{0x1.28fcd1c7edcc9p+9, 0x1.0b784a3b3d15cp+9},
+        {0x1.2ae06298993ebp+9, 0x1.ca2b1c50400a6p+8}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LineCrossings crossings = CrossCircleWithLine(c.centre, c.radius, c.from, c.to);
+    ASSERT_EQ(c.count, crossings.count);
+    for (int i = 0; i < c.count; ++i) {
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(c.points[i].x),
+                std::bit_cast<std::uint64_t>(crossings.points[i].x));
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(c.points[i].y),
+                std::bit_cast<std::uint64_t>(crossings.points[i].y));
+    }
+  }
+}
+
+// A line exactly as steep as it runs long (45°) and a vertical one keep
+// their own formulas.
+TEST(CrossCircleWithLineTest, FortyFiveDegreesAndVerticalKeepTheirForms) {
+  LineCrossings diagonal = CrossCircleWithLine({0, 0}, 1, {-1, -1}, {1, 1});
+  ASSERT_EQ(2, diagonal.count);
+  double h = std::sqrt(0.5);
+  // Solved for x: x = -p + √(p·p - q) first.
+  EXPECT_DOUBLE_EQ(h, diagonal.points[0].x);
+  EXPECT_DOUBLE_EQ(-h, diagonal.points[1].x);
+  LineCrossings vertical = CrossCircleWithLine({0, 0}, 5, {3, -10}, {3, 10});
+  ASSERT_EQ(2, vertical.count);
+  EXPECT_EQ(3.0, vertical.points[0].x);
+  EXPECT_EQ(4.0, vertical.points[0].y);
+  EXPECT_EQ(3.0, vertical.points[1].x);
+  EXPECT_EQ(-4.0, vertical.points[1].y);
+}
+
 TEST(CollectCircleCutsTest, SlopedEdge) {
   EraseRegion triangle = SetUpRegion({{0, 0}, {10, 0}, {0, 10}});
   ArcCuts cuts = LoadAngles({0, 360});
@@ -353,12 +468,24 @@ TEST(ClipCircleRecordTest, WritesTheOutsideArcs) {
   roundedApart.tilt = 33.3333333;
   CircleRecord roundedApartAcross = MakeCircle(10, 5, 3);
   roundedApartAcross.tilt = 33.3333333;
-  // 0.1 to 360.1 ends at 0.10000000000002274: a sliver of an arc on which no
-  // crossing lies, although the left edge cuts the circle at 90 and 270.
+  // 0.1 to 360.1 folds its end to 0.10000000000002274, which would leave a
+  // sliver on which no crossing lies, although the left edge cuts the circle
+  // at 90 and 270.
   CircleRecord sliverAcross = MakeCircle(0, 5, 3);
   sliverAcross.startAngle = 0.1;
   sliverAcross.endAngle = 360.1;
+  // Radius 0: the centre alone decides, also on an edge.
+  CircleRecord pointArc = MakeCircle(20, 5, 0);
+  pointArc.startAngle = 30;
+  pointArc.endAngle = 60;
   const Case cases[] = {
+      {"radius 0 inside: nothing", MakeCircle(5, 5, 0), 0, ""},
+      {"radius 0 on an edge facing the reference points: nothing", MakeCircle(0, 5, 0), 0, ""},
+      {"radius 0 on a far edge: kept whole", MakeCircle(10, 5, 0), 0,
+       "ci 1.000000e+01 5.000000e+00 0.000000e+00\n"},
+      {"an arc of radius 0 outside: kept whole", pointArc, 0,
+       "ci 2.000000e+01 5.000000e+00 0.000000e+00 3.000000e+01 6.000000e+01 1.000000e+00 "
+       "0.000000e+00\n"},
       {"full circle outside: centre and radius only", MakeCircle(20, 5, 3), 0,
        "ci 2.000000e+01 5.000000e+00 3.000000e+00\n"},
       {"full circle inside: nothing", MakeCircle(5, 5, 2), 0, ""},
@@ -389,14 +516,16 @@ TEST(ClipCircleRecordTest, WritesTheOutsideArcs) {
        "0.000000e+00\n"},
       {"a whole turn as read whose ends a tilt rounds apart is kept whole", roundedApart, 0,
        "ci 2.000000e+01 5.000000e+00 3.000000e+00\n"},
-      {"such a turn that an edge cuts stays the arc it is clipped as", roundedApartAcross, 0,
+      {"such a turn that an edge cuts is split at its start", roundedApartAcross, 0,
        "ci 1.000000e+01 5.000000e+00 3.000000e+00 3.333333e+01 9.000000e+01 1.000000e+00 "
        "0.000000e+00\n"
        "ci 1.000000e+01 5.000000e+00 3.000000e+00 2.700000e+02 3.333333e+01 1.000000e+00 "
        "0.000000e+00\n"},
-      // The sliver is not made the full circle, which its one point at 180.1
-      // (outside) would keep whole across the region.
-      {"a sliver of a whole turn that an edge cuts elsewhere stays a sliver", sliverAcross, 0, ""},
+      // 0.1 to 360.1 normalises to 0.1 to 0.1000000000000227; as a whole turn
+      // it runs from 0.1 round to 0.1, and its outside half stays.
+      {"a whole turn whose ends normalise apart is cut as the whole circle", sliverAcross, 0,
+       "ci 0.000000e+00 5.000000e+00 3.000000e+00 9.000000e+01 2.700000e+02 1.000000e+00 "
+       "0.000000e+00\n"},
   };
   EraseRegion square = MakeSquare();
   for (const Case& c : cases) {
@@ -531,6 +660,22 @@ std::vector<std::uint64_t> RuleCircleCuts(const CircleRecord& circle,
         double root = std::sqrt(d);
         record(x, cy + root);
         record(x, cy - root);
+      }
+      return;
+    }
+    if (std::fabs(vi.x - vj.x) < std::fabs(vi.y - vj.y)) {
+      // Steep: solved for y.
+      double m = (vi.x - vj.x) / (vi.y - vj.y);
+      double b = vi.x - m * vi.y;
+      double a = 1.0 + m * m;
+      double p = (m * b - cy - m * cx) / a;
+      double q = (cx * cx + b * b + cy * cy - r * r - 2.0 * b * cx) / a;
+      if (p * p >= q) {
+        double s = std::sqrt(p * p - q);
+        double y1 = -p + s;
+        record(m * y1 + b, y1);
+        double y2 = -p - s;
+        record(m * y2 + b, y2);
       }
       return;
     }

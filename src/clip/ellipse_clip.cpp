@@ -87,11 +87,7 @@ void ClipEllipseRecord(const CircleRecord& ellipse,
   CollectEllipseCuts(ellipse, arc, region, cuts);
 
   // A whole turn that no edge cuts is the whole ellipse.
-  auto collectAllRound = [&](const ArcBounds& fullCircle, ArcCuts& probe) {
-    CollectEllipseCuts(ellipse, fullCircle, region, probe);
-  };
-  if (!arc.IsFullCircle() && cuts.count == 2 &&
-      IsUncutWholeTurn(ellipse.startAngle, ellipse.endAngle, arc, collectAllRound)) {
+  if (cuts.count == 2 && IsUncutWholeTurn(arc, ellipse.startAngle, ellipse.endAngle)) {
     arc = {0.0, 360.0};
     cuts.angles[0] = 0.0;
     cuts.angles[1] = 360.0;

@@ -266,6 +266,10 @@ DispatchResult DispatchRecord(std::string_view record,
       streams.output.Write(record);
       break;
     case RecordKind::CopiedAsRead:
+    // Kinds kageo does not handle (blocks, solids, dimensions, ...) lie
+    // outside its knowledge, not inside the region: they go back as read.
+    case RecordKind::OtherP:
+    case RecordKind::OtherFirst:
       streams.output.Write(record);
       break;
     case RecordKind::Circle:
@@ -306,8 +310,8 @@ DispatchResult DispatchRecord(std::string_view record,
       if (state.regionPending)
         ReadScales(record, state.region);
       break;
-    case RecordKind::OtherP:
     case RecordKind::Dropped:
+      // Header records are not echoed: they could change the host's settings.
       break;
   }
   return DispatchResult::Continue;

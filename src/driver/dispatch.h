@@ -37,7 +37,8 @@ std::ostream& operator<<(std::ostream& os, DispatchResult result);
 // Handles one record (ending in its line feed): parses it, tracks the
 // attributes, hands figures to their handlers and copies, rewrites or drops
 // it. Returns Stop only after the erase region failed to set up at the first
-// comment record, when the range-error record has been written.
+// comment record, when the range-error record has been written; the record
+// loop then copies every later record as read.
 DispatchResult DispatchRecord(std::string_view record,
                               RunState& state,
                               const RunOptions& options,

@@ -211,7 +211,7 @@ TEST_F(DispatchTest, EveryCPOrBlankRecordTakesTheLatch) {
       {"cn", "cn1\n", "cn1\n"},
       {"pn", "pn1\n", "pn1\n"},
       {"pl", "pl\n", ""},
-      {"a dropped p record", "px\n", ""},
+      {"a p record of another kind (copied)", "px\n", "px\n"},
       {"a text record (written back before the region)", "ch 1 2 3 0 \"a\n",
        "z5\nch 1 2 3 0 \"a\n"},
       {"a pt record (written back before the region)", "pt 1 2\n", "z5\npt 1 2\n"},
@@ -456,13 +456,37 @@ TEST_F(DispatchTest, FiguresAfterTheRegionReachTheirHandlers) {
 
 TEST_F(DispatchTest, DroppedKinds) {
   const std::string_view kDropped[] = {
-      "px\n",      "p\n",     "pl\n",      "z3\n",       "hk 0\n",      "hn 0 0 1 1\n",
-      "hcw 1 2\n", "hd\n",    "he text\n", "hp1+ 0 0\n", "hp2   1 1\n", "hs 1\n",
-      "\n",        "\tabc\n", "xyz\n",     "1 2 3 4\n",  "BL 1\n",      "Z3\n",
+      "pl\n",      "z3\n",       "hk 0\n",      "hn 0 0 1 1\n", "hcw 1 2\n", "hd\n",
+      "he text\n", "hp1+ 0 0\n", "hp2   1 1\n", "hs 1\n",       "\n",
   };
   for (std::string_view record : kDropped) {
     SCOPED_TRACE("record " + std::string(record));
     EXPECT_EQ("", Feed(record));
+  }
+  EXPECT_TRUE(AllContinued());
+}
+
+// Records of kinds kageo does not handle go back as read, without a z line,
+// before and after the region; a p record still takes the z value.
+TEST_F(DispatchTest, UnknownKindsAreCopiedAsRead) {
+  const std::string_view kUnknown[] = {
+      "px\n",      "p\n",    "pk 1 2\n", "\tabc\n",          "xyz\n",
+      "1 2 3 4\n", "BL 1\n", "Z3\n",     "sl 0 0 1 0 1 1\n",
+  };
+  for (bool afterRegion : {false, true}) {
+    state_ = RunState{};
+    output_.Clear();
+    if (afterRegion)
+      SetUpSquare();
+    for (std::string_view record : kUnknown) {
+      SCOPED_TRACE("record " + std::string(record));
+      EXPECT_EQ(std::string(record), Feed("z4\n" + std::string(record)));
+    }
+    // A p record takes the z value; a record of another first character
+    // leaves it for the next figure.
+    std::string point = afterRegion ? "pt 3.000000e+01 3.000000e+01\n" : "pt 30 30\n";
+    EXPECT_EQ("px\n" + point, Feed("z4\npx\npt 30 30\n"));
+    EXPECT_EQ("xyz\nz4\n" + point, Feed("z4\nxyz\npt 30 30\n"));
   }
   EXPECT_TRUE(AllContinued());
 }

@@ -69,6 +69,8 @@ std::ostream& operator<<(std::ostream& os, RecordKind kind) {
       return os << "OtherPicked";
     case RecordKind::Scales:
       return os << "Scales";
+    case RecordKind::OtherFirst:
+      return os << "OtherFirst";
     case RecordKind::Dropped:
       return os << "Dropped";
   }

@@ -24,7 +24,7 @@ enum class RecordKind {
   PenNumber,          // pn: copied, %x
   PointFigure,        // pt
   PolylineStart,      // pl: not copied
-  OtherP,             // any other p record: dropped
+  OtherP,             // any other p record: copied
   Line,               // a blank first
   ZValue,             // z: not copied
   Comment,            // "#" first: copied
@@ -33,7 +33,8 @@ enum class RecordKind {
   PickedCount,        // hpNN+ or hpNN-: a polygon of ten or more corners
   OtherPicked,        // any other hp record: dropped, but under -m a corner (hp07+, hp 7+)
   Scales,             // hs
-  Dropped,            // other h records, other first characters, empty lines
+  OtherFirst,         // a first character of no other kind: copied
+  Dropped,            // other h records, empty lines
 };
 
 std::ostream& operator<<(std::ostream& os, RecordKind kind);
@@ -94,8 +95,11 @@ inline RecordKind ClassifyRecord(std::string_view record) {
         return RecordKind::OtherPicked;
       }
       return RecordKind::Dropped;
-    default:
+    case '\n':
       return RecordKind::Dropped;
+    default:
+      // A record is never empty; one that were would be an empty line.
+      return record.empty() ? RecordKind::Dropped : RecordKind::OtherFirst;
   }
 }
 

@@ -31,7 +31,7 @@ const RecordCase kRecordCases[] = {
     {"other l record", "lx 1 2\n", K::CopiedAsRead},
     {"l alone", "l\n", K::CopiedAsRead},
     {"l at the end of the text", "l", K::CopiedAsRead},
-    {"upper-case L is no l record", "LG1\n", K::Dropped},
+    {"upper-case L is no l record", "LG1\n", K::OtherFirst},
     // c records.
     {"cn", "cn1\n", K::TextType},
     {"ci three numbers", "ci 20 5 3\n", K::Circle},
@@ -51,11 +51,11 @@ const RecordCase kRecordCases[] = {
     // Line records: a blank first.
     {"line record", " 0 5 20 5\n", K::Line},
     {"blank alone", " \n", K::Line},
-    {"tab first is no line record", "\t0 5 20 5\n", K::Dropped},
+    {"tab first is no line record", "\t0 5 20 5\n", K::OtherFirst},
     // z.
     {"z", "z3\n", K::ZValue},
     {"z alone", "z\n", K::ZValue},
-    {"upper-case Z", "Z3\n", K::Dropped},
+    {"upper-case Z", "Z3\n", K::OtherFirst},
     // Comment records.
     {"#", "#\n", K::Comment},
     {"##", "##\n", K::Comment},
@@ -86,9 +86,12 @@ const RecordCase kRecordCases[] = {
     // Anything else.
     {"empty line", "\n", K::Dropped},
     {"empty text", "", K::Dropped},
-    {"digit first", "1 2 3 4\n", K::Dropped},
-    {"BL block record", "BL 1\n", K::Dropped},
-    {"carriage return first", "\r\n", K::Dropped},
+    {"digit first", "1 2 3 4\n", K::OtherFirst},
+    {"BL block record", "BL 1\n", K::OtherFirst},
+    {"a solid record", "sl 0 0 1 0 1 1 0 1\n", K::OtherFirst},
+    {"NUL first", std::string_view("\0x\n", 3), K::OtherFirst},
+    // The reader drops carriage returns, so no record begins with one.
+    {"carriage return first", "\r\n", K::OtherFirst},
 };
 
 TEST(ClassifyRecordTest, Table) {
@@ -101,7 +104,7 @@ TEST(ClassifyRecordTest, Table) {
 TEST(ClassifyRecordTest, LooksNoFurtherThanTheRecord) {
   // A view that ends after "h" must not read the "p" and "1+" behind it.
   std::string_view buffer = "hp1+ 5 0\n";
-  EXPECT_EQ(K::Dropped, ClassifyRecord(buffer.substr(0, 1)));
+  EXPECT_EQ(K::Dropped, ClassifyRecord(buffer.substr(0, 1)));  // another h record
   EXPECT_EQ(K::OtherPicked, ClassifyRecord(buffer.substr(0, 3)));
   EXPECT_EQ(K::PickedPoint, ClassifyRecord(buffer.substr(0, 4)));
 }
@@ -134,6 +137,7 @@ TEST(LatchesZTest, CPAndBlankKindsOnly) {
       {"hpNN+", K::PickedCount, false},
       {"other hp", K::OtherPicked, false},
       {"hs", K::Scales, false},
+      {"other first character", K::OtherFirst, false},
       {"dropped", K::Dropped, false},
   };
   for (const LatchCase& c : kCases) {

@@ -192,13 +192,18 @@ int RunRecordLoop(const RunOptions& options,
   // once, and no record allocates.
   reader.ReserveLine(first.longest);
   std::string_view record;
+  // After a region error every later record goes back as read: the host
+  // deletes what it wrote out, so the selection must come back whole.
+  bool copyingAsRead = false;
   for (unsigned i = 0; i < kRecordLimit; ++i) {
     if (!reader.ReadLine(record))
       break;
     if (i % kProgressCadence == 0 && options.showProgress)
       PrintProgress(console, i + 1, first.count);
-    if (DispatchRecord(record, state, options, streams) == DispatchResult::Stop)
-      break;
+    if (copyingAsRead)
+      output.Write(record);
+    else if (DispatchRecord(record, state, options, streams) == DispatchResult::Stop)
+      copyingAsRead = true;
   }
   if (reader.failed()) {
     ReportCannotRead(errors, kExchangeFileName);

@@ -270,16 +270,42 @@ TEST_F(RunTest, EraseKeyFromTheCommandLine) {
             Exchange());
 }
 
-TEST_F(RunTest, RegionErrorEndsTheLoopAndTheRunCompletes) {
+TEST_F(RunTest, RegionErrorCopiesTheRestAndTheRunCompletes) {
   // Three corners of which two are equal.
   WriteExchange("hq\r\nhp1+ 0 0\r\nhp2+ 10 0\r\nhp3+ 10 0\r\nlc1\r\n#\r\nlc2\r\n 0 5 20 5\r\n");
   EXPECT_EQ(0, Run({"-u"}));
+  // The records after the error are copied, not read: lc2 sets nothing.
   EXPECT_EQ("hd\r\nlc1\r\n#\r\n" + std::string(kRangeErrorRecord) +
-                "cn14\r\npn14\r\nlg14\r\nly14\r\nlt20\r\nlc1\r\n",
+                "lc2\r\n 0 5 20 5\r\ncn14\r\npn14\r\nlg14\r\nly14\r\nlt20\r\nlc1\r\n",
             Exchange());
   EXPECT_EQ(Progress(1, 8) + std::string(kBadRegionMessage) + "2\n", console_.text());
   EXPECT_EQ("", errors_.text());
   EXPECT_EQ(Files{"jwc_temp.txt"}, folder_.Files());
+}
+
+// After a region error every record goes back as read, whatever its kind,
+// a long line whole and a last line without its line feed given one; the
+// progress lines go on over all of them.
+TEST_F(RunTest, RecordsAfterARegionErrorGoBackAsRead) {
+  const std::string longText = "ch 1 2 3 0 " + std::string(300, 'a');
+  std::string after =
+      "z3\r\n 0 5 20 5\r\nci 5 5 1\r\nhs 2\r\nhp4+ 1 1\r\npt 1 2 3 4 5\r\n#\r\n\r\n" + longText +
+      "\r\nxyz\r\n";
+  for (int i = 0; i < 30; ++i) after += "lc7\r\n";
+  for (const char* option : {"-b", "-m"}) {
+    SCOPED_TRACE(option);
+    console_.Clear();
+    WriteExchange("hq\r\nhp1+ 0 0\r\nhp2+ 10 0\r\n#\r\n" + after + "ly3");
+    EXPECT_EQ(0, Run({"-u", option}));
+    // The empty line is copied too: it is a record as read. Only the last
+    // line gains its line feed, as every record read does.
+    std::string copied = after;
+    EXPECT_EQ("hd\r\n#\r\n" + std::string(kRangeErrorRecord) + copied +
+                  "ly3\r\ncn14\r\npn14\r\nlg14\r\nly14\r\nlt20\r\nlc20\r\n",
+              Exchange());
+    EXPECT_EQ(Progress(1, 45) + std::string(kBadRegionMessage) + "2\n" + Progress(33, 45),
+              console_.text());
+  }
 }
 
 TEST_F(RunTest, MissingExchangeFile) {
@@ -322,7 +348,7 @@ TEST_F(RunTest, ManyRunsInOneProcessAreAlike) {
 TEST_F(RunTest, FiftyThousandRecordsAreProcessed) {
   // 49999 dropped records, then an lc record as the 50000th.
   std::string input;
-  for (int i = 0; i < 49999; ++i) input += "x\r\n";
+  for (int i = 0; i < 49999; ++i) input += "\r\n";
   input += "lc5\r\n";
   WriteExchange(input);
   EXPECT_EQ(0, Run({"-u"}));

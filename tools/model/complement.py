@@ -14,11 +14,12 @@ twice, as generated but with the erase key set to colour 32767 and line type 9
 (which no generated file uses, so no figure passes through under the key) and
 with a marker record "lx~~N~~" before every record, which is copied unchanged
 and tells which record every output line comes from; the second run adds -o.
-Figures before the first comment record and records whose numbers do not
-convert are copied alike by both runs; ellipses are written alike by both,
-unless the runs have -l: then every ellipse (a finite ratio above 0 and not
-1) is split as a circle is, into arcs of parametric angles that one run or
-the other writes.
+Figures before the first comment record, records whose numbers do not
+convert, records of kinds kageo does not handle and every record after a
+region error are copied alike by both runs; ellipses are written alike by
+both, unless the runs have -l: then every ellipse (a finite ratio above 0 and
+not 1) is split as a circle is, into arcs of parametric angles that one run
+or the other writes.
 
 Against a binary that does not know -o yet the run is skipped (exit status
 77); against one that predates the whole-turn rule for tilted circles, circles
@@ -38,6 +39,7 @@ libc = ctypes.CDLL("libc.so.6")
 SKIPPED = 77
 NO_KEY = b"-e327679"
 MARKER = re.compile(rb"lx~~(\d+)~~$")
+RANGE_ERROR = "he  範囲エラー".encode("cp932")
 RUNNER = None
 WHOLE_TURN = True
 
@@ -231,14 +233,21 @@ def check_file(seed):
     tolerance = largest_tolerance(records)
     problems = []
     pending = True
+    region_failed = False
     for i, rec in enumerate(records):
         a, b = erased.get(i), kept.get(i)
-        if rec.startswith(b"#"):
-            pending = False
         if a is None or b is None:
             if a is not b:
                 problems.append("record %d read by one run only" % i)
             continue
+        if region_failed:
+            # After a region error every record goes back as read in both runs.
+            if a != b:
+                problems.append("record %d (%r) written differently after a region error" % (i, rec[:20]))
+            continue
+        if rec.startswith(b"#"):
+            region_failed = pending and RANGE_ERROR in a
+            pending = False
         kind = rec[:2] if rec[:1] != b" " else b" "
         need = {b" ": 4, b"ci": 3, b"pt": 2}.get(kind, 4 if rec[:1] == b"c" and kind != b"cn" else 0)
         if need == 0:

@@ -9,8 +9,10 @@ The generators: host_like (host-like files full of degenerate geometry),
 malformed (extreme and malformed numbers, odd options), geometry (rays
 through vertices, points on and near edges, near-tangent circles, other
 scales), modes (regions of up to 99 corners, many crossings, the options -m
-and -o). Every generator draws ellipses among its figures, for runs with -l.
-Options after a colon are added to every generated file's own, so
+and -o), integrity (regions that cannot be set up with figures after them,
+records of unknown kinds, steep edges, circles of radius 0, whole turns).
+Every generator draws ellipses among its figures, for runs with -l. Options
+after a colon are added to every generated file's own, so
 host_like:-m:-o runs the files of host_like with -m and -o. A seed gives the
 same file every time. Needs glibc (the model reads numbers through it).
 
@@ -29,6 +31,7 @@ import traceback
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import gen_geometry  # noqa: E402
 import gen_host_like  # noqa: E402
+import gen_integrity  # noqa: E402
 import gen_malformed  # noqa: E402
 import gen_modes  # noqa: E402
 from model import run_model  # noqa: E402
@@ -38,6 +41,7 @@ GENERATORS = {
     "malformed": gen_malformed.generate,
     "geometry": gen_geometry.generate,
     "modes": gen_modes.gen_modes,
+    "integrity": gen_integrity.generate,
 }
 MODE_OPTIONS = {"m", "o"}
 SKIPPED = 77

@@ -16,6 +16,9 @@ checked from its numbers as printed:
   rule) lies within the tolerance of an edge, widened by what printing seven
   digits may move it.
 
+Ellipses of negative radius, whose pieces the rules find half a turn apart
+from where they lie, and ones with huge or non-finite numbers are left out.
+
 Usage: tools/model/ellipse_pieces.py (path/to/kageo | --model) [first-seed] [last-seed] [generator[:option...]]
 
 Skipped (exit status 77) against a binary that does not know -l yet."""
@@ -54,6 +57,8 @@ def fold(a):
         a = math.fmod(a, 360)
         if a < 0:
             a += 360
+        if a == 0:
+            a = 0.0  # no -0
     return a
 
 
@@ -104,6 +109,11 @@ def check_arc(line, rec_values, corners, tolerance, keep_inside):
     reach = abs(r) * max(abs(k), 1.0)
     if not all(math.isfinite(v) for v in (cx, cy, r, s, e, k, tilt)) or reach == 0:
         return None
+    # A negative radius has its crossings found on the circle of radius |r|
+    # (only r² enters them) but its middle point taken with r itself: its arcs
+    # are those of the ellipse turned half a turn, as for circles.
+    if r < 0:
+        return None
     if max(abs(cx), abs(cy), reach) > 1e6:
         return None
     # What printing seven digits may move a point of the arc.
@@ -136,6 +146,13 @@ def check_file(seed):
     if region is None:
         return seed, []
     corners, tolerance = region
+    if not all(math.isfinite(v) and abs(v) < 1e6 for c in corners for v in c) or not math.isfinite(tolerance):
+        return seed, []
+    # An edge whose slope overflows (corners 1e-308 apart in x) is met by no
+    # ray of the inside test, whose answers then follow no even-odd rule.
+    if any(a[0] != b[0] and not math.isfinite(model.fdiv(a[1] - b[1], a[0] - b[0]))
+           for a, b in zip(corners, corners[1:] + corners[:1])):
+        return seed, []
     marked_data = complement.marked(records)
     problems = []
     for keep_inside in (False, True):

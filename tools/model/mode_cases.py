@@ -46,7 +46,9 @@ def case(name, body, args, expected, corners=SQUARE, stdout="", tags=()):
 
 
 def failed_setup(name, corners, args, count):
-    return case(name, [" -5 5 15 5"], args, ["he  範囲エラー"], corners=corners, stdout=REGION_MSG % count)
+    # The records after the range error go back as read.
+    return case(name, [" -5 5 15 5"], args, ["he  範囲エラー", " -5 5 15 5"], corners=corners,
+                stdout=REGION_MSG % count)
 
 
 POLYLINE = ["pl", " -5 5 5 5", " 5 5 5 15", " 5 15 15 15", " 15 15 15 5", " 15 5 5 5", "#"]
@@ -138,17 +140,39 @@ CASES = [
     case("-o keeps the whole turns inside the region",
          ["ci 30 5 3 0 360 1 33.3333333", "ci 5 5 2 0 360 1 33.3333333", "ci 5 5 2 720 0 1 -12.3456789"], ["-o"],
          [ci(5, 5, 2)] * 2, tags=("whole-turn",)),
-    # Cut by an edge, a whole turn keeps today's result: split at the two
-    # sums, of which the first kept one is the start.
-    case("a cut whole turn with a tilt keeps today's result", ["ci 10 5 3 0 360 1 33.3333333"], [],
-         [ci(10, 5, 3, 33.33333329999999, 90, 1, 0), ci(10, 5, 3, 270, 33.33333329999999, 1, 0)]),
+    # Cut by an edge, a whole turn is the full circle split at its start
+    # (its end, rounded to 33.33333329999999, is set back to the start).
+    case("a cut whole turn with a tilt is split at its start", ["ci 10 5 3 0 360 1 33.3333333"], [],
+         [ci(10, 5, 3, 33.3333333, 90, 1, 0), ci(10, 5, 3, 270, 33.3333333, 1, 0)]),
     case("-o on the cut whole turn", ["ci 10 5 3 0 360 1 33.3333333"], ["-o"], [ci(10, 5, 3, 90, 270, 1, 0)]),
-    # 0.1 and 360.1 with the tilt give a start just below the end, so no
-    # crossing lies on the sliver between them; but the right edge crosses the
-    # circle elsewhere, so it is a cut whole turn and keeps today's result:
-    # the sliver, which lies outside, and so nothing under -o.
-    case("a whole turn cut away from its tilted sliver keeps today's result",
-         ["ci 10 5 3 0.1 360.1 1 33.3333333"], ["-o"], [], tags=("whole-turn",)),
+    # 0.1 and 360.1 with the tilt would leave a sliver between the two sums;
+    # as a whole turn it runs from its start round to it, so the edge at x = 10
+    # cuts it at 90 and 270 and -o keeps the left half.
+    case("a whole turn whose tilted ends round apart is cut all round",
+         ["ci 10 5 3 0.1 360.1 1 33.3333333"], ["-o"], [ci(10, 5, 3, 90, 270, 1, 0)], tags=("whole-turn",)),
+    # A whole turn of 720 degrees with a tilt, cut by the top edge at 0 and
+    # 180: the upper half stays, split at the start 12.3456789.
+    case("a cut whole turn of two turns keeps its outside half",
+         ["ci 5 10 2 0 720 1 12.3456789"], [],
+         [ci(5, 10, 2, 0, 12.3456789, 1, 0), ci(5, 10, 2, 12.3456789, 180, 1, 0)], tags=("whole-turn",)),
+    # Records the grammar has no kind for go back as read, with no z line; a
+    # p record still takes the z value, a record of another first character
+    # leaves it to the next figure. Empty lines and other h records go.
+    case("unknown kinds go back as read",
+         ["z3", "px 1 2", "pt 20 20", "z3", "BL 1 0 0", "sl 0 0 1 0 1 1", "pt 20 20", "", "hk 0", "\tx"], [],
+         ["px 1 2", "pt " + e(20, 20), "BL 1 0 0", "sl 0 0 1 0 1 1", "z3", "pt " + e(20, 20), "\tx"]),
+    # The right edge leans a hair off vertical, to the corner (10.0000000004,
+    # 10): solved for y, it cuts the circle at 90 and 270, and the right half
+    # stays (joined across 0).
+    case("a circle across an edge a hair off vertical keeps its outside half", ["ci 10 4 2"], [],
+         [ci(10, 4, 2, 270, 90, 1, 0)],
+         corners=["hp1+ 0 0", "hp2+ 10 0", "hp3+ 10.0000000004 10", "hp4+ 0 10"]),
+    # Radius 0: no cuts; the centre decides (a point on the far edge tests
+    # outside, one on the near edge inside).
+    case("a circle of radius 0 is kept or erased by its centre",
+         ["ci 10.000000000004 0.1 0", "ci 10.000000000004 0.1 0 30 60", "ci 0 5 0", "ci 5 5 0"], [],
+         [ci(10.000000000004, 0.1, 0), ci(10.000000000004, 0.1, 0, 30, 60, 1, 0)],
+         corners=["hp1+ 0 0", "hp2+ 10 0", "hp3+ 10.0000000004 10", "hp4+ 0 10"]),
     # A million and one zeros, then an exponent that takes them back: the
     # C library reads 1 (the model reads through it); the point lies inside.
     case("very long digit strings read as the C library reads them",

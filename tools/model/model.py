@@ -455,6 +455,20 @@ class Run:
                 self.record_cut_angle(i, j, x, cy + s)
                 self.record_cut_angle(i, j, x, cy - s)
             return
+        if abs(xi - xj) < abs(yi - yj):
+            # Steeper than 45 degrees: x = m*y + b, solved for y.
+            m = fdiv(xi - xj, yi - yj)
+            b = xi - m * yi
+            A = 1 + m * m
+            p = fdiv(m * b - cy - m * cx, A)
+            q = fdiv(cx * cx + b * b + cy * cy - r * r - 2 * b * cx, A)
+            if p * p >= q:
+                s = c_sqrt(p * p - q)
+                y = -p + s
+                self.record_cut_angle(i, j, m * y + b, y)
+                y = -p - s
+                self.record_cut_angle(i, j, m * y + b, y)
+            return
         m = fdiv(yi - yj, xi - xj)
         b = yi - m * xi
         A = 1 + m * m
@@ -473,19 +487,6 @@ class Run:
             self.out += ("ci %s %s %s\n" % (fe(self.cx), fe(self.cy), fe(self.r))).encode()
         else:
             self.out += ("ci %s %s %s %s %s %s %s\n" % (fe(self.cx), fe(self.cy), fe(self.r), fe(s), fe(e), fe(ratio), fe(tilt))).encode()
-
-    def uncut_all_round(self, AS, AE):
-        """A whole turn as read whose ends the tilt rounded apart: no edge may
-        cross it anywhere strictly between 0 and 360, not only on the sliver
-        left between its rounded ends."""
-        self.CX[1], self.CX[2] = 0.0, 360.0
-        self.ns = 3
-        for i, j in self.edges():
-            self.intersect_circle_edge(i, j)
-        uncut = self.ns == 3
-        self.CX[1], self.CX[2] = AS, AE
-        self.ns = 3
-        return uncut
 
     def clip_circle(self, start, end):
         k = self.ratio
@@ -519,13 +520,19 @@ class Run:
             end -= 360
         if start == 0 and end == 0:
             end = 360.0
+        # A whole turn as read ends where it starts once normalised, unless
+        # it is 0 to 360: cut, it is the full circle split at its start.
+        if whole and not (start == 0 and end == 360):
+            end = start
         self.CX[1], self.CX[2] = start, end
         AS, AE = start, end
         self.ns = 3
-        for i, j in self.edges():
-            self.intersect_circle_edge(i, j)
-        if self.ns == 3 and (AS == AE or (whole and self.uncut_all_round(AS, AE))) \
-                and not (AS == 0 and AE == 360):
+        # Radius 0: no cuts at all; the centre decides.
+        if self.r != 0:
+            for i, j in self.edges():
+                self.intersect_circle_edge(i, j)
+        # Uncut, a whole turn (or an arc whose ends are equal) is the full circle.
+        if self.ns == 3 and (AS == AE or whole) and not (AS == 0 and AE == 360):
             AS, AE = 0.0, 360.0
             self.CX[1], self.CX[2] = AS, AE
         # OrderCutAngles
@@ -630,6 +637,20 @@ class Run:
                     candidate(i, j, u, 0.0 + s)
                     candidate(i, j, u, 0.0 - s)
                 continue
+            if abs(ui - uj) < abs(wi - wj):
+                # Steeper than 45 degrees in the frame: u = m*w + b, solved for w.
+                m = fdiv(ui - uj, wi - wj)
+                b = ui - m * wi
+                A = 1 + m * m
+                p = fdiv(m * b - 0.0 - m * 0.0, A)
+                q = fdiv(0.0 * 0.0 + b * b + 0.0 * 0.0 - r * r - 2 * b * 0.0, A)
+                if p * p >= q:
+                    s = c_sqrt(p * p - q)
+                    w = -p + s
+                    candidate(i, j, m * w + b, w)
+                    w = -p - s
+                    candidate(i, j, m * w + b, w)
+                continue
             m = fdiv(wi - wj, ui - uj)
             b = wi - m * ui
             A = 1 + m * m
@@ -665,22 +686,16 @@ class Run:
             end -= 360
         if start == 0 and end == 0:
             end = 360.0
+        # Whole turns as for circles: cut, the full ellipse split at its start.
+        if whole and not (start == 0 and end == 360):
+            end = start
         AS, AE = start, end
         self.CX[1], self.CX[2] = AS, AE
         self.ns = 3
         self.ellipse_cuts(AS, AE)
-        if self.ns == 3 and not (AS == 0 and AE == 360):
-            uncut = AS == AE
-            if not uncut and whole:
-                self.ns = 3
-                self.CX[1], self.CX[2] = 0.0, 360.0
-                self.ellipse_cuts(0.0, 360.0)
-                uncut = self.ns == 3
-                self.ns = 3
-                self.CX[1], self.CX[2] = AS, AE
-            if uncut:
-                AS, AE = 0.0, 360.0
-                self.CX[1], self.CX[2] = AS, AE
+        if self.ns == 3 and (AS == AE or whole) and not (AS == 0 and AE == 360):
+            AS, AE = 0.0, 360.0
+            self.CX[1], self.CX[2] = AS, AE
         ang = self.CX
         if self.ns >= 21 and not self.manyCorners:
             self.ns = 21
@@ -840,6 +855,9 @@ class Run:
                         self.handle_point()
             elif c1 == b"l":
                 self.plMode = 1
+            else:
+                # A p record of another kind: back as read, no z line.
+                self.out += rec
         elif c0 == b" ":
             if self.key_match():
                 self.out += b"z%d\n" % self.latchedZ + rec
@@ -880,6 +898,10 @@ class Run:
                 if self.regionPending:
                     n, v = scan(tail_of(rec, 4), b"%g", ctypes.c_float, 16, self.scales)
                     self.scales = v
+        elif rec != b"\n":
+            # A first character the grammar does not handle: back as read.
+            # Empty lines are dropped.
+            self.out += rec
         return True
 
     def hp(self, rec):
@@ -966,13 +988,16 @@ def run_model(data, args, whole_turn=True):
         return dict(files={"jwc_temp.txt": data, "jwc_temp.$$$": to_dos(OVER_REC % 50000)},
                     stdout=bytes(R.stdout), stderr=bytes(R.stderr), rc=1)
     i = 0
+    copying = False     # after a region error every record goes back as read
     for rec in lines:
         if i >= 50000:
             break
         if i % 32 == 0 and R.showProgress:
             R.stdout += b"  Now, processing......%u/%u\r" % (i + 1, count)
-        if not R.dispatch(rec):
-            break
+        if copying:
+            R.out += rec
+        elif not R.dispatch(rec):
+            copying = True
         i += 1
     f = R.first
     R.out += b"cn%x\npn%x\nlg%x\nly%x\nlt%d\nlc%d\n" % (f["cn"] & 0xFFFF, f["pn"] & 0xFFFF, f["lg"] & 0xFFFF,
