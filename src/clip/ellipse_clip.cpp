@@ -1,6 +1,7 @@
 #include "clip/ellipse_clip.h"
 
 #include <cmath>
+#include <cstddef>
 
 #include "clip/angles.h"
 
@@ -27,20 +28,28 @@ EllipseFrame FrameOf(const CircleRecord& ellipse) {
   return {ellipse.centreX, ellipse.centreY, ellipse.ratio, std::cos(turn), std::sin(turn)};
 }
 
-void CollectEllipseCuts(const CircleRecord& ellipse,
+namespace {
+
+void CollectCutsInFrame(const CircleRecord& ellipse,
+                        const EllipseFrame& frame,
                         const ArcBounds& arc,
                         const EraseRegion& region,
                         ArcCuts& cuts) {
   // A radius of 0 is a point, which no edge cuts.
-  if (ellipse.radius == 0.0)
+  if (ellipse.radius == 0.0 || region.edges.empty())
     return;
-  const EllipseFrame frame = FrameOf(ellipse);
   const double pi = Pi();
-  for (const RegionEdge& edge : region.edges) {
+  // Each edge starts where the one before it ends: every vertex goes into
+  // the frame once.
+  Point from = frame.ToFrame(region.edges.front().from);
+  const Point first = from;
+  for (std::size_t e = 0; e < region.edges.size(); ++e) {
+    const RegionEdge& edge = region.edges[e];
+    Point to = e + 1 < region.edges.size() ? frame.ToFrame(edge.to) : first;
     // In the frame the ellipse is the circle of radius r about the origin;
     // the edge's box is asked in the drawing.
-    LineCrossings crossings = CrossCircleWithLine({0.0, 0.0}, ellipse.radius,
-                                                  frame.ToFrame(edge.from), frame.ToFrame(edge.to));
+    LineCrossings crossings = CrossCircleWithLine({0.0, 0.0}, ellipse.radius, from, to);
+    from = to;
     for (int c = 0; c < crossings.count; ++c) {
       Point q = crossings.points[c];
       if (!edge.cutBox.Contains(frame.ToDrawing(q)))
@@ -58,7 +67,8 @@ void CollectEllipseCuts(const CircleRecord& ellipse,
   }
 }
 
-ArcPieceLocation LocateEllipsePiece(const CircleRecord& ellipse,
+ArcPieceLocation LocatePieceInFrame(const CircleRecord& ellipse,
+                                    const EllipseFrame& frame,
                                     const ArcBounds& arc,
                                     const EraseRegion& region,
                                     double from,
@@ -66,7 +76,6 @@ ArcPieceLocation LocateEllipsePiece(const CircleRecord& ellipse,
   double m = MiddleAngle(from, to);
   if (!IsOnArc(m, arc.startAngle, arc.endAngle))
     return ArcPieceLocation::OffArc;
-  const EllipseFrame frame = FrameOf(ellipse);
   double turn = (Pi() * m) / 180.0;
   double u = ellipse.radius * std::cos(turn);
   double w = (ellipse.radius * ellipse.ratio) * std::sin(turn);
@@ -74,6 +83,23 @@ ArcPieceLocation LocateEllipsePiece(const CircleRecord& ellipse,
               ellipse.centreY + (u * frame.sn + w * frame.cs)};
   return LocatePoint(region, query) == Location::Inside ? ArcPieceLocation::Inside
                                                         : ArcPieceLocation::Outside;
+}
+
+}  // namespace
+
+void CollectEllipseCuts(const CircleRecord& ellipse,
+                        const ArcBounds& arc,
+                        const EraseRegion& region,
+                        ArcCuts& cuts) {
+  CollectCutsInFrame(ellipse, FrameOf(ellipse), arc, region, cuts);
+}
+
+ArcPieceLocation LocateEllipsePiece(const CircleRecord& ellipse,
+                                    const ArcBounds& arc,
+                                    const EraseRegion& region,
+                                    double from,
+                                    double to) {
+  return LocatePieceInFrame(ellipse, FrameOf(ellipse), arc, region, from, to);
 }
 
 void ClipEllipseRecord(const CircleRecord& ellipse,
@@ -84,7 +110,8 @@ void ClipEllipseRecord(const CircleRecord& ellipse,
   cuts.count = 0;
   cuts.Append(arc.startAngle);
   cuts.Append(arc.endAngle);
-  CollectEllipseCuts(ellipse, arc, region, cuts);
+  const EllipseFrame frame = FrameOf(ellipse);
+  CollectCutsInFrame(ellipse, frame, arc, region, cuts);
 
   // A whole turn that no edge cuts is the whole ellipse.
   if (cuts.count == 2 && IsUncutWholeTurn(arc, ellipse.startAngle, ellipse.endAngle)) {
@@ -105,7 +132,9 @@ void ClipEllipseRecord(const CircleRecord& ellipse,
       out.keptSide == Location::Inside ? ArcPieceLocation::Inside : ArcPieceLocation::Outside;
   KeepArcPieces(
       cuts, kept, ArcPieceLimit(region.cornerLimit), out.console,
-      [&](double from, double to) { return LocateEllipsePiece(ellipse, arc, region, from, to); },
+      [&](double from, double to) {
+        return LocatePieceInFrame(ellipse, frame, arc, region, from, to);
+      },
       pieces);
 
   // Kept whole: the one piece spans the normalised arc, and the record goes
