@@ -73,17 +73,23 @@ void RecordAngle(
   cuts.Append(a);
 }
 
-// The most one arc's records take: the z line and "ci" with seven " %e" and
-// a line end.
-constexpr std::size_t kMaxArcTextLength = kMaxZLineLength + 2 + EachELength(7) + kMaxLineEndLength;
+// The most one arc's records take: the z line and "ci" with seven numbers
+// and a line end.
+constexpr std::size_t MaxArcTextLength(NumberText form) {
+  return kMaxZLineLength + 2 + EachNumberLength(7, form) + kMaxLineEndLength;
+}
 
-void PutCircleRecord(
-    RecordText& text, const CircleRecord& circle, double start, double end, double tilt) {
+void PutCircleRecord(RecordText& text,
+                     const CircleRecord& circle,
+                     double start,
+                     double end,
+                     double tilt,
+                     NumberText form) {
   text.Put("ci");
-  text.PutEachE({circle.centreX, circle.centreY, circle.radius});
+  text.PutEachNumber(form, {circle.centreX, circle.centreY, circle.radius});
   // A whole round circle needs only its centre and radius.
   if (!(start == 0.0 && end == 360.0 && circle.ratio == 1.0 && tilt == 0.0)) {
-    text.PutEachE({start, end, circle.ratio, tilt});
+    text.PutEachNumber(form, {start, end, circle.ratio, tilt});
   }
   text.EndLine();
 }
@@ -117,12 +123,12 @@ bool IsUncutWholeTurn(const CircleRecord& circle, const ArcBounds& arc, const Er
   return probe.count == 2;
 }
 
-struct ArcPiece {
-  double start;
-  double end;
-};
-
 }  // namespace
+
+bool IsKeptWhole(std::span<const ArcPiece> pieces, const ArcBounds& bounds) {
+  return pieces.size() == 1 && pieces[0].start == bounds.startAngle &&
+         pieces[0].end == bounds.endAngle;
+}
 
 std::ostream& operator<<(std::ostream& os, ArcPieceLocation location) {
   switch (location) {
@@ -315,11 +321,13 @@ void ClipCircleRecord(const CircleRecord& circle,
       out.keptSide == Location::Inside ? ArcPieceLocation::Inside : ArcPieceLocation::Outside;
   int pieceCount = 0;
   double tilt = 0.0;
+  bool keptWhole;
 
   if (0.0 < circle.ratio && circle.ratio < 1.0) {
     // An ellipse is not clipped: written back once, as read.
     pieces[pieceCount++] = {circle.startAngle, circle.endAngle};
     tilt = circle.tilt;
+    keptWhole = true;
   } else {
     ArcBounds arc = NormaliseArc(circle.startAngle, circle.endAngle, circle.tilt);
     cuts.count = 0;
@@ -358,14 +366,19 @@ void ClipCircleRecord(const CircleRecord& circle,
       pieces[0].start = pieces[pieceCount - 1].start;
       --pieceCount;
     }
+    keptWhole =
+        IsKeptWhole(std::span<const ArcPiece>(pieces, static_cast<std::size_t>(pieceCount)), arc);
   }
 
   if (pieceCount == 0)
     return;
-  RecordText text(out.output, static_cast<std::size_t>(pieceCount) * kMaxArcTextLength);
+  if (keptWhole && WritesKeptWholeAsRead(out))
+    return WriteAsRead(out.asRead, out);
+  RecordText text(out.output,
+                  static_cast<std::size_t>(pieceCount) * MaxArcTextLength(out.numberText));
   for (int p = 0; p < pieceCount; ++p) {
     PutZLine(text, out.latchedZ);
-    PutCircleRecord(text, circle, pieces[p].start, pieces[p].end, tilt);
+    PutCircleRecord(text, circle, pieces[p].start, pieces[p].end, tilt, out.numberText);
   }
 }
 

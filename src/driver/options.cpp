@@ -6,7 +6,7 @@ namespace kageo {
 namespace {
 
 constexpr std::string_view kHelp =
-    "Usage: kageo [-u] [-c] [-e<colour><line type>] [-b | -b1 | -b2] [-m] [-o]\n"
+    "Usage: kageo [-u] [-c] [-e<colour><line type>] [-b | -b1 | -b2] [-m] [-o] [-p]\n"
     "       kageo --help | --version\n"
     "\n"
     "An external transformation for JW_CAD. JW_CAD writes the selected figures\n"
@@ -28,6 +28,10 @@ constexpr std::string_view kHelp =
     "              corner from 1 to the last must be given\n"
     "  -o          erase the outside instead: keep only what lies inside the\n"
     "              polygon (ellipses and -e figures are kept as without it)\n"
+    "  -p          precise: a figure kept whole goes back exactly as JW_CAD\n"
+    "              wrote it, and the numbers of cut pieces and of the outline\n"
+    "              are written in full (the shortest text that reads back to\n"
+    "              the same value) instead of with 7 digits\n"
     "  --help      show this text and end\n"
     "  --version   show the version and end\n"
     "Any other option prints \"Illegal Option.\" and the run goes on.\n"
@@ -70,6 +74,9 @@ void ParseOption(std::string_view argument, RunOptions& options, TextSink& error
       break;
     case 'o':
       options.keepInside = true;
+      break;
+    case 'p':
+      options.precise = true;
       break;
     case 'b':
       // Only a third character "1" turns the echo off again.
