@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <bit>
 #include <cfloat>
-#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstddef>
