@@ -170,6 +170,21 @@ void BM_AppendE(benchmark::State& state) {
 }
 BENCHMARK(BM_AppendE);
 
+// ns per shortest round-trip text (-p).
+void BM_AppendShortest(benchmark::State& state) {
+  const std::vector<double> values = MakeDoubles();
+  std::string text;
+  std::size_t next = 0;
+  for (auto _ : state) {
+    text.clear();
+    AppendShortest(text, values[next]);
+    benchmark::DoNotOptimize(text.data());
+    next = (next + 1) % values.size();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_AppendShortest);
+
 // ns per line record body: four "%e" texts appended at once.
 void BM_AppendEachE(benchmark::State& state) {
   const std::vector<double> values = MakeDoubles();
@@ -254,20 +269,23 @@ std::filesystem::path BenchFolder() {
   return folder;
 }
 
-// The arguments of a run on a region of this many corners: -m past nine.
-std::vector<std::string_view> RunArguments(int corners) {
+// The arguments of a run on a region of this many corners: -m past nine, and
+// -p for precise output.
+std::vector<std::string_view> RunArguments(int corners, bool precise) {
+  std::vector<std::string_view> arguments = {"-u", "-c"};
   if (corners > kMaxVertices)
-    return {"-u", "-c", "-m"};
-  return {"-u", "-c"};
+    arguments.push_back("-m");
+  if (precise)
+    arguments.push_back("-p");
+  return arguments;
 }
 
-// The arguments are the records and the region's corners (99 under -m).
-void BM_WholeRun(benchmark::State& state) {
+void MeasureWholeRun(benchmark::State& state, bool precise) {
   const int corners = static_cast<int>(state.range(1));
   std::string input = HostFile(static_cast<std::size_t>(state.range(0)), corners);
   std::filesystem::path folder = BenchFolder();
   DiskFileSystem fs(folder.string());
-  const std::vector<std::string_view> arguments = RunArguments(corners);
+  const std::vector<std::string_view> arguments = RunArguments(corners, precise);
   for (auto _ : state) {
     state.PauseTiming();
     WriteWhole(folder / kExchangeFileName, input);
@@ -279,8 +297,19 @@ void BM_WholeRun(benchmark::State& state) {
   std::filesystem::remove_all(folder);
   state.SetBytesProcessed(state.iterations() * static_cast<long>(input.size()));
 }
+
+// The arguments are the records and the region's corners (99 under -m).
+void BM_WholeRun(benchmark::State& state) { MeasureWholeRun(state, false); }
 BENCHMARK(BM_WholeRun)
     ->Args({5000, 9})
+    ->Args({kRecordLimit, 9})
+    ->Args({kRecordLimit, 99})
+    ->Unit(benchmark::kMillisecond);
+
+// The same runs with -p: figures kept whole copied as read, the numbers of
+// cut pieces in their shortest form.
+void BM_WholeRunPrecise(benchmark::State& state) { MeasureWholeRun(state, true); }
+BENCHMARK(BM_WholeRunPrecise)
     ->Args({kRecordLimit, 9})
     ->Args({kRecordLimit, 99})
     ->Unit(benchmark::kMillisecond);
@@ -294,7 +323,7 @@ void BM_WholeRunEllipses(benchmark::State& state) {
   std::string input = HostFile(static_cast<std::size_t>(state.range(0)), corners, true);
   std::filesystem::path folder = BenchFolder();
   DiskFileSystem fs(folder.string());
-  std::vector<std::string_view> arguments = RunArguments(corners);
+  std::vector<std::string_view> arguments = RunArguments(corners, false);
   if (cutEllipses)
     arguments.push_back("-l");
   for (auto _ : state) {
@@ -365,7 +394,7 @@ void BM_IoFloor(benchmark::State& state) {
     DiskFileSystem fs(folder.string());
     StringSink console;
     StringSink errors;
-    RunTool(RunArguments(corners), fs, console, errors);
+    RunTool(RunArguments(corners, false), fs, console, errors);
     std::FILE* file = std::fopen((folder / kExchangeFileName).string().c_str(), "rb");
     char block[4096];
     for (std::size_t n; (n = std::fread(block, 1, sizeof block, file)) > 0;)

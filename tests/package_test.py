@@ -28,7 +28,7 @@ README_TOPICS = ["外部変形", "楕円", "ブロック", "寸法図形", "ソ�
                  "点指示終了", "-b", "-e", "消去キー", "線色", "線種", "範囲エラー",
                  "消去範囲の指定が変です pp=", "50000", "未実行", "Cannot open file",
                  "Cannot read file", "Cannot write file", "Illegal Option.", "--help",
-                 "--version", "#ht1", "#c", "試していません", "MIT"]
+                 "--version", "#ht1", "#c", "試していません", "MIT", "-p"]
 
 
 class Checks:

@@ -64,22 +64,33 @@ void RecordAngle(
   cuts.Append(a);
 }
 
-// The most one arc's records take: the z line and "ci" with seven " %e" and
-// a line end.
-constexpr std::size_t kMaxArcTextLength = kMaxZLineLength + 2 + EachELength(7) + kMaxLineEndLength;
+// The most one arc's records take: the z line and "ci" with seven numbers
+// and a line end.
+constexpr std::size_t MaxArcTextLength(NumberText form) {
+  return kMaxZLineLength + 2 + EachNumberLength(7, form) + kMaxLineEndLength;
+}
 
-void PutCircleRecord(
-    RecordText& text, const CircleRecord& circle, double start, double end, double tilt) {
+void PutCircleRecord(RecordText& text,
+                     const CircleRecord& circle,
+                     double start,
+                     double end,
+                     double tilt,
+                     NumberText form) {
   text.Put("ci");
-  text.PutEachE({circle.centreX, circle.centreY, circle.radius});
+  text.PutEachNumber(form, {circle.centreX, circle.centreY, circle.radius});
   // A whole round circle needs only its centre and radius.
   if (!(start == 0.0 && end == 360.0 && circle.ratio == 1.0 && tilt == 0.0)) {
-    text.PutEachE({start, end, circle.ratio, tilt});
+    text.PutEachNumber(form, {start, end, circle.ratio, tilt});
   }
   text.EndLine();
 }
 
 }  // namespace
+
+bool IsKeptWhole(std::span<const ArcPiece> pieces, const ArcBounds& bounds) {
+  return pieces.size() == 1 && pieces[0].start == bounds.startAngle &&
+         pieces[0].end == bounds.endAngle;
+}
 
 std::ostream& operator<<(std::ostream& os, ArcPieceLocation location) {
   switch (location) {
@@ -380,13 +391,18 @@ double MiddleAngle(double from, double to) {
 void WriteArcPieces(const CircleRecord& circle,
                     const ArcPieces& pieces,
                     double tilt,
+                    bool keptWhole,
                     const FigureOutput& out) {
   if (pieces.count == 0)
     return;
-  RecordText text(out.output, static_cast<std::size_t>(pieces.count) * kMaxArcTextLength);
+  if (keptWhole && WritesKeptWholeAsRead(out))
+    return WriteAsRead(out.asRead, out);
+  RecordText text(out.output,
+                  static_cast<std::size_t>(pieces.count) * MaxArcTextLength(out.numberText));
   for (int p = 0; p < pieces.count; ++p) {
     PutZLine(text, out.latchedZ);
-    PutCircleRecord(text, circle, pieces.pieces[p].start, pieces.pieces[p].end, tilt);
+    PutCircleRecord(text, circle, pieces.pieces[p].start, pieces.pieces[p].end, tilt,
+                    out.numberText);
   }
 }
 
@@ -396,11 +412,13 @@ void ClipCircleRecord(const CircleRecord& circle,
                       const FigureOutput& out) {
   ArcPieces pieces;
   double tilt = 0.0;
+  bool keptWhole;
 
   if (0.0 < circle.ratio && circle.ratio < 1.0) {
     // An ellipse is not clipped: written back once, as read.
     pieces.pieces[pieces.count++] = {circle.startAngle, circle.endAngle};
     tilt = circle.tilt;
+    keptWhole = true;
   } else {
     ArcBounds arc = NormaliseArc(circle.startAngle, circle.endAngle, circle.tilt);
     cuts.count = 0;
@@ -429,9 +447,11 @@ void ClipCircleRecord(const CircleRecord& circle,
         cuts, kept, ArcPieceLimit(region.cornerLimit), out.console,
         [&](double from, double to) { return LocateArcPiece(circle, arc, region, from, to); },
         pieces);
+    keptWhole = IsKeptWhole(
+        std::span<const ArcPiece>(pieces.pieces, static_cast<std::size_t>(pieces.count)), arc);
   }
 
-  WriteArcPieces(circle, pieces, tilt, out);
+  WriteArcPieces(circle, pieces, tilt, keptWhole, out);
 }
 
 }  // namespace kageo

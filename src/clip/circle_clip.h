@@ -4,6 +4,7 @@
 #define KAGEO_CLIP_CIRCLE_CLIP_H_
 
 #include <iosfwd>
+#include <span>
 
 #include "clip/figure_output.h"
 #include "common/text_sink.h"
@@ -49,6 +50,18 @@ struct ArcBounds {
   bool IsFullCircle() const { return startAngle == 0.0 && endAngle == 360.0; }
 };
 
+// One kept part of a circle, arc or ellipse, counter-clockwise from start to
+// end, in degrees.
+struct ArcPiece {
+  double start;
+  double end;
+};
+
+// True when the pieces are one piece that spans the bounds, its start at the
+// bounds' start and its end at their end, compared as doubles (a NaN never
+// equals): the figure is kept whole, and under -p goes back as read.
+bool IsKeptWhole(std::span<const ArcPiece> pieces, const ArcBounds& bounds);
+
 // The angles, in degrees, at which an arc is cut: its own start and end,
 // then every crossing with the region's edges that lies on it; once ordered,
 // sorted and merged, with the smallest again at the end unless the arc is the
@@ -63,7 +76,10 @@ struct ArcCuts {
 
 // Writes the parts of the circle or arc that lie on the kept side of the
 // region's boundary (outside, or inside under -o), joined across 0°, as ci
-// records; an ellipse is written back once as read. A kept
+// records; an ellipse is written back once as read. Under -p the numbers are
+// written in their shortest form, and a figure kept whole (an ellipse, or the
+// one kept piece spanning the normalised arc) goes back as its record as
+// read. A kept
 // piece beyond the 26th prints "error oline=28\n" on the console and is
 // dropped (under CornerLimit NinetyNine none is). cuts is scratch space; what
 // it held before is not read.
@@ -158,11 +174,6 @@ ArcPieceLocation LocateArcPiece(const CircleRecord& circle,
 // across 0° when to is not above from.
 double MiddleAngle(double from, double to);
 
-struct ArcPiece {
-  double start;
-  double end;
-};
-
 // The pieces of one figure that are written, in order.
 struct ArcPieces {
   ArcPiece pieces[kManyCornerArcPieceLimit.capacity];
@@ -205,11 +216,13 @@ void KeepArcPieces(const ArcCuts& cuts,
 }
 
 // Writes each piece as a ci record after its z line: centre, radius, the
-// piece's angles, the record's ratio and the given tilt; a whole round
-// circle untilted in the three-number form.
+// piece's angles, the record's ratio and the given tilt, in the output's
+// number form; a whole round circle untilted in the three-number form. A
+// figure kept whole goes back under -p as its record as read.
 void WriteArcPieces(const CircleRecord& circle,
                     const ArcPieces& pieces,
                     double tilt,
+                    bool keptWhole,
                     const FigureOutput& out);
 
 }  // namespace kageo

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <span>
 
 #include "clip/angles.h"
 
@@ -138,12 +139,12 @@ void ClipEllipseRecord(const CircleRecord& ellipse,
       pieces);
 
   // Kept whole: the one piece spans the normalised arc, and the record goes
-  // back with its angles as read.
-  if (pieces.count == 1 && pieces.pieces[0].start == arc.startAngle &&
-      pieces.pieces[0].end == arc.endAngle) {
+  // back with its angles as read (under -p as read).
+  const bool keptWhole = IsKeptWhole(
+      std::span<const ArcPiece>(pieces.pieces, static_cast<std::size_t>(pieces.count)), arc);
+  if (keptWhole)
     pieces.pieces[0] = {ellipse.startAngle, ellipse.endAngle};
-  }
-  WriteArcPieces(ellipse, pieces, ellipse.tilt, out);
+  WriteArcPieces(ellipse, pieces, ellipse.tilt, keptWhole, out);
 }
 
 }  // namespace kageo

@@ -1063,6 +1063,52 @@ char* WriteEachE(char* buffer, std::initializer_list<double> values) {
   return p;
 }
 
+char* WriteShortest(char* buffer, double value) {
+  // The special values as "%e" writes them; to_chars spells them differently
+  // on some runtimes.
+  if (!std::isfinite(value))
+    return PutE(buffer, value);
+  return std::to_chars(buffer, buffer + kMaxShortestTextLength, value).ptr;
+}
+
+void AppendShortest(std::string& out, double value) {
+  char buffer[kMaxShortestTextLength];
+  out.append(buffer, WriteShortest(buffer, value));
+}
+
+std::string FormatShortest(double value) {
+  std::string out;
+  AppendShortest(out, value);
+  return out;
+}
+
+char* WriteEachShortest(char* buffer, std::initializer_list<double> values) {
+  char* p = buffer;
+  for (double value : values) {
+    *p++ = ' ';
+    p = WriteShortest(p, value);
+  }
+  return p;
+}
+
+void AppendEachShortest(std::string& out, std::initializer_list<double> values) {
+  for (double value : values) {
+    out += ' ';
+    AppendShortest(out, value);
+  }
+}
+
+char* WriteEachNumber(char* buffer, NumberText form, std::initializer_list<double> values) {
+  return form == NumberText::E ? WriteEachE(buffer, values) : WriteEachShortest(buffer, values);
+}
+
+void AppendEachNumber(std::string& out, NumberText form, std::initializer_list<double> values) {
+  if (form == NumberText::E)
+    AppendEachE(out, values);
+  else
+    AppendEachShortest(out, values);
+}
+
 void AppendDecimal(std::string& out, long long value) {
   char buffer[24];
   auto result = std::to_chars(buffer, buffer + sizeof buffer, value);

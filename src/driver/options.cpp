@@ -6,7 +6,8 @@ namespace kageo {
 namespace {
 
 constexpr std::string_view kHelp =
-    "Usage: kageo [-u] [-c] [-e<colour><line type>] [-b | -b1 | -b2] [-m] [-o] [-l]\n"
+    "Usage: kageo [-u] [-c] [-e<colour><line type>] [-b | -b1 | -b2] [-m] [-o]\n"
+    "             [-p] [-l]\n"
     "       kageo --help | --version\n"
     "\n"
     "An external transformation for JW_CAD. JW_CAD writes the selected figures\n"
@@ -29,6 +30,10 @@ constexpr std::string_view kHelp =
     "  -o          erase the outside instead: keep only what lies inside the\n"
     "              polygon (-e figures, and ellipses without -l, are kept as\n"
     "              without it)\n"
+    "  -p          precise: a figure kept whole goes back exactly as JW_CAD\n"
+    "              wrote it, and the numbers of cut pieces and of the outline\n"
+    "              are written in full (the shortest text that reads back to\n"
+    "              the same value) instead of with 7 digits\n"
     "  -l          cut ellipses and elliptic arcs at the edges too (their start\n"
     "              and end are parametric angles, from the axis the tilt turns)\n"
     "  --help      show this text and end\n"
@@ -76,6 +81,9 @@ void ParseOption(std::string_view argument, RunOptions& options, TextSink& error
       break;
     case 'l':
       options.cutEllipses = true;
+      break;
+    case 'p':
+      options.precise = true;
       break;
     case 'b':
       // Only a third character "1" turns the echo off again.

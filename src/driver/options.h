@@ -25,6 +25,9 @@ struct RunOptions {
   bool manyCorners = false;  // -m: up to 99 corners
   bool keepInside = false;   // -o: erase the outside, keep only the inside
   bool cutEllipses = false;  // -l: cut ellipses and elliptic arcs too
+  // -p: figures kept whole go back as read, built records carry the
+  // shortest numbers that read back exactly
+  bool precise = false;
 };
 
 // Applies one argument whose first character is "-" or "/". An unknown letter,

@@ -21,6 +21,10 @@ both, unless the runs have -l: then every ellipse (a finite ratio above 0 and
 not 1) is split as a circle is, into arcs of parametric angles that one run
 or the other writes.
 
+With -p (host_like:-p) a figure that one run writes back as read is kept
+whole there, and the other run must write nothing of it; the numbers of every
+other piece are read back and compared as "%e" prints them, as without -p.
+
 Against a binary that does not know -o yet the run is skipped (exit status
 77); against one that predates the whole-turn rule for tilted circles, circles
 whose angles as read are a whole number of turns apart are not checked."""
@@ -222,8 +226,32 @@ def whole_turn_as_read(rec):
     return math.isfinite(turns) and math.fmod(turns, 360) == 0
 
 
+def as_e_texts(line, kind):
+    """A piece written with -p, its numbers as "%e" prints them."""
+    if kind == b" ":
+        n, values = numbers(line[1:], 4, [0, 0, 0, 0])
+        return (" " + " ".join(fe(v) for v in values[:n])).encode()
+    n, values = numbers(line[2:], 7, [0, 0, 0, 0, 360, 1, 0])
+    return ("ci " + " ".join(fe(v) for v in values[:n])).encode()
+
+
+def kept_whole_problem(rec, a, b, kind):
+    """With -p: None when neither run wrote rec back as read, or one did and
+    the other wrote nothing of it; "" when that holds and the figure needs no
+    other check."""
+    prefix = b" " if kind == b" " else b"ci"
+    whole_a, whole_b = rec in a, rec in b
+    if not (whole_a or whole_b):
+        return None
+    other = b if whole_a else a
+    if whole_a and whole_b or pieces(other, prefix):
+        return "kept whole by one run, also written by the other"
+    return ""
+
+
 def check_file(seed):
     data, args = differential.generate(seed)
+    precise = differential.needs_precise(args)
     args = [a for a in args if a[1:2].lower() not in (b"o", b"e")] + [NO_KEY]
     ellipses = any(a[1:2].lower() == b"l" for a in args)
     records = records_of(data)
@@ -263,6 +291,15 @@ def check_file(seed):
             if a != b:
                 problems.append("record %d (%r) written differently, although not clipped" % (i, rec[:20]))
             continue
+        if precise and kind in (b" ", b"ci"):
+            problem = kept_whole_problem(rec, a, b, kind)
+            if problem is not None:
+                if problem:
+                    problems.append("record %d (%r): %s" % (i, rec[:40], problem))
+                continue
+            prefix = b" " if kind == b" " else b"ci"
+            a = [as_e_texts(l, kind) if l.startswith(prefix) else l for l in a]
+            b = [as_e_texts(l, kind) if l.startswith(prefix) else l for l in b]
         if kind == b" ":
             problem = None
             if set(pieces(a, b" ")) & set(pieces(b, b" ")):
@@ -297,6 +334,10 @@ def main():
     last = int(sys.argv[3]) if len(sys.argv) > 3 else 1000
     selection = sys.argv[4] if len(sys.argv) > 4 else "host_like"
     generator, extra = differential.split_generator(selection)
+    if target != "--model" and differential.needs_precise(extra) \
+            and not differential.knows_precise(os.path.abspath(target)):
+        print("the binary does not know -p yet: %s skipped" % selection)
+        return SKIPPED
     if target == "--model":
         runner, whole_turn = "model", True
     else:

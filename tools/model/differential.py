@@ -12,12 +12,13 @@ scales), modes (regions of up to 99 corners, many crossings, the options -m
 and -o), integrity (regions that cannot be set up with figures after them,
 records of unknown kinds, steep edges, circles of radius 0, whole turns).
 Every generator draws ellipses among its figures, for runs with -l. Options
-after a colon are added to every generated file's own, so
-host_like:-m:-o runs the files of host_like with -m and -o. A seed gives the
-same file every time. Needs glibc (the model reads numbers through it).
+after a colon are added to every generated file's own, so host_like:-m:-o
+runs the files of host_like with -m and -o, and host_like:-p runs them
+precise. A seed gives the same file every time. Needs glibc (the model reads
+numbers through it).
 
 Before the run the binary is asked what it knows: a binary that does not know
--m and -o (or -l) yet skips a run that needs them (exit status 77); one that predates
+-m and -o, -p or -l yet skips a run that needs them (exit status 77); one that predates
 the whole-turn rule for tilted circles is compared with the model without it,
 and the run says so."""
 import multiprocessing
@@ -96,6 +97,15 @@ def needs_modes(generator, extra):
     return generator == "modes" or any(a[1:2].lower().decode() in MODE_OPTIONS for a in extra)
 
 
+def knows_precise(binary):
+    """Whether the binary takes -p as an option."""
+    return b"Illegal Option" not in run_binary(PROBE, ["-u", "-c", "-p"], binary)["stderr"]
+
+
+def needs_precise(extra):
+    return any(a[1:2].lower() == b"p" for a in extra)
+
+
 def generate(seed):
     data, args = GENERATOR(seed)
     return data, [a.encode() if isinstance(a, str) else a for a in args] + EXTRA
@@ -142,6 +152,9 @@ def main():
     generator, extra = split_generator(selection)
     if needs_modes(generator, extra) and not knows_modes(binary):
         print("the binary does not know -m and -o yet: %s skipped" % selection)
+        return SKIPPED
+    if needs_precise(extra) and not knows_precise(binary):
+        print("the binary does not know -p yet: %s skipped" % selection)
         return SKIPPED
     if needs_ellipses(extra) and not knows_ellipses(binary):
         print("the binary does not know -l yet: %s skipped" % selection)

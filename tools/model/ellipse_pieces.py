@@ -123,7 +123,8 @@ def check_arc(line, rec_values, corners, tolerance, keep_inside):
     if (S, E) == (0.0, 360.0):
         own |= {"0.000000e+00", "3.600000e+02"}
     for text, angle in ((f[4].decode(), s), (f[5].decode(), e)):
-        if text in own:
+        # As printed with "%e", or in the shortest form under -p.
+        if complement.fe(angle) in own:
             continue
         distance = nearest_edge(point_at(cx, cy, r, k, tilt, angle), corners)
         if distance > 1.5 * tolerance + slack:

@@ -4,10 +4,14 @@ run_model(input_bytes, args) -> dict(files={name: bytes}, stdout=bytes, stderr=b
 
 Three opt-in modes: -m (up to 99 corners, corner records
 hpN+ with any spelling of N that "%d" reads), -o (keep the inside, lose
-the outside) and -l (ellipses and elliptic arcs are cut too, in the frame
-in which the ellipse is a circle about the origin); they combine.
+the outside), -p (precise: a figure kept whole goes back as the record it
+was read from, and every number of a record the tool builds is the shortest
+text that reads back to the same double) and -l (ellipses and elliptic arcs
+are cut too, in the frame in which the ellipse is a circle about the origin);
+they combine.
 """
 import ctypes
+import decimal
 import math
 
 libc = ctypes.CDLL("libc.so.6")
@@ -39,6 +43,32 @@ def fe(v):
     if v != v:
         return '-nan' if math.copysign(1.0, v) < 0 else 'nan'
     return '%e' % v
+
+
+def shortest(v):
+    """A double as std::to_chars writes it with no format or precision: the
+    fewest significant digits that read back to the same double (Python's repr
+    finds them), then fixed or scientific notation, whichever is shorter, fixed
+    on a tie; a whole number in fixed notation with its exact digits.
+    Infinities and NaNs as %e writes them."""
+    if not math.isfinite(v):
+        return fe(v)
+    sign = "-" if math.copysign(1.0, v) < 0 else ""
+    a = abs(v)
+    if a == 0:
+        return sign + "0"
+    t = decimal.Decimal(repr(a)).normalize().as_tuple()
+    digits = "".join(str(d) for d in t.digits)
+    x = t.exponent + len(digits) - 1    # a = d.ddd * 10**x
+    sci = digits[0] + ("." + digits[1:] if len(digits) > 1 else "") + \
+        "e" + ("-" if x < 0 else "+") + "%02d" % abs(x)
+    if x >= len(digits) - 1:
+        fixed = str(int(a))              # whole: its exact digits
+    elif x >= 0:
+        fixed = digits[:x + 1] + "." + digits[x + 1:]
+    else:
+        fixed = "0." + "0" * (-x - 1) + digits
+    return sign + (fixed if len(fixed) <= len(sci) else sci)
 
 
 def i16(v):
@@ -122,6 +152,8 @@ class Run:
         self.manyCorners = False    # -m: up to 99 corners, no nine-corner tables
         self.eraseOutside = False   # -o: keep the inside, lose the outside
         self.cutEllipses = False    # -l: ellipses are cut as well
+        self.precise = False        # -p: whole figures as read, shortest numbers
+        self.rec = b""              # the record being handled, as read
         self.wholeTurnAsRead = True
         for a in args:
             if a[:1] in (b"-", b"/"):
@@ -180,6 +212,8 @@ class Run:
             self.eraseOutside = True
         elif letter == b"l":
             self.cutEllipses = True
+        elif letter == b"p":
+            self.precise = True
         else:
             self.stderr += b"\nIllegal Option.\n"
 
@@ -257,6 +291,10 @@ class Run:
         self.PY[QUERY] = fdiv(self.CY[k] + self.CY[k + 1], 2)
         return self.point_inside()
 
+    def num(self, v):
+        """A number of a record the tool builds."""
+        return shortest(v) if self.precise else fe(v)
+
     def kept(self, inside):
         """Whether a piece, point or text with this inside answer is written."""
         return inside == 1 if self.eraseOutside else inside == 0
@@ -292,9 +330,10 @@ class Run:
             msg(n)
             return -1
         if self.echo:
+            f = self.num
             for i in range(1, n):
-                self.out += (" %s %s %s %s\n" % (fe(self.PX[i]), fe(self.PY[i]), fe(self.PX[i + 1]), fe(self.PY[i + 1]))).encode()
-            self.out += (" %s %s %s %s\n" % (fe(self.PX[n]), fe(self.PY[n]), fe(self.PX[1]), fe(self.PY[1]))).encode()
+                self.out += (" %s %s %s %s\n" % (f(self.PX[i]), f(self.PY[i]), f(self.PX[i + 1]), f(self.PY[i + 1]))).encode()
+            self.out += (" %s %s %s %s\n" % (f(self.PX[n]), f(self.PY[n]), f(self.PX[1]), f(self.PY[1]))).encode()
             self.out += b"##\n"
         lg = self.cur["lg"]
         s = 1.0
@@ -404,11 +443,20 @@ class Run:
                 b -= 1
             keyed[b + 1] = item
         pieces = [p for _, p in keyed]
+        # -p: the one piece that is the segment itself, ends in order, is the
+        # line kept whole and goes back as read.
+        whole = self.precise and len(pieces) == 1 and \
+            pieces[0][0] == self.x1 and pieces[0][1] == self.y1 and \
+            pieces[0][2] == self.x2 and pieces[0][3] == self.y2
+        f = self.num
         for idx, p in enumerate(pieces, 1):
             if self.plMode == 1 and (self.plOpen == 0 or idx > 1):
                 self.out += b"#\npl\n"
             self.zline()
-            self.out += (" %s %s %s %s\n" % (fe(p[0]), fe(p[1]), fe(p[2]), fe(p[3]))).encode()
+            if whole:
+                self.out += self.rec
+            else:
+                self.out += (" %s %s %s %s\n" % (f(p[0]), f(p[1]), f(p[2]), f(p[3]))).encode()
         if self.plMode == 1:
             if not pieces:
                 self.plOpen = 0
@@ -483,10 +531,11 @@ class Run:
 
     def write_ci(self, s, e, ratio, tilt):
         self.zline()
+        f = self.num
         if s == 0 and e == 360 and ratio == 1 and tilt == 0:
-            self.out += ("ci %s %s %s\n" % (fe(self.cx), fe(self.cy), fe(self.r))).encode()
+            self.out += ("ci %s %s %s\n" % (f(self.cx), f(self.cy), f(self.r))).encode()
         else:
-            self.out += ("ci %s %s %s %s %s %s %s\n" % (fe(self.cx), fe(self.cy), fe(self.r), fe(s), fe(e), fe(ratio), fe(tilt))).encode()
+            self.out += ("ci %s %s %s %s %s %s %s\n" % (f(self.cx), f(self.cy), f(self.r), f(s), f(e), f(ratio), f(tilt))).encode()
 
     def clip_circle(self, start, end):
         k = self.ratio
@@ -494,7 +543,10 @@ class Run:
             self.clip_ellipse(start, end)
             return
         if 0 < self.ratio < 1:
-            self.write_ci(start, end, self.ratio, self.tilt)
+            if self.precise:
+                self.write_back(self.rec)   # an uncut ellipse is kept whole
+            else:
+                self.write_ci(start, end, self.ratio, self.tilt)
             return
         # A whole number of turns apart as read is a whole turn, whatever
         # rounding the tilt brings into the two angles.
@@ -581,6 +633,11 @@ class Run:
         if len(table) >= 2 and table[0][0] == 0 and table[-1][1] == 360:
             table[0][0] = table[-1][0]
             table.pop()
+        # -p: one piece spanning the bounds after normalisation is the figure
+        # kept whole.
+        if self.precise and len(table) == 1 and table[0][0] == AS and table[0][1] == AE:
+            self.write_back(self.rec)
+            return
         for s, e in table:
             self.write_ci(s, e, self.ratio, self.tilt)
 
@@ -739,7 +796,11 @@ class Run:
             table[0][0] = table[-1][0]
             table.pop()
         if len(table) == 1 and table[0] == [AS, AE]:
-            # Kept whole: written as without -l, with the values as read.
+            # Kept whole: written as without -l, with the values as read, or
+            # under -p as the record as read.
+            if self.precise:
+                self.write_back(self.rec)
+                return
             table = [list(as_read)]
         for s, e in table:
             self.write_ci(s, e, self.ratio, self.tilt)
@@ -800,6 +861,7 @@ class Run:
         self.pendingZ = 0
 
     def dispatch(self, rec):
+        self.rec = rec
         c0 = rec[0:1]
         c1 = rec[1:2]
         if c0 in (b"c", b"p", b" "):
@@ -941,6 +1003,9 @@ class Run:
     def handle_point(self):
         self.CX[2], self.CY[2] = self.CX[1], self.CY[1]
         if not self.kept(self.piece_inside(1)):
+            return
+        if self.precise:
+            self.write_back(self.rec)       # a kept point keeps all its fields
             return
         self.zline()
         self.out += ("pt %s %s\n" % (fe(self.CX[1]), fe(self.CY[1]))).encode()
