@@ -207,31 +207,45 @@ struct CircleLanes {
 };
 
 // The circle's crossings with the whole line through each edge, taken when
-// strictly within the edge's box widened by the tolerance: for a vertical
-// edge at x, d = r² - (x - cx)² written as -x·x - cx·cx + r·r + 2·x·cx, and
-// when d >= 0 the points (x, cy + √d) and (x, cy - √d); for a sloped one
-// y = m·x + b, the roots of x² + 2·p·x + q = 0 with
-// p = (m·b - cx - m·cy) / (1 + m²) and
-// q = (cy·cy + b·b + cx·cx - r·r - 2·b·cy) / (1 + m²), when p·p >= q
-// x = -p + √(p·p - q) and then -p - √(p·p - q), both going on so that a
+// strictly within the edge's box widened by the tolerance, as
+// CrossCircleWithLine finds them: for a vertical edge at x,
+// d = -x·x - cx·cx + r·r + 2·x·cx and when d >= 0 the points (x, cy + √d) and
+// (x, cy - √d); for any other, the roots of v² + 2·p·v + q = 0 in the solved
+// coordinate v (x, or y for a steep edge) with u the other one, u = m·v + b,
+// p = (m·b - cv - m·cu) / (1 + m²) and
+// q = (cu·cu + b·b + cv·cv - r·r - 2·b·cu) / (1 + m²), when p·p >= q
+// v = -p + √(p·p - q) and then -p - √(p·p - q), both going on so that a
 // tangent point arrives twice. The edge's own terms come from set-up; every
 // sum runs in the order written. The two edges of a pair go at once, each
 // lane the same operations on the same values in the same order (see
 // lanes.h); in a pair with a vertical edge both formulas run in every lane
-// and the edge's own is kept. Roots of a negative number are NaN where no
+// and the edge's own is kept, and in a pair with a steep edge each lane takes
+// its own coordinates as u and v. Roots of a negative number are NaN where no
 // crossing is looked for.
-template <bool withVertical>
+template <bool withVertical, bool withSteep>
 inline void CollectPairCuts(const EdgePair& pair,
                             const CircleLanes& c,
                             const CircleTerms& terms,
                             const ArcBounds& arc,
                             ArcCuts& cuts) {
-  F2 m = Load(pair.slope);
-  F2 b = Load(pair.intercept);
+  F2 cu = c.cy;
+  F2 cv = c.cx;
+  F2 cuSquared = c.cySquared;
+  F2 cvSquared = c.cxSquared;
+  M2 steep;
+  if constexpr (withSteep) {
+    steep = LoadMask(pair.solvedForY);
+    cu = Select(steep, c.cx, c.cy);
+    cv = Select(steep, c.cy, c.cx);
+    cuSquared = Select(steep, c.cxSquared, c.cySquared);
+    cvSquared = Select(steep, c.cySquared, c.cxSquared);
+  }
+  F2 m = Load(pair.circleSlope);
+  F2 b = Load(pair.circleIntercept);
   F2 a = Load(pair.slopeSquaredPlusOne);
-  F2 p = Div(Sub(Sub(Load(pair.slopeTimesIntercept), c.cx), Mul(m, c.cy)), a);
-  F2 q = Div(Sub(Sub(Add(Add(c.cySquared, Load(pair.interceptSquared)), c.cxSquared), c.rSquared),
-                 Mul(Load(pair.twiceIntercept), c.cy)),
+  F2 p = Div(Sub(Sub(Load(pair.slopeTimesIntercept), cv), Mul(m, cu)), a);
+  F2 q = Div(Sub(Sub(Add(Add(cuSquared, Load(pair.interceptSquared)), cvSquared), c.rSquared),
+                 Mul(Load(pair.twiceIntercept), cu)),
              a);
   F2 pp = Mul(p, p);
   M2 crosses = LessOrEqual(q, pp);
@@ -247,10 +261,20 @@ inline void CollectPairCuts(const EdgePair& pair,
     return;
   F2 s = Sqrt(Sub(pp, q));
   F2 minusP = Xor(p, Splat(-0.0));  // -p: the sign alone changes, as negation does
-  F2 x1 = Add(minusP, s);
-  F2 x2 = Sub(minusP, s);
-  F2 y1 = Add(Mul(m, x1), b);
-  F2 y2 = Add(Mul(m, x2), b);
+  F2 v1 = Add(minusP, s);
+  F2 v2 = Sub(minusP, s);
+  F2 u1 = Add(Mul(m, v1), b);
+  F2 u2 = Add(Mul(m, v2), b);
+  F2 x1 = v1;
+  F2 y1 = u1;
+  F2 x2 = v2;
+  F2 y2 = u2;
+  if constexpr (withSteep) {
+    x1 = Select(steep, u1, v1);
+    y1 = Select(steep, v1, u1);
+    x2 = Select(steep, u2, v2);
+    y2 = Select(steep, v2, u2);
+  }
   if constexpr (withVertical) {
     F2 fromX = Load(pair.fromX);
     F2 root = Sqrt(d);
@@ -279,27 +303,6 @@ inline void CollectPairCuts(const EdgePair& pair,
   }
 }
 
-// True for an edge that is not vertical and rises more than it runs: the
-// circle's crossings with it are solved for y.
-bool IsSteep(const RegionEdge& edge) {
-  return !edge.vertical && std::fabs(edge.from.x - edge.to.x) < std::fabs(edge.from.y - edge.to.y);
-}
-
-// One edge's crossings, taken when strictly within its box widened by the
-// tolerance.
-void CollectEdgeCuts(const RegionEdge& edge,
-                     const CircleRecord& circle,
-                     const CircleTerms& terms,
-                     const ArcBounds& arc,
-                     ArcCuts& cuts) {
-  LineCrossings crossings =
-      CrossCircleWithLine({circle.centreX, circle.centreY}, circle.radius, edge.from, edge.to);
-  for (int c = 0; c < crossings.count; ++c) {
-    if (edge.cutBox.Contains(crossings.points[c]))
-      RecordAngle(terms, arc, crossings.points[c].x, crossings.points[c].y, cuts);
-  }
-}
-
 }  // namespace
 
 void CollectCircleCuts(const CircleRecord& circle,
@@ -309,18 +312,18 @@ void CollectCircleCuts(const CircleRecord& circle,
   CircleTerms terms = TermsOf(circle);
   const CircleLanes lanes{Splat(terms.cx), Splat(terms.cy), Splat(terms.cxSquared),
                           Splat(terms.cySquared), Splat(terms.rSquared)};
-  const std::size_t edgeCount = region.edges.size();
-  for (std::size_t k = 0; k < region.edgePairs.size(); ++k) {
-    const EdgePair& pair = region.edgePairs[k];
-    std::size_t first = 2 * k;
-    std::size_t last = first + 1 < edgeCount ? first + 1 : first;
-    if (IsSteep(region.edges[first]) || IsSteep(region.edges[last])) {
-      for (std::size_t e = first; e <= last; ++e)
-        CollectEdgeCuts(region.edges[e], circle, terms, arc, cuts);
-    } else if (pair.vertical[0] == 0 && pair.vertical[1] == 0) {
-      CollectPairCuts<false>(pair, lanes, terms, arc, cuts);
+  for (const EdgePair& pair : region.edgePairs) {
+    bool anyVertical = pair.vertical[0] != 0 || pair.vertical[1] != 0;
+    bool anySteep = pair.solvedForY[0] != 0 || pair.solvedForY[1] != 0;
+    if (anySteep) {
+      if (anyVertical)
+        CollectPairCuts<true, true>(pair, lanes, terms, arc, cuts);
+      else
+        CollectPairCuts<false, true>(pair, lanes, terms, arc, cuts);
+    } else if (anyVertical) {
+      CollectPairCuts<true, false>(pair, lanes, terms, arc, cuts);
     } else {
-      CollectPairCuts<true>(pair, lanes, terms, arc, cuts);
+      CollectPairCuts<false, false>(pair, lanes, terms, arc, cuts);
     }
   }
 }

@@ -76,6 +76,13 @@ RegionEdge EdgeBetween(Point from, Point to, double tolerance) {
   double b = from.y - m * from.x;
   edge.slope = m;
   edge.intercept = b;
+  circle.solvedForY = std::fabs(from.x - to.x) < std::fabs(from.y - to.y);
+  if (circle.solvedForY) {
+    m = (from.x - to.x) / (from.y - to.y);
+    b = from.x - m * from.y;
+  }
+  circle.slope = m;
+  circle.intercept = b;
   circle.slopeSquaredPlusOne = 1.0 + m * m;
   circle.slopeTimesIntercept = m * b;
   circle.interceptSquared = b * b;
@@ -100,6 +107,9 @@ void SetLane(EdgePair& pair, int lane, const RegionEdge& edge) {
   SetLanes(pair.countBox, lane, edge.countBox);
   SetLanes(pair.cutBox, lane, edge.cutBox);
   const CircleCrossingTerms& circle = edge.circle;
+  pair.solvedForY[lane] = circle.solvedForY ? ~std::int64_t{0} : 0;
+  pair.circleSlope[lane] = circle.slope;
+  pair.circleIntercept[lane] = circle.intercept;
   pair.slopeSquaredPlusOne[lane] = circle.slopeSquaredPlusOne;
   pair.slopeTimesIntercept[lane] = circle.slopeTimesIntercept;
   pair.interceptSquared[lane] = circle.interceptSquared;

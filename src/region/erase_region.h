@@ -121,7 +121,11 @@ inline WidenedBox WidenedBoxOf(Point p, Point q, double tol) {
 // What a circle's crossing with the line through an edge needs of the edge
 // alone, in the order the formula uses it.
 struct CircleCrossingTerms {
-  // A sloped edge, with slope m and intercept b:
+  // A sloped edge is y = m·x + b, solved for x; a steep one (not vertical,
+  // |from.x - to.x| < |from.y - to.y|) is x = m·y + b, solved for y.
+  bool solvedForY;
+  double slope;                // m
+  double intercept;            // b
   double slopeSquaredPlusOne;  // 1 + m * m
   double slopeTimesIntercept;  // m * b
   double interceptSquared;     // b * b
@@ -170,6 +174,10 @@ struct EdgePair {
   alignas(16) std::int64_t vertical[2];  // all bits set for a vertical edge, else 0
   BoxLanes countBox;
   BoxLanes cutBox;
+  // The circle's terms (see CircleCrossingTerms).
+  alignas(16) std::int64_t solvedForY[2];  // all bits set for a steep edge, else 0
+  alignas(16) double circleSlope[2];
+  alignas(16) double circleIntercept[2];
   alignas(16) double slopeSquaredPlusOne[2];
   alignas(16) double slopeTimesIntercept[2];
   alignas(16) double interceptSquared[2];
