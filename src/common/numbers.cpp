@@ -1068,6 +1068,17 @@ char* WriteShortest(char* buffer, double value) {
   // on some runtimes.
   if (!std::isfinite(value))
     return PutE(buffer, value);
+  // A whole number below 10^5 has at most five digits, never more than its
+  // scientific form ("1e+04" has five too): fixed, its digits. Radii, ratios,
+  // tilts and angles often are such numbers; the integer conversion writes
+  // them faster.
+  const double magnitude = std::abs(value);
+  if (magnitude < 1e5 && magnitude == static_cast<double>(static_cast<int>(magnitude))) {
+    char* p = buffer;
+    if (std::signbit(value))
+      *p++ = '-';
+    return std::to_chars(p, buffer + kMaxShortestTextLength, static_cast<int>(magnitude)).ptr;
+  }
   return std::to_chars(buffer, buffer + kMaxShortestTextLength, value).ptr;
 }
 
