@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cfloat>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstddef>
@@ -612,6 +613,53 @@ TEST(FormatShortestTest, WritesTheShortestRoundTripText) {
             " 1.000000e+00 1.000000e-01");
   EXPECT_EQ(std::string_view(buffer, WriteEachNumber(buffer, NumberText::Shortest, {1.0, 0.1})),
             " 1 0.1");
+}
+
+// Whole numbers and texts of up to seven digits are written in kageo's own
+// way; every text must be the one std::to_chars writes.
+TEST(FormatShortestTest, AgreesWithToChars) {
+  std::mt19937_64 random(29);
+  std::uniform_real_distribution<double> coordinate(-1e5, 1e5);
+  auto check = [](double value) {
+    char expected[64];
+    char* end = std::to_chars(expected, expected + sizeof expected, value).ptr;
+    ASSERT_EQ(FormatShortest(value), std::string_view(expected, end))
+        << "bits " << std::hex << Bits(value);
+  };
+  for (int k = 0; k < 300000; ++k) {
+    double value = 0.0;
+    switch (k % 5) {
+      case 0:
+        value = std::bit_cast<double>(random());
+        if (!std::isfinite(value))
+          continue;
+        break;
+      case 1:
+        value = coordinate(random);
+        break;
+      case 2: {
+        // 1 to 17 digits at a power of ten from 10^-40 to 10^40, as records
+        // carry them, and the next double up.
+        std::uint64_t digits = random() % 100000000000000000ULL;
+        for (int d = static_cast<int>(random() % 17); d > 0; --d) digits /= 10;
+        const std::string text =
+            std::to_string(digits) + "e" + std::to_string(static_cast<int>(random() % 81) - 40);
+        ASSERT_TRUE(NumberScanner(text).ReadDouble(value));
+        if (random() % 2 == 0)
+          value = std::nextafter(value, kInf);
+        break;
+      }
+      case 3:
+        // Whole numbers, small ones most.
+        value = static_cast<double>(static_cast<std::int64_t>(random() >> (random() % 64)));
+        break;
+      default:
+        value = static_cast<double>(static_cast<int>(random() % 200001) - 100000) / 8.0;
+        break;
+    }
+    check(value);
+    check(-value);
+  }
 }
 
 TEST(FormatShortestTest, ReadsBackExactlyWithinTheRoom) {

@@ -138,6 +138,31 @@ const ModeCase kModeCases[] = {
     {"-l with -b and -e", {"-b", "-l", "-e23"}, false, false, true},
 };
 
+// -p is off unless given, in either case after - or /, whatever follows it.
+TEST(ParseOptionTest, Precise) {
+  const struct {
+    std::vector<std::string_view> arguments;
+    bool precise;
+  } cases[] = {
+      {{}, false},
+      {{"-p"}, true},
+      {{"-P"}, true},
+      {{"/p"}, true},
+      {{"/P"}, true},
+      {{"-precise"}, true},
+      {{"-p", "-m", "-o", "-b", "-e23"}, true},
+      {{"-u", "-c", "-m", "-o"}, false},
+  };
+  for (const auto& c : cases) {
+    RunOptions options;
+    StringSink errors;
+    for (std::string_view argument : c.arguments) ParseOption(argument, options, errors);
+    SCOPED_TRACE(c.arguments.empty() ? std::string_view("none") : c.arguments[0]);
+    EXPECT_EQ(c.precise, options.precise);
+    EXPECT_EQ("", errors.text());
+  }
+}
+
 TEST(ParseOptionTest, ManyCornersKeepInsideAndEllipses) {
   for (const ModeCase& c : kModeCases) {
     SCOPED_TRACE(c.name);
