@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <span>
 
 #include "clip/angles.h"
@@ -31,26 +32,68 @@ EllipseFrame FrameOf(const CircleRecord& ellipse) {
 
 namespace {
 
+// The box in the drawing that holds every crossing the formulas can give for
+// the ellipse, with room to spare. Any root they hand on lies within
+// r·(1 + 1e-7) of the origin in the frame: the line's slope in the solved
+// coordinate is at most 1, so a discriminant that comes out at or above 0
+// leaves |b| at most √2·r, and rounding moves a root by at most √ε·r near a
+// tangent and by a few ε·r elsewhere. Back in the drawing that is within
+// r·(|cs| + k·|sn|) of cx along x (and r·(|sn| + k·|cs|) along y), plus the
+// rounding of the sums. Empty (NaN) when a value is not finite: then every
+// edge is tried.
+struct CrossingReach {
+  WidenedRange x{kNaN, kNaN};
+  WidenedRange y{kNaN, kNaN};
+
+  static constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+  // False when no crossing can pass the box: it lies wholly on one side of
+  // the reach. An edge whose box is not finite is always tried.
+  bool MayPass(const WidenedBox& box) const {
+    if (!(std::isfinite(box.x.lo) && std::isfinite(box.x.hi) && std::isfinite(box.y.lo) &&
+          std::isfinite(box.y.hi)))
+      return true;
+    if (!(x.lo == x.lo))  // no reach worked out
+      return true;
+    return x.lo < box.x.hi && box.x.lo < x.hi && y.lo < box.y.hi && box.y.lo < y.hi;
+  }
+};
+
+CrossingReach ReachOf(const CircleRecord& ellipse, const EllipseFrame& frame) {
+  double r = std::fabs(ellipse.radius);
+  double k = ellipse.ratio;
+  CrossingReach reach;
+  if (!(std::isfinite(r) && std::isfinite(frame.cx) && std::isfinite(frame.cy) &&
+        std::isfinite(frame.cs) && std::isfinite(frame.sn) && r < 1e150 && k < 1e150))
+    return reach;
+  const double spare = 1.0 + 1e-6;
+  double sums = 1e-9 * (std::fabs(frame.cx) + std::fabs(frame.cy) + r * (1.0 + k));
+  double alongX = r * (std::fabs(frame.cs) + k * std::fabs(frame.sn)) * spare + sums;
+  double alongY = r * (std::fabs(frame.sn) + k * std::fabs(frame.cs)) * spare + sums;
+  reach.x = {frame.cx - alongX, frame.cx + alongX};
+  reach.y = {frame.cy - alongY, frame.cy + alongY};
+  return reach;
+}
+
 void CollectCutsInFrame(const CircleRecord& ellipse,
                         const EllipseFrame& frame,
                         const ArcBounds& arc,
                         const EraseRegion& region,
                         ArcCuts& cuts) {
   // A radius of 0 is a point, which no edge cuts.
-  if (ellipse.radius == 0.0 || region.edges.empty())
+  if (ellipse.radius == 0.0)
     return;
   const double pi = Pi();
-  // Each edge starts where the one before it ends: every vertex goes into
-  // the frame once.
-  Point from = frame.ToFrame(region.edges.front().from);
-  const Point first = from;
-  for (std::size_t e = 0; e < region.edges.size(); ++e) {
-    const RegionEdge& edge = region.edges[e];
-    Point to = e + 1 < region.edges.size() ? frame.ToFrame(edge.to) : first;
+  const CrossingReach reach = ReachOf(ellipse, frame);
+  for (const RegionEdge& edge : region.edges) {
+    // An edge whose box lies beyond every crossing the ellipse can have
+    // records nothing; it need not be taken into the frame.
+    if (!reach.MayPass(edge.cutBox))
+      continue;
     // In the frame the ellipse is the circle of radius r about the origin;
     // the edge's box is asked in the drawing.
-    LineCrossings crossings = CrossCircleWithLine({0.0, 0.0}, ellipse.radius, from, to);
-    from = to;
+    LineCrossings crossings = CrossCircleWithLine({0.0, 0.0}, ellipse.radius,
+                                                  frame.ToFrame(edge.from), frame.ToFrame(edge.to));
     for (int c = 0; c < crossings.count; ++c) {
       Point q = crossings.points[c];
       if (!edge.cutBox.Contains(frame.ToDrawing(q)))

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <random>
 #include <vector>
@@ -171,6 +172,78 @@ TEST(CrossCircleWithLineTest, AgreesWithTheCircleCuts) {
         }
       }
       ASSERT_EQ(expected, crossed);
+    }
+  }
+}
+
+// The ellipse's cuts as their rule reads, every edge tried: each corner
+// taken into the frame by the formulas, the circle's crossings there, each
+// candidate back into the drawing for the edge's box.
+std::vector<std::uint64_t> RuleEllipseCuts(const CircleRecord& e,
+                                           const ArcBounds& arc,
+                                           const EraseRegion& region) {
+  std::vector<std::uint64_t> angles;
+  if (e.radius == 0.0)
+    return angles;
+  const double pi = std::atan2(0.0, -1.0);
+  double cs = std::cos((pi * e.tilt) / 180.0);
+  double sn = std::sin((pi * e.tilt) / 180.0);
+  double k = e.ratio;
+  auto toFrame = [&](Point p) {
+    double dx = p.x - e.centreX;
+    double dy = p.y - e.centreY;
+    return Point{dx * cs + dy * sn, (dy * cs - dx * sn) / k};
+  };
+  double t = region.tolerance;
+  ForEachEdge(region, [&](Point vi, Point vj) {
+    LineCrossings crossings = CrossCircleWithLine({0.0, 0.0}, e.radius, toFrame(vi), toFrame(vj));
+    for (int c = 0; c < crossings.count; ++c) {
+      double u = crossings.points[c].x;
+      double w = crossings.points[c].y;
+      double x = e.centreX + (u * cs - (k * w) * sn);
+      double y = e.centreY + (u * sn + (k * w) * cs);
+      if (!IsWithinWidened(x, vi.x, vj.x, t) || !IsWithinWidened(y, vi.y, vj.y, t))
+        continue;
+      if (u == 0.0 && w == 0.0)
+        continue;
+      double a = (std::atan2(w, u) * 180.0) / pi;
+      if (a < 0.0)
+        a = a + 360.0;
+      if (IsOnArc(a, arc.startAngle, arc.endAngle))
+        angles.push_back(std::bit_cast<std::uint64_t>(a));
+    }
+  });
+  return angles;
+}
+
+// CollectEllipseCuts skips edges whose box lies beyond every crossing the
+// ellipse can have; it must give the rule's angles bit for bit, also for
+// ellipses that reach exactly to a corner and for very flat or very long ones.
+TEST(CollectEllipseCutsTest, AgreesBitForBitWithTheRuleOnRandomGeometry) {
+  testing::Coordinates coordinates(4242);
+  std::mt19937& random = coordinates.random();
+  const double ratios[] = {0.5, 2.0, 1e-9, 1e9, 0.999999, 3.0, 0.01};
+  const double tilts[] = {0.0, 30.0, 90.0, -135.0, 12.3456789, 1e-7, 180.0};
+  for (int round = 0; round < 10000; ++round) {
+    EraseRegion region = testing::RandomRegion(coordinates);
+    for (int probe = 0; probe < 4; ++probe) {
+      SCOPED_TRACE(::testing::Message() << "round " << round << " probe " << probe);
+      CircleRecord e =
+          MakeEllipse(coordinates.Next(), coordinates.Next(), 0.0,
+                      ratios[random() % std::size(ratios)], tilts[random() % std::size(tilts)]);
+      // A radius that takes a corner onto the ellipse, or any value drawn.
+      Point corner = region.points.At(1);
+      if (random() % 2) {
+        Point q = FrameOf(e).ToFrame(corner);
+        e.radius = std::hypot(q.x, q.y);
+      } else {
+        e.radius = coordinates.Next();
+      }
+      const ArcBounds arc{0, 360};
+      std::vector<std::uint64_t> collected;
+      for (double a : CollectedAngles(e, arc, region))
+        collected.push_back(std::bit_cast<std::uint64_t>(a));
+      ASSERT_EQ(RuleEllipseCuts(e, arc, region), collected);
     }
   }
 }
