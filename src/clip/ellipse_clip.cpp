@@ -47,15 +47,15 @@ struct CrossingReach {
 
   static constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-  // False when no crossing can pass the box: it lies wholly on one side of
-  // the reach. An edge whose box is not finite is always tried.
-  bool MayPass(const WidenedBox& box) const {
-    if (!(std::isfinite(box.x.lo) && std::isfinite(box.x.hi) && std::isfinite(box.y.lo) &&
-          std::isfinite(box.y.hi)))
-      return true;
+  // False when no crossing can pass the box of lane `lane`: it lies wholly
+  // on one side of the reach. A box with an infinite bound reaches any
+  // crossing; one with a NaN bound takes none, and no corner that is not
+  // finite gives a crossing that is a number.
+  bool MayPass(const BoxLanes& box, int lane) const {
     if (!(x.lo == x.lo))  // no reach worked out
       return true;
-    return x.lo < box.x.hi && box.x.lo < x.hi && y.lo < box.y.hi && box.y.lo < y.hi;
+    return x.lo < box.xHi[lane] && box.xLo[lane] < x.hi && y.lo < box.yHi[lane] &&
+           box.yLo[lane] < y.hi;
   }
 };
 
@@ -85,11 +85,14 @@ void CollectCutsInFrame(const CircleRecord& ellipse,
     return;
   const double pi = Pi();
   const CrossingReach reach = ReachOf(ellipse, frame);
-  for (const RegionEdge& edge : region.edges) {
+  const std::size_t edgeCount = region.edges.size();
+  for (std::size_t e = 0; e < edgeCount; ++e) {
     // An edge whose box lies beyond every crossing the ellipse can have
-    // records nothing; it need not be taken into the frame.
-    if (!reach.MayPass(edge.cutBox))
+    // records nothing; it need not be taken into the frame. The boxes are
+    // read from the edge pairs, where they lie close together.
+    if (!reach.MayPass(region.edgePairs[e / 2].cutBox, static_cast<int>(e % 2)))
       continue;
+    const RegionEdge& edge = region.edges[e];
     // In the frame the ellipse is the circle of radius r about the origin;
     // the edge's box is asked in the drawing.
     LineCrossings crossings = CrossCircleWithLine({0.0, 0.0}, ellipse.radius,
