@@ -32,8 +32,9 @@ namespace {
 
 // A region of nine (or, under -m, 99) corners on the circle of radius 10
 // about the origin and 50000 records of lines, polylines, circles, arcs,
-// points and texts scattered across it.
-std::vector<std::string> MakeRecords(std::size_t figures, int corners = 9) {
+// points and texts scattered across it; with ellipses, every tenth record is
+// instead an ellipse or elliptic arc (ratios below and above 1, tilted).
+std::vector<std::string> MakeRecords(std::size_t figures, int corners = 9, bool ellipses = false) {
   std::vector<std::string> records = {"hq\n", "hs 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1\n"};
   for (int i = 0; i < corners; ++i) {
     double step = 360.0 / corners;
@@ -52,7 +53,13 @@ std::vector<std::string> MakeRecords(std::size_t figures, int corners = 9) {
     AppendE(text, coordinate(random));
     return text;
   };
+  const char* const kEllipseTails[] = {" 6 0 360 0.5 30\n", " 4 30 300 2 -15\n",
+                                       " 8 300 60 0.25 0\n"};
   while (records.size() < figures) {
+    if (ellipses && records.size() % 10 == 9) {
+      records.push_back("ci " + number() + " " + number() + kEllipseTails[records.size() % 3]);
+      continue;
+    }
     switch (records.size() % 6) {
       case 0:
         records.push_back(" " + number() + " " + number() + " " + number() + " " + number() + "\n");
@@ -163,6 +170,21 @@ void BM_AppendE(benchmark::State& state) {
 }
 BENCHMARK(BM_AppendE);
 
+// ns per shortest round-trip text (-p).
+void BM_AppendShortest(benchmark::State& state) {
+  const std::vector<double> values = MakeDoubles();
+  std::string text;
+  std::size_t next = 0;
+  for (auto _ : state) {
+    text.clear();
+    AppendShortest(text, values[next]);
+    benchmark::DoNotOptimize(text.data());
+    next = (next + 1) % values.size();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_AppendShortest);
+
 // ns per line record body: four "%e" texts appended at once.
 void BM_AppendEachE(benchmark::State& state) {
   const std::vector<double> values = MakeDoubles();
@@ -223,9 +245,9 @@ void BM_DispatchRecords(benchmark::State& state) {
 BENCHMARK(BM_DispatchRecords)->Arg(9)->Arg(99)->Unit(benchmark::kMillisecond);
 
 // The exchange file the host would write: the records with CR LF.
-std::string HostFile(std::size_t figures, int corners = 9) {
+std::string HostFile(std::size_t figures, int corners = 9, bool ellipses = false) {
   std::string input;
-  for (const std::string& record : MakeRecords(figures, corners)) {
+  for (const std::string& record : MakeRecords(figures, corners, ellipses)) {
     input += record.substr(0, record.size() - 1);
     input += "\r\n";
   }
@@ -247,20 +269,23 @@ std::filesystem::path BenchFolder() {
   return folder;
 }
 
-// The arguments of a run on a region of this many corners: -m past nine.
-std::vector<std::string_view> RunArguments(int corners) {
+// The arguments of a run on a region of this many corners: -m past nine, and
+// -p for precise output.
+std::vector<std::string_view> RunArguments(int corners, bool precise) {
+  std::vector<std::string_view> arguments = {"-u", "-c"};
   if (corners > kMaxVertices)
-    return {"-u", "-c", "-m"};
-  return {"-u", "-c"};
+    arguments.push_back("-m");
+  if (precise)
+    arguments.push_back("-p");
+  return arguments;
 }
 
-// The arguments are the records and the region's corners (99 under -m).
-void BM_WholeRun(benchmark::State& state) {
+void MeasureWholeRun(benchmark::State& state, bool precise) {
   const int corners = static_cast<int>(state.range(1));
   std::string input = HostFile(static_cast<std::size_t>(state.range(0)), corners);
   std::filesystem::path folder = BenchFolder();
   DiskFileSystem fs(folder.string());
-  const std::vector<std::string_view> arguments = RunArguments(corners);
+  const std::vector<std::string_view> arguments = RunArguments(corners, precise);
   for (auto _ : state) {
     state.PauseTiming();
     WriteWhole(folder / kExchangeFileName, input);
@@ -272,10 +297,51 @@ void BM_WholeRun(benchmark::State& state) {
   std::filesystem::remove_all(folder);
   state.SetBytesProcessed(state.iterations() * static_cast<long>(input.size()));
 }
+
+// The arguments are the records and the region's corners (99 under -m).
+void BM_WholeRun(benchmark::State& state) { MeasureWholeRun(state, false); }
 BENCHMARK(BM_WholeRun)
     ->Args({5000, 9})
     ->Args({kRecordLimit, 9})
     ->Args({kRecordLimit, 99})
+    ->Unit(benchmark::kMillisecond);
+
+// The same runs with -p: figures kept whole copied as read, the numbers of
+// cut pieces in their shortest form.
+void BM_WholeRunPrecise(benchmark::State& state) { MeasureWholeRun(state, true); }
+BENCHMARK(BM_WholeRunPrecise)
+    ->Args({kRecordLimit, 9})
+    ->Args({kRecordLimit, 99})
+    ->Unit(benchmark::kMillisecond);
+
+// A whole run on records of which every tenth is an ellipse, without and
+// with -l: the arguments are the records, the region's corners (99 under -m)
+// and 1 for -l. Without -l the ellipses are copied; with it they are cut.
+void BM_WholeRunEllipses(benchmark::State& state) {
+  const int corners = static_cast<int>(state.range(1));
+  const bool cutEllipses = state.range(2) != 0;
+  std::string input = HostFile(static_cast<std::size_t>(state.range(0)), corners, true);
+  std::filesystem::path folder = BenchFolder();
+  DiskFileSystem fs(folder.string());
+  std::vector<std::string_view> arguments = RunArguments(corners, false);
+  if (cutEllipses)
+    arguments.push_back("-l");
+  for (auto _ : state) {
+    state.PauseTiming();
+    WriteWhole(folder / kExchangeFileName, input);
+    state.ResumeTiming();
+    StringSink console;
+    StringSink errors;
+    benchmark::DoNotOptimize(RunTool(arguments, fs, console, errors));
+  }
+  std::filesystem::remove_all(folder);
+  state.SetBytesProcessed(state.iterations() * static_cast<long>(input.size()));
+}
+BENCHMARK(BM_WholeRunEllipses)
+    ->Args({kRecordLimit, 9, 0})
+    ->Args({kRecordLimit, 9, 1})
+    ->Args({kRecordLimit, 99, 0})
+    ->Args({kRecordLimit, 99, 1})
     ->Unit(benchmark::kMillisecond);
 
 // The tight I/O floor of a whole run: the same bytes moved in the same three
@@ -328,7 +394,7 @@ void BM_IoFloor(benchmark::State& state) {
     DiskFileSystem fs(folder.string());
     StringSink console;
     StringSink errors;
-    RunTool(RunArguments(corners), fs, console, errors);
+    RunTool(RunArguments(corners, false), fs, console, errors);
     std::FILE* file = std::fopen((folder / kExchangeFileName).string().c_str(), "rb");
     char block[4096];
     for (std::size_t n; (n = std::fread(block, 1, sizeof block, file)) > 0;)

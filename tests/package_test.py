@@ -39,7 +39,7 @@ README_TOPICS = ["外部変形", "楕円", "ブロック", "寸法図形", "ソ�
                  "jwc_temp.$$$", "jwc_temp.$0123abcd", "jwc_temp.lck", "右クリック", "［編集］",
                  "ANSI", "Shift-JIS", "REM #jw", "フォント", "文字種", "アンインストール",
                  "64 ビット", "全角", "/?", "kageo-view", "try.bat", "before-after.svg",
-                 "THIRD-PARTY-NOTICES.txt"]
+                 "THIRD-PARTY-NOTICES.txt", "-p"]
 # What the third-party notices must hold: winpthreads, the mingw-w64 runtime
 # and its gdtoa, and the GCC run-time libraries, all linked statically.
 NOTICE_TOPICS = ["winpthreads", "Copyright (c) 2011-2016 mingw-w64 project",

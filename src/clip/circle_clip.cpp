@@ -17,15 +17,6 @@ namespace {
 // degrees that an arc of length t subtends at radius r.
 constexpr double kSquaredHalfTurnDegrees = 32400.0;
 
-// True when angle lies on the arc from start to end: strictly between them,
-// or, for an arc through 0° or one whose ends coincide, from 0 (included) up
-// to the end or from beyond the start up to 360 (included).
-bool IsOnArc(double angle, double start, double end) {
-  if (start < end)
-    return start < angle && angle < end;
-  return (0.0 <= angle && angle < end) || (start < angle && angle <= 360.0);
-}
-
 // A start or end angle below 0 or at 720 or above, brought into [0, 360).
 double FoldWholeTurns(double angle) {
   if (!(angle < 0.0 || angle >= 720.0))
@@ -73,27 +64,33 @@ void RecordAngle(
   cuts.Append(a);
 }
 
-// The most one arc's records take: the z line and "ci" with seven " %e" and
-// a line end.
-constexpr std::size_t kMaxArcTextLength = kMaxZLineLength + 2 + EachELength(7) + kMaxLineEndLength;
+// The most one arc's records take: the z line and "ci" with seven numbers
+// and a line end.
+constexpr std::size_t MaxArcTextLength(NumberText form) {
+  return kMaxZLineLength + 2 + EachNumberLength(7, form) + kMaxLineEndLength;
+}
 
-void PutCircleRecord(
-    RecordText& text, const CircleRecord& circle, double start, double end, double tilt) {
+void PutCircleRecord(RecordText& text,
+                     const CircleRecord& circle,
+                     double start,
+                     double end,
+                     double tilt,
+                     NumberText form) {
   text.Put("ci");
-  text.PutEachE({circle.centreX, circle.centreY, circle.radius});
+  text.PutEachNumber(form, {circle.centreX, circle.centreY, circle.radius});
   // A whole round circle needs only its centre and radius.
   if (!(start == 0.0 && end == 360.0 && circle.ratio == 1.0 && tilt == 0.0)) {
-    text.PutEachE({start, end, circle.ratio, tilt});
+    text.PutEachNumber(form, {start, end, circle.ratio, tilt});
   }
   text.EndLine();
 }
 
-struct ArcPiece {
-  double start;
-  double end;
-};
-
 }  // namespace
+
+bool IsKeptWhole(std::span<const ArcPiece> pieces, const ArcBounds& bounds) {
+  return pieces.size() == 1 && pieces[0].start == bounds.startAngle &&
+         pieces[0].end == bounds.endAngle;
+}
 
 std::ostream& operator<<(std::ostream& os, ArcPieceLocation location) {
   switch (location) {
@@ -107,14 +104,29 @@ std::ostream& operator<<(std::ostream& os, ArcPieceLocation location) {
   return os;
 }
 
+bool IsOnArc(double angle, double start, double end) {
+  if (start < end)
+    return start < angle && angle < end;
+  return (0.0 <= angle && angle < end) || (start < angle && angle <= 360.0);
+}
+
 bool IsWholeTurnAsRead(double startAngle, double endAngle) {
   double span = endAngle - startAngle;
   return std::isfinite(span) && std::fmod(span, 360.0) == 0.0;
 }
 
-ArcBounds NormaliseArc(double startAngle, double endAngle, double tilt) {
-  double start = FoldWholeTurns(startAngle + tilt);
-  double end = FoldWholeTurns(endAngle + tilt);
+namespace {
+
+// The normal form of an arc whose ends are start and end, read as
+// startAsRead and endAsRead: out-of-range angles by whole turns into
+// [0, 360), one turn off a start of 360 or more and an end above 360, 0 to 0
+// made the full circle. A rounding of the ends (by a tilt added to them) may
+// part the ends of a whole turn as read (0 to 360 tilted by 33.3333333 ends
+// at 33.33333329999999): it stays a whole turn, from its start round to its
+// start.
+ArcBounds NormaliseEnds(double startAsRead, double endAsRead, double start, double end) {
+  start = FoldWholeTurns(start);
+  end = FoldWholeTurns(end);
   if (start >= 360.0)
     start = start - 360.0;
   if (end > 360.0)
@@ -122,12 +134,24 @@ ArcBounds NormaliseArc(double startAngle, double endAngle, double tilt) {
   if (start == 0.0 && end == 0.0)
     end = 360.0;
   ArcBounds arc{start, end};
-  // A tilt may round the ends of a whole turn apart (0 to 360 tilted by
-  // 33.3333333 ends at 33.33333329999999): it stays a whole turn, from its
-  // start round to its start.
-  if (IsWholeTurnAsRead(startAngle, endAngle) && !arc.IsFullCircle())
+  if (IsWholeTurnAsRead(startAsRead, endAsRead) && !arc.IsFullCircle())
     arc.endAngle = arc.startAngle;
   return arc;
+}
+
+}  // namespace
+
+ArcBounds NormaliseArc(double startAngle, double endAngle, double tilt) {
+  return NormaliseEnds(startAngle, endAngle, startAngle + tilt, endAngle + tilt);
+}
+
+ArcBounds NormaliseArcAngles(double startAngle, double endAngle) {
+  return NormaliseEnds(startAngle, endAngle, startAngle, endAngle);
+}
+
+bool IsUncutWholeTurn(const ArcBounds& arc, double startAsRead, double endAsRead) {
+  return !arc.IsFullCircle() &&
+         (arc.startAngle == arc.endAngle || IsWholeTurnAsRead(startAsRead, endAsRead));
 }
 
 LineCrossings CrossCircleWithLine(Point centre, double radius, Point from, Point to) {
@@ -309,6 +333,11 @@ void OrderCutAngles(const CircleRecord& circle,
                     double tolerance,
                     CornerLimit limit,
                     ArcCuts& cuts) {
+  OrderCutAnglesAtRadius(circle.radius, arc, tolerance, limit, cuts);
+}
+
+void OrderCutAnglesAtRadius(
+    double radius, const ArcBounds& arc, double tolerance, CornerLimit limit, ArcCuts& cuts) {
   if (cuts.count > MaxCutAngles(limit))
     cuts.count = MaxCutAngles(limit);
 
@@ -318,7 +347,7 @@ void OrderCutAngles(const CircleRecord& circle,
   // The square of the angle that an arc of length tolerance subtends; 0 for a
   // circle of radius 0, where the formula would divide by zero and merge
   // every angle.
-  double r = circle.radius;
+  double r = radius;
   double pi = Pi();
   double squaredAngularTolerance =
       r == 0.0 ? 0.0 : (kSquaredHalfTurnDegrees * (tolerance * tolerance)) / ((r * r) * (pi * pi));
@@ -343,14 +372,7 @@ ArcPieceLocation LocateArcPiece(const CircleRecord& circle,
                                 const EraseRegion& region,
                                 double from,
                                 double to) {
-  double m;
-  if (from < to) {
-    m = (from + to) / 2.0;
-  } else {
-    m = (from + to + 360.0) / 2.0;
-    if (m > 360.0)
-      m = m - 360.0;
-  }
+  double m = MiddleAngle(from, to);
   if (!IsOnArc(m, arc.startAngle, arc.endAngle))
     return ArcPieceLocation::OffArc;
   double pi = Pi();
@@ -360,21 +382,46 @@ ArcPieceLocation LocateArcPiece(const CircleRecord& circle,
                                                         : ArcPieceLocation::Outside;
 }
 
+double MiddleAngle(double from, double to) {
+  if (from < to)
+    return (from + to) / 2.0;
+  double m = (from + to + 360.0) / 2.0;
+  if (m > 360.0)
+    m = m - 360.0;
+  return m;
+}
+
+void WriteArcPieces(const CircleRecord& circle,
+                    const ArcPieces& pieces,
+                    double tilt,
+                    bool keptWhole,
+                    const FigureOutput& out) {
+  if (pieces.count == 0)
+    return;
+  if (keptWhole && WritesKeptWholeAsRead(out))
+    return WriteAsRead(out.asRead, out);
+  RecordText text(out.output,
+                  static_cast<std::size_t>(pieces.count) * MaxArcTextLength(out.numberText));
+  for (int p = 0; p < pieces.count; ++p) {
+    PutZLine(text, out.latchedZ);
+    PutCircleRecord(text, circle, pieces.pieces[p].start, pieces.pieces[p].end, tilt,
+                    out.numberText);
+  }
+}
+
 void ClipCircleRecord(const CircleRecord& circle,
                       const EraseRegion& region,
                       ArcCuts& cuts,
                       const FigureOutput& out) {
-  ArcPiece pieces[kManyCornerArcPieceLimit.capacity];
-  const PieceLimit limit = ArcPieceLimit(region.cornerLimit);
-  const ArcPieceLocation kept =
-      out.keptSide == Location::Inside ? ArcPieceLocation::Inside : ArcPieceLocation::Outside;
-  int pieceCount = 0;
+  ArcPieces pieces;
   double tilt = 0.0;
+  bool keptWhole;
 
   if (0.0 < circle.ratio && circle.ratio < 1.0) {
     // An ellipse is not clipped: written back once, as read.
-    pieces[pieceCount++] = {circle.startAngle, circle.endAngle};
+    pieces.pieces[pieces.count++] = {circle.startAngle, circle.endAngle};
     tilt = circle.tilt;
+    keptWhole = true;
   } else {
     ArcBounds arc = NormaliseArc(circle.startAngle, circle.endAngle, circle.tilt);
     cuts.count = 0;
@@ -390,44 +437,24 @@ void ClipCircleRecord(const CircleRecord& circle,
     // instead of vanishing; so is an arc whose ends coincide. A whole turn
     // as read whose ends are not numbers lies nowhere on its arc, so nothing
     // cuts it.
-    if (!arc.IsFullCircle() && cuts.count == 2 &&
-        (arc.startAngle == arc.endAngle || IsWholeTurnAsRead(circle.startAngle, circle.endAngle))) {
+    if (cuts.count == 2 && IsUncutWholeTurn(arc, circle.startAngle, circle.endAngle)) {
       arc = {0.0, 360.0};
       cuts.angles[0] = 0.0;
       cuts.angles[1] = 360.0;
     }
 
     OrderCutAngles(circle, arc, region.tolerance, region.cornerLimit, cuts);
-    for (int k = 0; k + 1 < cuts.count; ++k) {
-      double from = cuts.angles[k];
-      double to = cuts.angles[k + 1];
-      // A piece from an angle to itself is never written; where it lies
-      // need not be found.
-      if (from == to)
-        continue;
-      if (LocateArcPiece(circle, arc, region, from, to) != kept)
-        continue;
-      if (pieceCount == limit.capacity) {
-        ReportDroppedPiece(out.console, limit);
-        continue;
-      }
-      pieces[pieceCount++] = {from, to};
-    }
-
-    // Outside parts that meet at 0° become one arc in the first position.
-    if (pieceCount >= 2 && pieces[0].start == 0.0 && pieces[pieceCount - 1].end == 360.0) {
-      pieces[0].start = pieces[pieceCount - 1].start;
-      --pieceCount;
-    }
+    const ArcPieceLocation kept =
+        out.keptSide == Location::Inside ? ArcPieceLocation::Inside : ArcPieceLocation::Outside;
+    KeepArcPieces(
+        cuts, kept, ArcPieceLimit(region.cornerLimit), out.console,
+        [&](double from, double to) { return LocateArcPiece(circle, arc, region, from, to); },
+        pieces);
+    keptWhole = IsKeptWhole(
+        std::span<const ArcPiece>(pieces.pieces, static_cast<std::size_t>(pieces.count)), arc);
   }
 
-  if (pieceCount == 0)
-    return;
-  RecordText text(out.output, static_cast<std::size_t>(pieceCount) * kMaxArcTextLength);
-  for (int p = 0; p < pieceCount; ++p) {
-    PutZLine(text, out.latchedZ);
-    PutCircleRecord(text, circle, pieces[p].start, pieces[p].end, tilt);
-  }
+  WriteArcPieces(circle, pieces, tilt, keptWhole, out);
 }
 
 }  // namespace kageo

@@ -1,11 +1,13 @@
 // Cutting circles and circular arcs at the region's boundary; ellipses pass
-// unchanged.
+// unchanged unless -l cuts them (ellipse_clip.h), with the steps shared here.
 #ifndef KAGEO_CLIP_CIRCLE_CLIP_H_
 #define KAGEO_CLIP_CIRCLE_CLIP_H_
 
 #include <iosfwd>
+#include <span>
 
 #include "clip/figure_output.h"
+#include "common/text_sink.h"
 #include "region/erase_region.h"
 #include "region/kernel.h"
 
@@ -48,6 +50,18 @@ struct ArcBounds {
   bool IsFullCircle() const { return startAngle == 0.0 && endAngle == 360.0; }
 };
 
+// One kept part of a circle, arc or ellipse, counter-clockwise from start to
+// end, in degrees.
+struct ArcPiece {
+  double start;
+  double end;
+};
+
+// True when the pieces are one piece that spans the bounds, its start at the
+// bounds' start and its end at their end, compared as doubles (a NaN never
+// equals): the figure is kept whole, and under -p goes back as read.
+bool IsKeptWhole(std::span<const ArcPiece> pieces, const ArcBounds& bounds);
+
 // The angles, in degrees, at which an arc is cut: its own start and end,
 // then every crossing with the region's edges that lies on it; once ordered,
 // sorted and merged, with the smallest again at the end unless the arc is the
@@ -62,7 +76,10 @@ struct ArcCuts {
 
 // Writes the parts of the circle or arc that lie on the kept side of the
 // region's boundary (outside, or inside under -o), joined across 0°, as ci
-// records; an ellipse is written back once as read. A kept
+// records; an ellipse is written back once as read. Under -p the numbers are
+// written in their shortest form, and a figure kept whole (an ellipse, or the
+// one kept piece spanning the normalised arc) goes back as its record as
+// read. A kept
 // piece beyond the 26th prints "error oline=28\n" on the console and is
 // dropped (under CornerLimit NinetyNine none is). cuts is scratch space; what
 // it held before is not read.
@@ -82,6 +99,20 @@ bool IsWholeTurnAsRead(double startAngle, double endAngle);
 // (unless it is 0 to 360), whatever rounding the tilt brings into the ends.
 ArcBounds NormaliseArc(double startAngle, double endAngle, double tilt);
 
+// The same with nothing added: an ellipse's tilt stays as read and turns its
+// frame, not its angles.
+ArcBounds NormaliseArcAngles(double startAngle, double endAngle);
+
+// For an arc on which no edge's crossing was recorded: true when it is to be
+// the full circle instead, as a whole turn (its ends coincide, or its angles
+// as read lie whole turns apart) that is not already 0 to 360.
+bool IsUncutWholeTurn(const ArcBounds& arc, double startAsRead, double endAsRead);
+
+// True when angle lies on the arc from start to end: strictly between them,
+// or, for an arc through 0° or one whose ends coincide, from 0 (included) up
+// to the end or from beyond the start up to 360 (included).
+bool IsOnArc(double angle, double start, double end);
+
 // Where a circle meets the whole line through two points, before any box
 // test: none, or two points (a tangent point twice), in the order they are
 // tried.
@@ -100,6 +131,9 @@ struct LineCrossings {
 // u and the solved one's v: A = 1 + m·m, p = (m·b - v - m·u) / A,
 // q = (u·u + b·b + v·v - r·r - 2·b·u) / A, and when p·p >= q the roots
 // -p + √(p·p - q) then -p - √(p·p - q); every sum runs in the order written.
+// CollectCircleCuts takes the same steps over the edges' terms from set-up;
+// an ellipse takes its edges into its own frame for every record and calls
+// this with centre (0, 0).
 LineCrossings CrossCircleWithLine(Point centre, double radius, Point from, Point to);
 
 // Appends the angle of every crossing of the circle with the region's edges
@@ -112,11 +146,17 @@ void CollectCircleCuts(const CircleRecord& circle,
 // Sorts the angles (capped at MaxCutAngles of the limit, 20 for nine
 // corners), removes angles within the angular tolerance of a kept earlier
 // one, and appends the smallest angle again unless the arc is the full circle.
+// The angular tolerance is taken at the circle's radius.
 void OrderCutAngles(const CircleRecord& circle,
                     const ArcBounds& arc,
                     double tolerance,
                     CornerLimit limit,
                     ArcCuts& cuts);
+
+// The same with the angular tolerance taken at the given radius (an
+// ellipse's larger semi-axis).
+void OrderCutAnglesAtRadius(
+    double radius, const ArcBounds& arc, double tolerance, CornerLimit limit, ArcCuts& cuts);
 
 enum class ArcPieceLocation { Outside, Inside, OffArc };
 std::ostream& operator<<(std::ostream& os, ArcPieceLocation location);
@@ -129,6 +169,61 @@ ArcPieceLocation LocateArcPiece(const CircleRecord& circle,
                                 const EraseRegion& region,
                                 double from,
                                 double to);
+
+// The middle angle of the piece from `from` to `to`, counter-clockwise:
+// across 0° when to is not above from.
+double MiddleAngle(double from, double to);
+
+// The pieces of one figure that are written, in order.
+struct ArcPieces {
+  ArcPiece pieces[kManyCornerArcPieceLimit.capacity];
+  int count = 0;
+};
+
+// Takes the pieces of the ordered cuts that lie on the kept side, as
+// locate(from, to) finds them, up to the limit (a further kept piece prints
+// "error oline=%d"), and joins the last kept piece to the first when they
+// meet at 0°.
+template <typename Locate>
+void KeepArcPieces(const ArcCuts& cuts,
+                   ArcPieceLocation kept,
+                   PieceLimit limit,
+                   TextSink& console,
+                   Locate locate,
+                   ArcPieces& out) {
+  out.count = 0;
+  for (int k = 0; k + 1 < cuts.count; ++k) {
+    double from = cuts.angles[k];
+    double to = cuts.angles[k + 1];
+    // A piece from an angle to itself is never written; where it lies
+    // need not be found.
+    if (from == to)
+      continue;
+    if (locate(from, to) != kept)
+      continue;
+    if (out.count == limit.capacity) {
+      ReportDroppedPiece(console, limit);
+      continue;
+    }
+    out.pieces[out.count++] = {from, to};
+  }
+
+  // Outside parts that meet at 0° become one arc in the first position.
+  if (out.count >= 2 && out.pieces[0].start == 0.0 && out.pieces[out.count - 1].end == 360.0) {
+    out.pieces[0].start = out.pieces[out.count - 1].start;
+    --out.count;
+  }
+}
+
+// Writes each piece as a ci record after its z line: centre, radius, the
+// piece's angles, the record's ratio and the given tilt, in the output's
+// number form; a whole round circle untilted in the three-number form. A
+// figure kept whole goes back under -p as its record as read.
+void WriteArcPieces(const CircleRecord& circle,
+                    const ArcPieces& pieces,
+                    double tilt,
+                    bool keptWhole,
+                    const FigureOutput& out);
 
 }  // namespace kageo
 

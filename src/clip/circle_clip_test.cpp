@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <iterator>
 #include <random>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -751,6 +752,22 @@ TEST(CollectCircleCutsTest, AgreesBitForBitWithTheRuleOnManyCorners) {
       ASSERT_EQ(RuleCircleCuts(circle, arc, region), CollectedCuts(circle, arc, region));
     }
   }
+}
+
+// Under -p the one piece that spans the normalised bounds is the figure
+// kept whole; doubles compare as in C.
+TEST(IsKeptWholeTest, OnePieceThatSpansTheBounds) {
+  const double nan = std::nan("");
+  const ArcPiece whole[] = {{300.0, 60.0}};
+  EXPECT_TRUE(IsKeptWhole(whole, {300.0, 60.0}));
+  EXPECT_FALSE(IsKeptWhole(whole, {300.0, 90.0}));
+  const ArcPiece joined[] = {{270.0, 270.0}};
+  EXPECT_FALSE(IsKeptWhole(joined, {0.0, 360.0}));
+  const ArcPiece two[] = {{0.0, 90.0}, {270.0, 360.0}};
+  EXPECT_FALSE(IsKeptWhole(two, {0.0, 360.0}));
+  EXPECT_FALSE(IsKeptWhole(std::span<const ArcPiece>(), {0.0, 360.0}));
+  const ArcPiece notANumber[] = {{nan, 60.0}};
+  EXPECT_FALSE(IsKeptWhole(notANumber, {nan, 60.0}));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "common/numbers.h"
 #include "common/record_text.h"
@@ -18,7 +19,15 @@ struct FigureOutput {
   TextSink& console;      // overflow messages
   std::int16_t latchedZ;  // the figure's z value; written before each record when above 0
   Location keptSide = Location::Outside;  // Inside under -o: the outside is erased
+  NumberText numberText = NumberText::E;  // Shortest under -p
+  std::string_view asRead = {};           // the figure's record as read, ending in its line feed
 };
+
+// Under -p a figure kept whole goes back as the record it was read from,
+// not rebuilt from its numbers.
+inline bool WritesKeptWholeAsRead(const FigureOutput& out) {
+  return out.numberText == NumberText::Shortest;
+}
 
 // The most "z%d\n" takes.
 inline constexpr std::size_t kMaxZLineLength = 1 + kMaxInt16DecimalLength + kMaxLineEndLength;
@@ -30,6 +39,16 @@ inline void PutZLine(RecordText& text, std::int16_t latchedZ) {
   text.Put("z");
   text.PutDecimal(latchedZ);
   text.EndLine();
+}
+
+// Writes the figure's record as read, after its z line when the z value is
+// above 0.
+inline void WriteAsRead(std::string_view record, const FigureOutput& out) {
+  if (out.latchedZ > 0) {
+    RecordText zLine(out.output, kMaxZLineLength);
+    PutZLine(zLine, out.latchedZ);
+  }
+  out.output.Write(record);  // not copied: a record may be very long
 }
 
 // A piece table's capacity, and the number that "error oline=%d\n" reports

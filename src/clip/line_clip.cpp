@@ -11,36 +11,55 @@ namespace kageo {
 namespace {
 
 // The most one piece's records take: "#\npl\n", the z line and
-// " %e %e %e %e\n".
-constexpr std::size_t kMaxPieceTextLength =
-    1 + 2 + 2 * kMaxLineEndLength + kMaxZLineLength + EachELength(4) + kMaxLineEndLength;
+// " %e %e %e %e\n" (or the numbers in their shortest form).
+constexpr std::size_t MaxPieceTextLength(NumberText form) {
+  return 1 + 2 + 2 * kMaxLineEndLength + kMaxZLineLength + EachNumberLength(4, form) +
+         kMaxLineEndLength;
+}
 
 // Writes the kept pieces, each after "#\npl\n" where it begins a polyline of
-// its own and after the z line.
+// its own and after the z line. A segment kept whole under -p goes back as
+// its record as read, after the same lines.
 void WritePieces(const LinePieceTable& table,
                  const PolylineState& polyline,
+                 bool keptWhole,
                  const FigureOutput& out) {
   if (table.count == 0)
     return;
-  RecordText text(out.output, static_cast<std::size_t>(table.count) * kMaxPieceTextLength);
-  for (int p = 0; p < table.count; ++p) {
-    if (polyline.active && (!polyline.open || p > 0)) {
-      text.Put("#");
-      text.EndLine();
-      text.Put("pl");
+  {
+    RecordText text(out.output,
+                    static_cast<std::size_t>(table.count) * MaxPieceTextLength(out.numberText));
+    for (int p = 0; p < table.count; ++p) {
+      if (polyline.active && (!polyline.open || p > 0)) {
+        text.Put("#");
+        text.EndLine();
+        text.Put("pl");
+        text.EndLine();
+      }
+      PutZLine(text, out.latchedZ);
+      if (keptWhole)
+        break;
+      const LinePiece& piece = table.pieces[p];
+      text.PutEachNumber(out.numberText, {piece.startX, piece.startY, piece.endX, piece.endY});
       text.EndLine();
     }
-    PutZLine(text, out.latchedZ);
-    const LinePiece& piece = table.pieces[p];
-    text.PutEachE({piece.startX, piece.startY, piece.endX, piece.endY});
-    text.EndLine();
   }
+  if (keptWhole)
+    out.output.Write(out.asRead);
 }
 
 // True when v lies strictly within t of target.
 bool IsNear(double v, double target, double t) { return target - t < v && v < target + t; }
 
 }  // namespace
+
+bool IsKeptWhole(const Segment& segment, const LinePieceTable& table) {
+  if (table.count != 1)
+    return false;
+  const LinePiece& piece = table.pieces[0];
+  return piece.startX == segment.x1 && piece.startY == segment.y1 && piece.endX == segment.x2 &&
+         piece.endY == segment.y2;
+}
 
 int DirectionClass(Point from, Point to) {
   double vx = to.x - from.x;
@@ -147,7 +166,7 @@ void ClipLineRecord(const Segment& segment,
 
   OrientPieces(segment, table);
 
-  WritePieces(table, polyline, out);
+  WritePieces(table, polyline, WritesKeptWholeAsRead(out) && IsKeptWhole(segment, table), out);
 
   if (polyline.active) {
     if (table.count == 0) {

@@ -48,7 +48,9 @@ struct LinePieceTable {
 
 // Writes the pieces of segment that lie on the kept side of the region's
 // boundary (outside, or inside under -o), turned to the segment's direction
-// and listed from its start, as " %e %e %e %e\n" records; inside a polyline
+// and listed from its start, as " %e %e %e %e\n" records (under -p with the
+// numbers in their shortest form, and a segment kept whole as its record as
+// read); inside a polyline
 // it closes and reopens the output polyline with "#\n" and "pl\n" where the
 // segment leaves the kept side. A kept piece beyond the 17th
 // prints "error oline=19\n" on the console and is dropped (under CornerLimit
@@ -58,6 +60,11 @@ void ClipLineRecord(const Segment& segment,
                     SegmentCuts& cuts,
                     PolylineState& polyline,
                     const FigureOutput& out);
+
+// True when the one piece of the table is the segment itself, its ends in
+// the segment's order, compared as doubles (a NaN never equals): the segment
+// is kept whole.
+bool IsKeptWhole(const Segment& segment, const LinePieceTable& table);
 
 // Caps the cut points at MaxCutPoints of the limit (20 for nine corners),
 // removes points within the strict tolerance box of an earlier point (the

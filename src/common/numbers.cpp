@@ -1011,6 +1011,89 @@ void PutTwoDigits(char* p, std::uint32_t n) {
   return PutDigitsAndExponent(p, RoundToSevenDigits(std::abs(value)));
 }
 
+// 10^n for the digit counts of seven-digit values.
+constexpr std::uint32_t kDigitPowers[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+
+// Writes a magnitude of at most seven significant digits, given as digits
+// (below 10^7, no trailing zeros) and the exponent of its first digit, in
+// fixed or scientific notation, whichever is shorter, fixed on a tie. Its
+// fixed form fits only from 10^-6 to below 10^12, where a whole number's
+// digits and zeros are its exact digits.
+char* PutSevenDigitShortest(char* p, std::uint32_t digits, int exponent) {
+  int n = 1;
+  while (n < 7 && digits >= kDigitPowers[n]) ++n;
+  // The digits as characters, the last n of eight.
+  const std::uint64_t characters = EightDigitCharacters(digits);
+  char places[8];
+  std::memcpy(places, &characters, sizeof characters);
+  const char* text = places + (8 - n);
+  const int exponentDigits = std::abs(exponent) >= 100 ? 3 : 2;
+  const int scientificLength = n + (n > 1 ? 1 : 0) + 2 + exponentDigits;
+  int fixedLength;
+  if (exponent >= n - 1)
+    fixedLength = exponent + 1;
+  else if (exponent >= 0)
+    fixedLength = n + 1;
+  else
+    fixedLength = 2 + (-exponent - 1) + n;
+  auto put = [&p](const char* from, int count) {
+    for (int k = 0; k < count; ++k) *p++ = from[k];
+  };
+  auto zeros = [&p](int count) {
+    for (int k = 0; k < count; ++k) *p++ = '0';
+  };
+  if (fixedLength <= scientificLength) {
+    if (exponent >= n - 1) {
+      put(text, n);
+      zeros(exponent + 1 - n);
+    } else if (exponent >= 0) {
+      put(text, exponent + 1);
+      *p++ = '.';
+      put(text + exponent + 1, n - exponent - 1);
+    } else {
+      *p++ = '0';
+      *p++ = '.';
+      zeros(-exponent - 1);
+      put(text, n);
+    }
+    return p;
+  }
+  *p++ = text[0];
+  if (n > 1) {
+    *p++ = '.';
+    put(text + 1, n - 1);
+  }
+  SevenDigits tail{1000000, exponent};
+  // "e", the sign and the exponent's digits, as "%e" writes them.
+  char e[16];
+  char* end = PutDigitsAndExponent(e, tail);
+  put(e + 8, static_cast<int>(end - (e + 8)));
+  return p;
+}
+
+// The shortest text of a magnitude of at most seven significant digits: its
+// seven-digit rounding read back exactly. Reading back is one correctly
+// rounded product or quotient of exact operands (digits below 2^24, powers
+// of ten up to 10^22). A normal magnitude has more than seven digits of
+// precision, so when its seven digits read back, the shortest text is they
+// without their trailing zeros, and no other text of that length reads back.
+// Returns nullptr for any other magnitude.
+char* PutShortestOfSevenDigits(char* p, double magnitude) {
+  SevenDigits rounded;
+  if (!RoundToSevenDigitsQuickly(magnitude, rounded))
+    return nullptr;
+  const int power = rounded.exponent - 6;
+  if (power < -22 || power > 22)
+    return nullptr;
+  const double back = power >= 0 ? static_cast<double>(rounded.digits) * kPowersOfTen[power]
+                                 : static_cast<double>(rounded.digits) / kPowersOfTen[-power];
+  if (back != magnitude)
+    return nullptr;
+  std::uint32_t digits = rounded.digits;
+  while (digits % 10 == 0) digits /= 10;
+  return PutSevenDigitShortest(p, digits, rounded.exponent);
+}
+
 }  // namespace
 
 char* WriteE(char* buffer, double value) { return PutE(buffer, value); }
@@ -1061,6 +1144,70 @@ char* WriteEachE(char* buffer, std::initializer_list<double> values) {
     p = PutE(p, value);
   }
   return p;
+}
+
+char* WriteShortest(char* buffer, double value) {
+  // The special values as "%e" writes them; to_chars spells them differently
+  // on some runtimes.
+  if (!std::isfinite(value))
+    return PutE(buffer, value);
+  // A whole number below 10^5 has at most five digits, never more than its
+  // scientific form ("1e+04" has five too): fixed, its digits. Radii, ratios,
+  // tilts and angles often are such numbers; the integer conversion writes
+  // them faster.
+  const double magnitude = std::abs(value);
+  if (magnitude < 1e5 && magnitude == static_cast<double>(static_cast<int>(magnitude))) {
+    char* p = buffer;
+    if (std::signbit(value))
+      *p++ = '-';
+    return std::to_chars(p, buffer + kMaxShortestTextLength, static_cast<int>(magnitude)).ptr;
+  }
+  // Numbers as the host writes them, kept through a cut, often have seven
+  // digits or fewer.
+  char* p = buffer;
+  if (std::signbit(value))
+    *p++ = '-';
+  if (char* end = PutShortestOfSevenDigits(p, magnitude))
+    return end;
+  return std::to_chars(buffer, buffer + kMaxShortestTextLength, value).ptr;
+}
+
+void AppendShortest(std::string& out, double value) {
+  char buffer[kMaxShortestTextLength];
+  out.append(buffer, WriteShortest(buffer, value));
+}
+
+std::string FormatShortest(double value) {
+  std::string out;
+  AppendShortest(out, value);
+  return out;
+}
+
+char* WriteEachShortest(char* buffer, std::initializer_list<double> values) {
+  char* p = buffer;
+  for (double value : values) {
+    *p++ = ' ';
+    p = WriteShortest(p, value);
+  }
+  return p;
+}
+
+void AppendEachShortest(std::string& out, std::initializer_list<double> values) {
+  for (double value : values) {
+    out += ' ';
+    AppendShortest(out, value);
+  }
+}
+
+char* WriteEachNumber(char* buffer, NumberText form, std::initializer_list<double> values) {
+  return form == NumberText::E ? WriteEachE(buffer, values) : WriteEachShortest(buffer, values);
+}
+
+void AppendEachNumber(std::string& out, NumberText form, std::initializer_list<double> values) {
+  if (form == NumberText::E)
+    AppendEachE(out, values);
+  else
+    AppendEachShortest(out, values);
 }
 
 void AppendDecimal(std::string& out, long long value) {

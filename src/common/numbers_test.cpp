@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <bit>
 #include <cfloat>
+#include <charconv>
 #include <climits>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -15,7 +17,6 @@
 #include <vector>
 
 #if defined(__GLIBC__)
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #endif
@@ -554,6 +555,129 @@ TEST(FormatETest, SameTextWithoutBuildingIt) {
 
 // One ReadDoubles call reads what as many ReadDouble calls read, stops where
 // they stop and leaves the scanner where they leave it.
+TEST(FormatShortestTest, WritesTheShortestRoundTripText) {
+  struct Row {
+    double value;
+    std::string_view text;
+  };
+  const std::vector<Row> rows = {
+      {0.0, "0"},
+      {-0.0, "-0"},
+      {1.0, "1"},
+      {-2.5, "-2.5"},
+      {0.1, "0.1"},
+      // 17 significant digits.
+      {0.1 + 0.2, "0.30000000000000004"},
+      {1.0 / 3.0, "0.3333333333333333"},
+      {45000000.123456789, "45000000.12345679"},
+      {DBL_MAX, "1.7976931348623157e+308"},
+      // The longest text, kMaxShortestTextLength bytes.
+      {-DBL_MIN, "-2.2250738585072014e-308"},
+      {kMinSubnormal, "5e-324"},
+      {1e-300, "1e-300"},
+      {1e300, "1e+300"},
+      {1.5e-7, "1.5e-07"},
+      // Whole numbers: fixed with the exact digits where that is shorter.
+      {100.0, "100"},
+      {1234567.0, "1234567"},
+      {45000000.0, "4.5e+07"},
+      {1e15, "1e+15"},
+      {1e22, "1e+22"},
+      {9007199254740993.0, "9007199254740992"},
+      {123456789012345680000.0, "123456789012345683968"},
+      {12345678901234567890.0, "12345678901234567168"},
+      // Fixed and scientific of the same length: fixed.
+      {0.001, "0.001"},
+      {0.0001, "1e-04"},
+      {1200000.0, "1200000"},
+      {12000000.0, "1.2e+07"},
+      {0.00012, "0.00012"},
+      {0.000012, "1.2e-05"},
+      // As "%e" writes them.
+      {kInf, "inf"},
+      {-kInf, "-inf"},
+      {kNan, "nan"},
+      {kNegativeNan, "-nan"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << "bits " << std::hex << Bits(row.value));
+    EXPECT_EQ(FormatShortest(row.value), row.text);
+  }
+  std::string out = "x";
+  AppendEachShortest(out, {0.5, -1e22});
+  EXPECT_EQ(out, "x 0.5 -1e+22");
+  char buffer[3 * (kMaxShortestTextLength + 1)];
+  EXPECT_EQ(std::string_view(buffer, WriteEachShortest(buffer, {-DBL_MIN, 1.0, kNan})),
+            " -2.2250738585072014e-308 1 nan");
+  EXPECT_EQ(std::string_view(buffer, WriteEachNumber(buffer, NumberText::E, {1.0, 0.1})),
+            " 1.000000e+00 1.000000e-01");
+  EXPECT_EQ(std::string_view(buffer, WriteEachNumber(buffer, NumberText::Shortest, {1.0, 0.1})),
+            " 1 0.1");
+}
+
+// Whole numbers and texts of up to seven digits are written in kageo's own
+// way; every text must be the one std::to_chars writes.
+TEST(FormatShortestTest, AgreesWithToChars) {
+  std::mt19937_64 random(29);
+  std::uniform_real_distribution<double> coordinate(-1e5, 1e5);
+  auto check = [](double value) {
+    char expected[64];
+    char* end = std::to_chars(expected, expected + sizeof expected, value).ptr;
+    ASSERT_EQ(FormatShortest(value), std::string_view(expected, end))
+        << "bits " << std::hex << Bits(value);
+  };
+  for (int k = 0; k < 300000; ++k) {
+    double value = 0.0;
+    switch (k % 5) {
+      case 0:
+        value = std::bit_cast<double>(random());
+        if (!std::isfinite(value))
+          continue;
+        break;
+      case 1:
+        value = coordinate(random);
+        break;
+      case 2: {
+        // 1 to 17 digits at a power of ten from 10^-40 to 10^40, as records
+        // carry them, and the next double up.
+        std::uint64_t digits = random() % 100000000000000000ULL;
+        for (int d = static_cast<int>(random() % 17); d > 0; --d) digits /= 10;
+        const std::string text =
+            std::to_string(digits) + "e" + std::to_string(static_cast<int>(random() % 81) - 40);
+        ASSERT_TRUE(NumberScanner(text).ReadDouble(value));
+        if (random() % 2 == 0)
+          value = std::nextafter(value, kInf);
+        break;
+      }
+      case 3:
+        // Whole numbers, small ones most.
+        value = static_cast<double>(static_cast<std::int64_t>(random() >> (random() % 64)));
+        break;
+      default:
+        value = static_cast<double>(static_cast<int>(random() % 200001) - 100000) / 8.0;
+        break;
+    }
+    check(value);
+    check(-value);
+  }
+}
+
+TEST(FormatShortestTest, ReadsBackExactlyWithinTheRoom) {
+  std::mt19937_64 random(17);
+  for (int k = 0; k < 200000; ++k) {
+    // Every bit pattern of a finite double, the subnormals included.
+    double value = std::bit_cast<double>(random());
+    if (!std::isfinite(value))
+      continue;
+    std::string text = FormatShortest(value);
+    SCOPED_TRACE(text);
+    ASSERT_LE(text.size(), kMaxShortestTextLength);
+    double back = 0.0;
+    ASSERT_TRUE(NumberScanner(text).ReadDouble(back));
+    ASSERT_EQ(Bits(back), Bits(value));
+  }
+}
+
 TEST(NumberScannerTest, ReadDoublesActsAsReadDoubleCalls) {
   for (std::string_view text :
        {std::string_view(" 1.500000e+00 -2.000000e-01 3 4e1 7"),

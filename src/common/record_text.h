@@ -18,6 +18,10 @@ namespace kageo {
 inline constexpr std::size_t kMaxLineEndLength = 2;
 // The most " %e" takes for count values.
 constexpr std::size_t EachELength(std::size_t count) { return count * (1 + kMaxETextLength); }
+// The most " <number>" takes for count values in the form.
+constexpr std::size_t EachNumberLength(std::size_t count, NumberText form) {
+  return count * MaxSpacedNumberLength(form);
+}
 // The most "%d" takes for a 16-bit value: "-32768".
 inline constexpr std::size_t kMaxInt16DecimalLength = 6;
 
@@ -51,6 +55,10 @@ class RecordText {
   }
   // " %e" for each value.
   void PutEachE(std::initializer_list<double> values) { p_ = WriteEachE(p_, values); }
+  // " <number>" in the form for each value.
+  void PutEachNumber(NumberText form, std::initializer_list<double> values) {
+    p_ = WriteEachNumber(p_, form, values);
+  }
   // "%d" of a 16-bit value.
   void PutDecimal(std::int16_t value) {
     p_ = std::to_chars(p_, p_ + kMaxInt16DecimalLength, value).ptr;

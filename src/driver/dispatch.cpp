@@ -5,6 +5,7 @@
 #include <string>
 
 #include "clip/circle_clip.h"
+#include "clip/ellipse_clip.h"
 #include "clip/figure_output.h"
 #include "common/numbers.h"
 #include "driver/figure_handlers.h"
@@ -19,13 +20,7 @@ constexpr std::string_view kRangeErrorRecord = "he  \x94\xcd\x88\xcd\x83\x47\x83
 // Writes the record as read, after its z line when the z value is above 0.
 // Figures that cannot be handled (read before the region is known, or with
 // missing numbers) come back this way: nothing is fabricated or lost.
-void WriteBack(std::string_view record, const FigureOutput& out) {
-  if (out.latchedZ > 0) {
-    RecordText zLine(out.output, kMaxZLineLength);
-    PutZLine(zLine, out.latchedZ);
-  }
-  out.output.Write(record);  // not copied: a record may be very long
-}
+void WriteBack(std::string_view record, const FigureOutput& out) { WriteAsRead(record, out); }
 
 // "z%d\n%s": the erase-key pass-through states the z value even when it is 0.
 void PassThrough(std::string_view record, const FigureOutput& out) {
@@ -129,6 +124,8 @@ void HandleCircle(std::string_view record,
   // Centre and radius are needed; the rest keep their defaults.
   if (!ReadCircleNumbers(record, circle))
     return WriteBack(record, out);
+  if (options.cutEllipses && IsCutEllipse(circle))
+    return ClipEllipseRecord(circle, state.region, state.arcCuts, out);
   ClipCircleRecord(circle, state.region, state.arcCuts, out);
 }
 
@@ -223,7 +220,8 @@ DispatchResult HandleComment(std::string_view record,
   if (state.regionPending) {
     state.regionPending = false;
     state.region.cornerLimit = options.manyCorners ? CornerLimit::NinetyNine : CornerLimit::Nine;
-    RegionSetUpOutput out{options.echoOutline, streams.output, streams.console};
+    RegionSetUpOutput out{options.echoOutline, streams.output, streams.console,
+                          options.precise ? NumberText::Shortest : NumberText::E};
     if (SetUpEraseRegion(state.region, state.attributes.Current(Attribute::Lg), out) ==
         SetUpResult::Failed) {
       streams.output.Write(kRangeErrorRecord);
@@ -248,8 +246,12 @@ DispatchResult DispatchRecord(std::string_view record,
   RecordKind kind = ClassifyRecord(record);
   if (LatchesZ(kind))
     state.attributes.LatchZ();
-  FigureOutput figure{streams.output, streams.console, state.attributes.latchedZ,
-                      options.keepInside ? Location::Inside : Location::Outside};
+  FigureOutput figure{streams.output,
+                      streams.console,
+                      state.attributes.latchedZ,
+                      options.keepInside ? Location::Inside : Location::Outside,
+                      options.precise ? NumberText::Shortest : NumberText::E,
+                      record};
   AttributeState& attributes = state.attributes;
 
   switch (kind) {

@@ -685,5 +685,31 @@ TEST_F(DispatchTest, KeepInsideWritesWhatTheDefaultErases) {
   EXPECT_EQ("z0\n 20 5 30 5\n", Feed(" 20 5 30 5\n"));
 }
 
+// Under -l a ratio that is finite, above 0 and not 1 makes an ellipse, which
+// is cut; the other ratios leave the record a circle, as without -l.
+TEST_F(DispatchTest, CutEllipsesTakesOnlyEllipsesToTheirClipper) {
+  options_.cutEllipses = true;
+  SetUpSquare();
+  const std::string halfOfTwo =
+      "ci 1.000000e+01 5.000000e+00 2.000000e+00 2.700000e+02 9.000000e+01 ";
+  // A whole turn from -30 splits at 330 where it is cut: the tilt is not
+  // added to its angles and goes with every piece.
+  EXPECT_EQ(
+      "ci 1.000000e+01 5.000000e+00 2.000000e+00 2.538979e+02 3.300000e+02 5.000000e-01 "
+      "3.000000e+01\n"
+      "ci 1.000000e+01 5.000000e+00 2.000000e+00 3.300000e+02 7.389789e+01 5.000000e-01 "
+      "3.000000e+01\n",
+      Feed("ci 10 5 2 -30 330 0.5 30\n"));
+  EXPECT_EQ(halfOfTwo + "2.000000e+00 0.000000e+00\n", Feed("ci 10 5 2 0 360 2 0\n"));
+  // A circle's tilt is folded in as without -l.
+  EXPECT_EQ(halfOfTwo + "1.000000e+00 0.000000e+00\n", Feed("ci 10 5 2 -30 330 1 30\n"));
+  EXPECT_EQ(halfOfTwo + "-1.000000e+00 0.000000e+00\n", Feed("ci 10 5 2 0 360 -1 0\n"));
+  EXPECT_EQ(halfOfTwo + "inf 0.000000e+00\n", Feed("ci 10 5 2 0 360 inf 0\n"));
+  EXPECT_EQ("", Feed("ci 5 5 2 0 360 0.5 0\n"));
+  // Erase-key figures pass through.
+  EXPECT_EQ("lc0\nlt0\n", Feed("lc0\nlt0\n"));
+  EXPECT_EQ("z0\nci 5 5 2 0 360 0.5 0\n", Feed("ci 5 5 2 0 360 0.5 0\n"));
+}
+
 }  // namespace
 }  // namespace kageo

@@ -10,6 +10,9 @@ void HandlePointRecord(const EraseRegion& region, Point point, const FigureOutpu
   // A piece of length zero: its midpoint is the point itself.
   if (LocatePiece(region, point, point) != out.keptSide)
     return;
+  // A point is never cut: kept, it is kept whole, its other fields included.
+  if (WritesKeptWholeAsRead(out))
+    return WriteAsRead(out.asRead, out);
   // The z line and "pt %e %e\n".
   RecordText text(out.output, kMaxZLineLength + 2 + EachELength(2) + kMaxLineEndLength);
   PutZLine(text, out.latchedZ);

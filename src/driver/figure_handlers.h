@@ -10,7 +10,8 @@
 namespace kageo {
 
 // Rewrites the point as "pt %e %e\n" (its other fields are not kept) when it
-// lies on the kept side of the region's boundary; otherwise erases it.
+// lies on the kept side of the region's boundary, or under -p writes its
+// record as read; otherwise erases it.
 void HandlePointRecord(const EraseRegion& region, Point point, const FigureOutput& out);
 
 // Where a text stands: the start of its baseline and the vector along it to

@@ -9,6 +9,7 @@ namespace {
 
 constexpr std::string_view kHelp =
     "Usage: kageo [-u] [-c] [-e<colour><line type>] [-b | -b1 | -b2] [-m] [-o]\n"
+    "             [-p] [-l]\n"
     "       kageo --help | -? | /? | --version\n"
     "\n"
     "An external transformation for JW_CAD. JW_CAD writes the selected figures\n"
@@ -16,7 +17,7 @@ constexpr std::string_view kHelp =
     "or hpN-) into jwc_temp.txt in the current folder; kageo erases everything\n"
     "inside the polygon and rewrites jwc_temp.txt for JW_CAD to read back. Lines,\n"
     "polylines, circles and arcs are cut at the polygon's edges; points and\n"
-    "texts inside are dropped; ellipses are kept as they are.\n"
+    "texts inside are dropped; ellipses are kept as they are unless -l is given.\n"
     "\n"
     "Options start with - or /, in either case:\n"
     "  -u          no banner\n"
@@ -30,7 +31,14 @@ constexpr std::string_view kHelp =
     "  -m          up to 99 corners (hpN+ or hpN- with any number N); every\n"
     "              corner from 1 to the last must be given\n"
     "  -o          erase the outside instead: keep only what lies inside the\n"
-    "              polygon (ellipses and -e figures are kept as without it)\n"
+    "              polygon (-e figures, and ellipses without -l, are kept as\n"
+    "              without it)\n"
+    "  -p          precise: a figure kept whole goes back exactly as JW_CAD\n"
+    "              wrote it, and the numbers of cut pieces and of the outline\n"
+    "              are written in full (the shortest text that reads back to\n"
+    "              the same value) instead of with 7 digits\n"
+    "  -l          cut ellipses and elliptic arcs at the edges too (their start\n"
+    "              and end are parametric angles, from the axis the tilt turns)\n"
     "  --help, -?, /?  show this text and end\n"
     "  --version   show the version and end\n"
     "Any other option prints \"Illegal Option.\" and the run goes on.\n"
@@ -131,6 +139,12 @@ void ParseOption(std::string_view argument, RunOptions& options, TextSink& error
       break;
     case 'o':
       options.keepInside = true;
+      break;
+    case 'l':
+      options.cutEllipses = true;
+      break;
+    case 'p':
+      options.precise = true;
       break;
     case 'b':
       // Only a third character "1" turns the echo off again.

@@ -24,6 +24,10 @@ struct RunOptions {
   EraseKey eraseKey;         // -e<colour><line type>
   bool manyCorners = false;  // -m: up to 99 corners
   bool keepInside = false;   // -o: erase the outside, keep only the inside
+  bool cutEllipses = false;  // -l: cut ellipses and elliptic arcs too
+  // -p: figures kept whole go back as read, built records carry the
+  // shortest numbers that read back exactly
+  bool precise = false;
 };
 
 // Applies one argument whose first character is "-" or "/". An unknown letter,

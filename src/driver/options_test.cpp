@@ -227,24 +227,55 @@ struct ModeCase {
   std::vector<std::string_view> arguments;
   bool manyCorners;
   bool keepInside;
+  bool cutEllipses;
 };
 
-// -m and -o are off unless given; once given, no later option turns them off.
+// -m, -o and -l are off unless given; once given, no later option turns them off.
 const ModeCase kModeCases[] = {
-    {"no option: nine corners, the inside erased", {}, false, false},
-    {"-m: up to 99 corners", {"-m"}, true, false},
-    {"-M and /m", {"-M"}, true, false},
-    {"/m", {"/m"}, true, false},
-    {"-m99x: characters after the letter are ignored", {"-m99x"}, true, false},
-    {"-o: the outside erased", {"-o"}, false, true},
-    {"/O", {"/O"}, false, true},
-    {"-o1: characters after the letter are ignored", {"-o1"}, false, true},
-    {"-m -o combine", {"-m", "-o"}, true, true},
-    {"-o -m in the other order", {"/o", "/M"}, true, true},
-    {"other options leave them alone", {"-m", "-u", "-e23", "-b1", "-c", "-o"}, true, true},
+    {"no option: nine corners, the inside erased", {}, false, false, false},
+    {"-m: up to 99 corners", {"-m"}, true, false, false},
+    {"-M and /m", {"-M"}, true, false, false},
+    {"/m", {"/m"}, true, false, false},
+    {"-m99x: characters after the letter are ignored", {"-m99x"}, true, false, false},
+    {"-o: the outside erased", {"-o"}, false, true, false},
+    {"/O", {"/O"}, false, true, false},
+    {"-o1: characters after the letter are ignored", {"-o1"}, false, true, false},
+    {"-m -o combine", {"-m", "-o"}, true, true, false},
+    {"-o -m in the other order", {"/o", "/M"}, true, true, false},
+    {"other options leave them alone", {"-m", "-u", "-e23", "-b1", "-c", "-o"}, true, true, false},
+    {"-l: ellipses cut", {"-l"}, false, false, true},
+    {"/L", {"/L"}, false, false, true},
+    {"-lx: characters after the letter are ignored", {"-lx"}, false, false, true},
+    {"-l with -m and -o", {"-o", "-l", "-M"}, true, true, true},
+    {"-l with -b and -e", {"-b", "-l", "-e23"}, false, false, true},
 };
 
-TEST(ParseOptionTest, ManyCornersAndKeepInside) {
+// -p is off unless given, in either case after - or /, whatever follows it.
+TEST(ParseOptionTest, Precise) {
+  const struct {
+    std::vector<std::string_view> arguments;
+    bool precise;
+  } cases[] = {
+      {{}, false},
+      {{"-p"}, true},
+      {{"-P"}, true},
+      {{"/p"}, true},
+      {{"/P"}, true},
+      {{"-precise"}, true},
+      {{"-p", "-m", "-o", "-b", "-e23"}, true},
+      {{"-u", "-c", "-m", "-o"}, false},
+  };
+  for (const auto& c : cases) {
+    RunOptions options;
+    StringSink errors;
+    for (std::string_view argument : c.arguments) ParseOption(argument, options, errors);
+    SCOPED_TRACE(c.arguments.empty() ? std::string_view("none") : c.arguments[0]);
+    EXPECT_EQ(c.precise, options.precise);
+    EXPECT_EQ("", errors.text());
+  }
+}
+
+TEST(ParseOptionTest, ManyCornersKeepInsideAndEllipses) {
   for (const ModeCase& c : kModeCases) {
     SCOPED_TRACE(c.name);
     RunOptions options;
@@ -252,6 +283,7 @@ TEST(ParseOptionTest, ManyCornersAndKeepInside) {
     for (std::string_view argument : c.arguments) ParseOption(argument, options, errors);
     EXPECT_EQ(c.manyCorners, options.manyCorners);
     EXPECT_EQ(c.keepInside, options.keepInside);
+    EXPECT_EQ(c.cutEllipses, options.cutEllipses);
     EXPECT_EQ("", errors.text());
   }
   // The modes change nothing else.
@@ -259,6 +291,7 @@ TEST(ParseOptionTest, ManyCornersAndKeepInside) {
   StringSink errors;
   ParseOption("-m", options, errors);
   ParseOption("-o", options, errors);
+  ParseOption("-l", options, errors);
   EXPECT_TRUE(options.showBanner);
   EXPECT_TRUE(options.showProgress);
   EXPECT_FALSE(options.echoOutline);
@@ -277,7 +310,7 @@ TEST(ParseOptionTest, LegalOptionsWriteNothing) {
   RunOptions options;
   StringSink errors;
   for (std::string_view argument :
-       {"-u", "-c", "-e23", "-e", "-b", "-b1", "-b2", "/U", "-m", "-o", "/M", "/O"}) {
+       {"-u", "-c", "-e23", "-e", "-b", "-b1", "-b2", "/U", "-m", "-o", "/M", "/O", "-l", "/L"}) {
     ParseOption(argument, options, errors);
   }
   EXPECT_EQ("", errors.text());

@@ -46,10 +46,10 @@ int RemoveRepeatedVertices(PointTable& points, int count) {
       vertices, [](Point kept, Point p) { return p.x == kept.x && p.y == kept.y; }));
 }
 
-void EchoRegionOutline(const EraseRegion& region, TextSink& output) {
+void EchoRegionOutline(const EraseRegion& region, TextSink& output, NumberText form) {
   std::string text;
   ForEachEdge(region, [&](Point from, Point to) {
-    AppendEachE(text, {from.x, from.y, to.x, to.y});
+    AppendEachNumber(text, form, {from.x, from.y, to.x, to.y});
     text += '\n';
   });
   text += "##\n";
@@ -239,7 +239,7 @@ SetUpResult SetUpEraseRegion(EraseRegion& region,
     return SetUpResult::Failed;
   }
   if (out.echoOutline)
-    EchoRegionOutline(region, out.output);
+    EchoRegionOutline(region, out.output, out.numberText);
 
   double s = LayerGroupScale(region, layerGroup);
   region.tolerance = region.tolerance * s;

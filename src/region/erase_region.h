@@ -9,6 +9,7 @@
 #include <limits>
 #include <vector>
 
+#include "common/numbers.h"
 #include "common/text_sink.h"
 
 namespace kageo {
@@ -271,6 +272,7 @@ struct RegionSetUpOutput {
   bool echoOutline;  // write the outline after the first comment record
   TextSink& output;  // the records
   TextSink& console;
+  NumberText numberText = NumberText::E;  // how the outline's numbers are written
 };
 
 enum class SetUpResult { Succeeded, Failed };
@@ -291,8 +293,9 @@ SetUpResult SetUpEraseRegion(EraseRegion& region,
 // count, keeping the order of first occurrence; returns the new count.
 int RemoveRepeatedVertices(PointTable& points, int count);
 
-// Writes the region's edges 1→2 … n→1 as line records, then "##\n".
-void EchoRegionOutline(const EraseRegion& region, TextSink& output);
+// Writes the region's edges 1→2 … n→1 as line records with their numbers in
+// the form, then "##\n".
+void EchoRegionOutline(const EraseRegion& region, TextSink& output, NumberText form);
 
 // The scale of the layer group, widened to double; 1 when the group is outside
 // 0 to 15 or its scale is not a positive finite number, since a scale of 0 or

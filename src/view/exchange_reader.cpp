@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "clip/circle_clip.h"
+#include "clip/ellipse_clip.h"
 #include "common/numbers.h"
 #include "driver/record_grammar.h"
 #include "view/cp932.h"
@@ -136,8 +137,11 @@ void DrawingReader::ReadCircle(std::string_view record) {
   conic.centre = {circle.centreX, circle.centreY};
   conic.radius = circle.radius;
   conic.colour = colour_;
-  if (circle.ratio > 0.0 && circle.ratio < 1.0) {
-    // An ellipse: kageo keeps its angles, ratio and tilt as read.
+  bool ellipse = ellipses_ == EllipseReading::AsWithL ? IsCutEllipse(circle)
+                                                      : circle.ratio > 0.0 && circle.ratio < 1.0;
+  if (ellipse) {
+    // An ellipse: kageo keeps its ratio and tilt as read, and its angles
+    // as read or as parametric angles of the pieces it cuts.
     conic.ratio = circle.ratio;
     conic.tilt = circle.tilt;
     conic.start = circle.startAngle;
@@ -203,14 +207,15 @@ void DrawingReader::ReadPickedPoint(std::string_view record) {
 bool ReadExchangeFile(FileSystem& fs,
                       const std::string& name,
                       Drawing& drawing,
-                      std::string& error) {
+                      std::string& error,
+                      EllipseReading ellipses) {
   std::unique_ptr<InputFile> file = fs.OpenForReading(name);
   if (file == nullptr) {
     error = "cannot open " + name;
     return false;
   }
   auto lines = std::make_unique<DosLineReader>(*file);
-  DrawingReader reader;
+  DrawingReader reader(ellipses);
   std::string record;
   while (lines->ReadLine(record)) reader.Read(record);
   if (lines->failed()) {

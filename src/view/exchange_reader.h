@@ -20,8 +20,15 @@ namespace kageo::view {
 // kageo cannot read (it writes such records back untouched) is not drawn
 // either, nor is a line of length zero (kageo drops it), nor a figure with a
 // number that is not finite or lies beyond 1e15.
+// How a ci record with a ratio other than 1 is read: as kageo reads it
+// without -l (a ratio strictly between 0 and 1 is an ellipse, any other a
+// circle) or with -l (every finite ratio above 0 is an ellipse).
+enum class EllipseReading { AsWithoutL, AsWithL };
+
 class DrawingReader {
  public:
+  DrawingReader() = default;
+  explicit DrawingReader(EllipseReading ellipses) : ellipses_(ellipses) {}
   // One record, ending in its line feed.
   void Read(std::string_view record);
   // The drawing of every record read.
@@ -34,6 +41,7 @@ class DrawingReader {
   void ReadPoint(std::string_view record);
   void ReadPickedPoint(std::string_view record);
 
+  EllipseReading ellipses_ = EllipseReading::AsWithoutL;
   Drawing drawing_;
   int colour_ = 0;                          // the lc value in force, 16 bits as kageo keeps it
   bool regionPending_ = true;               // before the first comment record: hp records count
@@ -48,7 +56,8 @@ class DrawingReader {
 bool ReadExchangeFile(FileSystem& fs,
                       const std::string& name,
                       Drawing& drawing,
-                      std::string& error);
+                      std::string& error,
+                      EllipseReading ellipses = EllipseReading::AsWithoutL);
 
 }  // namespace kageo::view
 

@@ -86,6 +86,36 @@ TEST(DrawingReaderTest, CirclesAndArcsAreFoldedAsKageoFoldsThem) {
   }
 }
 
+// Read as kageo -l reads them, the pieces it writes of an ellipse of any
+// ratio but 1 are elliptic arcs of parametric angles.
+TEST(DrawingReaderTest, UnderLEveryRatioButOneIsAnEllipse) {
+  struct Case {
+    const char* name;
+    std::string_view record;
+    double start;
+    double sweep;
+    double ratio;
+    double tilt;
+  };
+  const Case cases[] = {
+      {"ratio 2: an elliptic arc, the tilt kept", "ci 0 0 5 0 90 2 45\n", 0, 90, 2, 45},
+      {"a piece of ratio 0.5 across 0", "ci 10 5 4 270 90 0.5 0\n", 270, 180, 0.5, 0},
+      {"ratio 1 stays a circle", "ci 0 0 5 350 30 1 20\n", 10, 40, 1, 0},
+      {"ratio 0 stays a circle", "ci 0 0 5 0 360 0 0\n", 0, 360, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DrawingReader reader(EllipseReading::AsWithL);
+    reader.Read(c.record);
+    Drawing d = reader.Finish();
+    ASSERT_EQ(d.conics.size(), 1u);
+    EXPECT_DOUBLE_EQ(d.conics[0].start, c.start);
+    EXPECT_DOUBLE_EQ(d.conics[0].sweep, c.sweep);
+    EXPECT_EQ(d.conics[0].ratio, c.ratio);
+    EXPECT_EQ(d.conics[0].tilt, c.tilt);
+  }
+}
+
 TEST(DrawingReaderTest, TextsKeepTheirStringDecoded) {
   Drawing d = Read(
       {"ch 1 2 4 0 \"a&\x88\x9f\n", "cv 0 0 0 -2 \"\x88\x9f\x88\x9f\r\n", "ch 0 0 1 0 no quote\n"});

@@ -11,8 +11,8 @@ namespace kageo::view {
 namespace {
 
 constexpr std::string_view kUsage =
-    "Usage: kageo-view BEFORE AFTER -o OUT.svg\n"
-    "       kageo-view FILE -o OUT.svg\n"
+    "Usage: kageo-view [-l] BEFORE AFTER -o OUT.svg\n"
+    "       kageo-view [-l] FILE -o OUT.svg\n"
     "\n"
     "Draws exchange files (jwc_temp.txt) as an SVG picture: BEFORE and AFTER side\n"
     "by side, on the same scale and in the same frame, or one FILE alone.\n"
@@ -30,6 +30,9 @@ constexpr std::string_view kUsage =
     "drawing units.\n"
     "\n"
     "  -o FILE     write the picture to FILE\n"
+    "  -l          read ellipses as kageo -l does: every finite ratio above 0 other\n"
+    "              than 1 makes an ellipse (a ratio of 2 too, otherwise a circle),\n"
+    "              for files that kageo -l cut\n"
     "  -h, --help  show this text\n"
     "\n"
     "Exit status 0 when the picture was written, 1 otherwise (nothing is written\n"
@@ -41,6 +44,7 @@ struct ViewArguments {
   std::vector<std::string> files;
   std::string output;
   bool help = false;
+  EllipseReading ellipses = EllipseReading::AsWithoutL;  // -l
 };
 
 void Report(TextSink& errors, std::string_view message) {
@@ -66,6 +70,8 @@ bool ParseArguments(std::span<const std::string_view> arguments,
         return false;
       }
       parsed.output = arguments[++i];
+    } else if (a == "-l") {
+      parsed.ellipses = EllipseReading::AsWithL;
     } else if (a.size() > 1 && a[0] == '-') {
       error = "unknown option " + std::string(a);
       return false;
@@ -179,7 +185,7 @@ int RunView(std::span<const std::string_view> arguments,
   }
   std::vector<Drawing> drawings(parsed.files.size());
   for (std::size_t i = 0; i < parsed.files.size(); ++i) {
-    if (!ReadExchangeFile(fs, parsed.files[i], drawings[i], error)) {
+    if (!ReadExchangeFile(fs, parsed.files[i], drawings[i], error, parsed.ellipses)) {
       Report(errors, error);
       return kViewFailed;
     }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
 #include <vector>
 
 #include "test_folder.h"
@@ -124,12 +126,46 @@ TEST(RunViewTest, TitleShowsTheFileName) {
   }
 }
 
+// The pieces kageo -l writes of an ellipse of ratio 2 are drawn with -l as
+// elliptic arcs (two radii), without it as circular arcs.
+TEST(RunViewTest, LDrawsThePiecesOfACutEllipse) {
+  TestFolder folder;
+  WriteFileBytes(folder.PathOf("before.txt"),
+                 "hp1+ 0 0\r\nhp2+ 10 0\r\nhp3+ 10 10\r\nhp4+ 0 10\r\n#\r\n"
+                 "ci 10 5 2 0 360 2 0\r\n");
+  WriteFileBytes(folder.PathOf("after.txt"),
+                 "#\r\nci 1.000000e+01 5.000000e+00 2.000000e+00 2.700000e+02 9.000000e+01 "
+                 "2.000000e+00 0.000000e+00\r\n");
+  DiskFileSystem fs(folder.path());
+  for (bool cutEllipses : {false, true}) {
+    SCOPED_TRACE(cutEllipses ? "-l" : "without -l");
+    std::vector<std::string_view> arguments = {"before.txt", "after.txt", "-o", "out.svg"};
+    if (cutEllipses)
+      arguments.insert(arguments.begin(), "-l");
+    ASSERT_EQ(RunWith(fs, arguments).status, kViewDone);
+    std::string svg;
+    ASSERT_TRUE(ReadFileBytes(folder.PathOf("out.svg"), svg));
+    // The arcs' radii: "A rx ry ...".
+    std::size_t arcs = 0;
+    std::size_t elliptic = 0;
+    for (std::size_t at = svg.find(" A "); at != std::string::npos; at = svg.find(" A ", at + 1)) {
+      double rx = std::stod(svg.substr(at + 3));
+      double ry = std::stod(svg.substr(svg.find(' ', at + 3) + 1));
+      ++arcs;
+      if (std::abs(rx * 2 - ry) < 0.02)  // to the two decimals written
+        ++elliptic;
+    }
+    EXPECT_EQ(arcs, 1u);  // its right half after; the whole before is no path
+    EXPECT_EQ(elliptic, cutEllipses ? 1u : 0u);
+  }
+}
+
 TEST(RunViewTest, HelpAndWrongArguments) {
   TestFolder folder;
   DiskFileSystem fs(folder.path());
   Result help = RunWith(fs, {"--help"});
   EXPECT_EQ(help.status, kViewDone);
-  EXPECT_NE(help.out.find("Usage: kageo-view BEFORE AFTER -o OUT.svg"), std::string::npos);
+  EXPECT_NE(help.out.find("Usage: kageo-view [-l] BEFORE AFTER -o OUT.svg"), std::string::npos);
   EXPECT_NE(help.out.find("parametric"), std::string::npos);
   struct Case {
     std::vector<std::string_view> arguments;

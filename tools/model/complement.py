@@ -17,7 +17,13 @@ and tells which record every output line comes from; the second run adds -o.
 Figures before the first comment record, records whose numbers do not
 convert, records of kinds kageo does not handle and every record after a
 region error are copied alike by both runs; ellipses are written alike by
-both.
+both, unless the runs have -l: then every ellipse (a finite ratio above 0 and
+not 1) is split as a circle is, into arcs of parametric angles that one run
+or the other writes.
+
+With -p (host_like:-p) a figure that one run writes back as read is kept
+whole there, and the other run must write nothing of it; the numbers of every
+other piece are read back and compared as "%e" prints them, as without -p.
 
 Against a binary that does not know -o yet the run is skipped (exit status
 77); against one that predates the whole-turn rule for tilted circles, circles
@@ -179,7 +185,7 @@ def angle(text):
     return "0.000000e+00" if text == b"3.600000e+02" else text.decode()
 
 
-def check_circle(rec, written, tolerance):
+def check_circle(rec, written, tolerance, ellipses=False):
     """The arcs of both runs: no arc twice, each start the end of at most one
     other, all joined into one chain or ring; a whole circle stands alone.
     An arc whose start and end print alike (360 and 0 alike), other than a
@@ -190,7 +196,9 @@ def check_circle(rec, written, tolerance):
     if not written:
         finite = all(math.isfinite(v) for v in (cx, cy, r, start, end, tilt))
         turn = abs(math.fmod(end - start, 360)) if finite else 0
-        small = r == 0 or 180 * tolerance / (math.pi * abs(r)) > min(turn, 360 - turn)
+        # An ellipse's angular tolerance is taken at its larger semi-axis.
+        reach = r * ratio if ellipses and is_ellipse(ratio) and ratio > 1 else r
+        small = reach == 0 or 180 * tolerance / (math.pi * abs(reach)) > min(turn, 360 - turn)
         return None if not finite or small else "no arc in either run"
     edges, whole = [], 0
     for p in written:
@@ -207,15 +215,45 @@ def check_circle(rec, written, tolerance):
     return chain(edges, directed=True) if edges else None
 
 
+def is_ellipse(ratio):
+    """What -l cuts as an ellipse."""
+    return math.isfinite(ratio) and ratio > 0 and ratio != 1
+
+
 def whole_turn_as_read(rec):
     n, (cx, cy, r, start, end, ratio, tilt) = numbers(rec[2:], 7, [0, 0, 0, 0, 360, 1, 0])
     turns = end - start
     return math.isfinite(turns) and math.fmod(turns, 360) == 0
 
 
+def as_e_texts(line, kind):
+    """A piece written with -p, its numbers as "%e" prints them."""
+    if kind == b" ":
+        n, values = numbers(line[1:], 4, [0, 0, 0, 0])
+        return (" " + " ".join(fe(v) for v in values[:n])).encode()
+    n, values = numbers(line[2:], 7, [0, 0, 0, 0, 360, 1, 0])
+    return ("ci " + " ".join(fe(v) for v in values[:n])).encode()
+
+
+def kept_whole_problem(rec, a, b, kind):
+    """With -p: None when neither run wrote rec back as read, or one did and
+    the other wrote nothing of it; "" when that holds and the figure needs no
+    other check."""
+    prefix = b" " if kind == b" " else b"ci"
+    whole_a, whole_b = rec in a, rec in b
+    if not (whole_a or whole_b):
+        return None
+    other = b if whole_a else a
+    if whole_a and whole_b or pieces(other, prefix):
+        return "kept whole by one run, also written by the other"
+    return ""
+
+
 def check_file(seed):
     data, args = differential.generate(seed)
+    precise = differential.needs_precise(args)
     args = [a for a in args if a[1:2].lower() not in (b"o", b"e")] + [NO_KEY]
+    ellipses = any(a[1:2].lower() == b"l" for a in args)
     records = records_of(data)
     marked_data = marked(records)
     erased = segments(RUNNER(marked_data, args)["files"].get("jwc_temp.txt", b""))
@@ -248,11 +286,20 @@ def check_file(seed):
         count = 7 if kind == b"ci" else need
         converted, values = numbers(tail, count, [0, 0, 0, 0, 360, 1, 0][:count])
         copied = pending or converted < need
-        ellipse = kind == b"ci" and 0 < values[5] < 1
+        ellipse = kind == b"ci" and 0 < values[5] < 1 and not ellipses
         if copied or ellipse:
             if a != b:
                 problems.append("record %d (%r) written differently, although not clipped" % (i, rec[:20]))
             continue
+        if precise and kind in (b" ", b"ci"):
+            problem = kept_whole_problem(rec, a, b, kind)
+            if problem is not None:
+                if problem:
+                    problems.append("record %d (%r): %s" % (i, rec[:40], problem))
+                continue
+            prefix = b" " if kind == b" " else b"ci"
+            a = [as_e_texts(l, kind) if l.startswith(prefix) else l for l in a]
+            b = [as_e_texts(l, kind) if l.startswith(prefix) else l for l in b]
         if kind == b" ":
             problem = None
             if set(pieces(a, b" ")) & set(pieces(b, b" ")):
@@ -264,7 +311,7 @@ def check_file(seed):
             problem = None
             if set(pieces(a, b"ci")) & set(pieces(b, b"ci")):
                 problem = "an arc in both runs"
-            problem = problem or check_circle(rec, pieces(a, b"ci") + pieces(b, b"ci"), tolerance)
+            problem = problem or check_circle(rec, pieces(a, b"ci") + pieces(b, b"ci"), tolerance, ellipses)
         else:
             prefix = b"pt" if kind == b"pt" else rec
             count = len(pieces(a, prefix)) + len(pieces(b, prefix))
@@ -287,12 +334,19 @@ def main():
     last = int(sys.argv[3]) if len(sys.argv) > 3 else 1000
     selection = sys.argv[4] if len(sys.argv) > 4 else "host_like"
     generator, extra = differential.split_generator(selection)
+    if target != "--model" and differential.needs_precise(extra) \
+            and not differential.knows_precise(os.path.abspath(target)):
+        print("the binary does not know -p yet: %s skipped" % selection)
+        return SKIPPED
     if target == "--model":
         runner, whole_turn = "model", True
     else:
         runner = os.path.abspath(target)
         if not differential.knows_modes(runner):
             print("the binary does not know -o yet: %s skipped" % selection)
+            return SKIPPED
+        if differential.needs_ellipses(extra) and not differential.knows_ellipses(runner):
+            print("the binary does not know -l yet: %s skipped" % selection)
             return SKIPPED
         whole_turn = differential.knows_whole_turn(runner)
         if not whole_turn:

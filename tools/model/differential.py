@@ -10,12 +10,15 @@ malformed (extreme and malformed numbers, odd options), geometry (rays
 through vertices, points on and near edges, near-tangent circles, other
 scales), modes (regions of up to 99 corners, many crossings, the options -m
 and -o), integrity (regions that cannot be set up with figures after them,
-records of unknown kinds, steep edges, circles of radius 0, whole turns). Options after a colon are added to every generated file's own, so
-host_like:-m:-o runs the files of host_like with -m and -o. A seed gives the
-same file every time. Needs glibc (the model reads numbers through it).
+records of unknown kinds, steep edges, circles of radius 0, whole turns).
+Every generator draws ellipses among its figures, for runs with -l. Options
+after a colon are added to every generated file's own, so host_like:-m:-o
+runs the files of host_like with -m and -o, and host_like:-p runs them
+precise. A seed gives the same file every time. Needs glibc (the model reads
+numbers through it).
 
 Before the run the binary is asked what it knows: a binary that does not know
--m and -o yet skips a run that needs them (exit status 77); one that predates
+-m and -o, -p or -l yet skips a run that needs them (exit status 77); one that predates
 the whole-turn rule for tilted circles is compared with the model without it,
 and the run says so."""
 import multiprocessing
@@ -83,8 +86,26 @@ def knows_whole_turn(binary):
     return b"ci 3.000000e+01 5.000000e+00 3.000000e+00\r\n" in result
 
 
+def knows_ellipses(binary):
+    """Whether the binary takes -l as an option."""
+    return b"Illegal Option" not in run_binary(PROBE, ["-u", "-c", "-l"], binary)["stderr"]
+
+
+def needs_ellipses(extra):
+    return any(a[1:2].lower() == b"l" for a in extra)
+
+
 def needs_modes(generator, extra):
     return generator == "modes" or any(a[1:2].lower().decode() in MODE_OPTIONS for a in extra)
+
+
+def knows_precise(binary):
+    """Whether the binary takes -p as an option."""
+    return b"Illegal Option" not in run_binary(PROBE, ["-u", "-c", "-p"], binary)["stderr"]
+
+
+def needs_precise(extra):
+    return any(a[1:2].lower() == b"p" for a in extra)
 
 
 def generate(seed):
@@ -140,6 +161,12 @@ def main():
     generator, extra = split_generator(selection)
     if needs_modes(generator, extra) and not knows_modes(binary):
         print("the binary does not know -m and -o yet: %s skipped" % selection)
+        return SKIPPED
+    if needs_precise(extra) and not knows_precise(binary):
+        print("the binary does not know -p yet: %s skipped" % selection)
+        return SKIPPED
+    if needs_ellipses(extra) and not knows_ellipses(binary):
+        print("the binary does not know -l yet: %s skipped" % selection)
         return SKIPPED
     whole_turn = knows_whole_turn(binary)
     if not whole_turn:

@@ -3,6 +3,32 @@ import random, math
 import gen_host_like as G
 
 
+def near_tangent_ellipse(rng, uniq, anyp, tol):
+    """An ellipse (parametric angles, a tilt turning its axes) that touches the
+    line through an edge, or misses or crosses it by a hair; or one through a
+    corner."""
+    i = rng.randrange(len(uniq)); a = uniq[i]; b = uniq[(i + 1) % len(uniq)]
+    r = rng.choice([1.0, 3.0, 0.5, 5.0, 2.0, 1e-3])
+    k = rng.choice([0.5, 2.0, 0.25, 4.0, 0.9, 1e-3])
+    tilt = rng.choice([0.0, 0.0, 30.0, 90.0, -45.0, 12.3456789])
+    if rng.random() < 0.6:
+        dx, dy = b[0] - a[0], b[1] - a[1]
+        L = math.hypot(dx, dy) or 1.0
+        nx, ny = -dy / L, dx / L
+        th = math.radians(tilt)
+        # the ellipse's reach along the edge's normal
+        reach = math.hypot(r * (nx * math.cos(th) + ny * math.sin(th)), k * r * (-nx * math.sin(th) + ny * math.cos(th)))
+        t = rng.choice([0.5, 0.3, 0.0, 1.0])
+        eps = rng.choice([0, 0, 1e-12, -1e-12, 1e-9, -1e-9, tol, -tol, 1e-4])
+        side = rng.choice([1, -1])
+        c = (a[0] + t * dx + side * nx * (reach + eps), a[1] + t * dy + side * ny * (reach + eps))
+    else:
+        c = anyp()
+    st, en = rng.choice([(0, 360), (0, 360), (30, 300), (300, 30), (0, 720), (90, 450), (45, 45), (-90, 90)])
+    nums = [c[0], c[1], r, st, en, k, tilt]
+    return "ci " + " ".join(repr(float(v)) for v in nums)
+
+
 def generate(seed):
     rng = random.Random(seed * 104729 + 3)
     s = rng.choice([1.0, 1.0, 10.0, 0.5, 100.0, 2.5])
@@ -72,6 +98,8 @@ def generate(seed):
         elif k < 0.55:
             a = anyp(); b = anyp()
             recs.append('ch %r %r %r %r "t' % (a[0], a[1], b[0] - a[0], b[1] - a[1]))
+        elif k < 0.67:
+            recs.append(near_tangent_ellipse(rng, uniq, anyp, tol))
         else:
             # near-tangent or through-corner circle
             i = rng.randrange(len(uniq)); a = uniq[i]; b = uniq[(i + 1) % len(uniq)]

@@ -169,6 +169,40 @@ def circle_rec(ctx):
     return "ci " + " ".join(nums)
 
 
+ELLIPSE_RATIOS = [0.5, 0.5, 0.25, 2, 3, 0.1, 0.001, 1000, 0.999999, 1.000001, 1e-9, 0.75]
+ELLIPSE_TILTS = [0, 0, 30, 45, 90, -20, 33.3333333, 180, 360, 1e-7, -135, 12.3456789]
+ELLIPSE_ANGLES = [(0, 360), (0, 360), (0, 0), (30, 300), (300, 30), (350, 10), (90, 270), (-90, 90), (0, 720),
+                  (30, 390), (400, 100), (359, 1), (45, 45), (360, 720), (10, -350), (1, 359)]
+
+
+def ellipse_rec(ctx):
+    """An ellipse or elliptic arc that the region's edges cut: its centre near
+    the corners and a semi-axis that reaches them, or one that touches an
+    edge's line; ratios on both sides of 1, tilts, arcs through 0 and whole
+    turns; now and then radius 0 or no tilt given."""
+    rng = ctx.rng
+    c = ctx.ipoint()
+    k = rng.choice(ELLIPSE_RATIOS)
+    tilt = rng.choice(ELLIPSE_TILTS)
+    kk = rng.random()
+    if kk < 0.05:
+        r = 0
+    elif kk < 0.4:
+        v = rng.choice(ctx.pts)
+        r = ((v[0] - c[0]) ** 2 + (v[1] - c[1]) ** 2) ** 0.5 or 3
+    elif kk < 0.5:
+        # the semi-axis across the tilt reaches from the centre to a corner's height
+        v = rng.choice(ctx.pts)
+        r = abs(v[1] - c[1]) / k if tilt == 0 and v[1] != c[1] and k < 1e6 else 4
+    else:
+        r = rng.choice([1, 3, 5, 2.5, 10, 20, 7.0710678118654755, 9.5, -3])
+    st, en = rng.choice(ELLIPSE_ANGLES)
+    nums = [c[0], c[1], r, st, en, k, tilt]
+    if rng.random() < 0.1:
+        nums = nums[:6]
+    return "ci " + " ".join(fmtnum(rng, v) for v in nums)
+
+
 def text_rec(ctx):
     rng = ctx.rng
     a = ctx.ipoint()
@@ -218,8 +252,10 @@ def figure(ctx, rng):
         if rng.random() < 0.85:
             out.append(rng.choice(["#", "#", "#", "##", "# comment"]))
         return out
-    if k < 0.72:
+    if k < 0.62:
         return [circle_rec(ctx)]
+    if k < 0.72:
+        return [ellipse_rec(ctx)]
     if k < 0.82:
         return [text_rec(ctx)]
     if k < 0.92:

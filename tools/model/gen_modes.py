@@ -213,6 +213,27 @@ def circle(ctx, ring=False):
     return "ci " + " ".join(num(rng, v) for v in nums)
 
 
+def ellipse(ctx):
+    """An ellipse about the centre of a ring of corners, with a semi-axis
+    between the nearest edge and the farthest corner, so that it crosses
+    many edges; or one of the host-like ellipses."""
+    rng = ctx.rng
+    if rng.random() < 0.3:
+        return G.ellipse_rec(ctx)
+    c = (5.0, 5.0) if rng.random() < 0.6 else ctx.ipoint()
+    dist = [math.hypot(x - c[0], y - c[1]) for x, y in ctx.pts] or [3.0]
+    near = min(edge_distance(c, a, b) for a, b in zip(ctx.pts, ctx.pts[1:] + ctx.pts[:1]))
+    hi = max(dist)
+    k = rng.choice([0.5, 0.8, 0.9, 1.25, 2.0, 0.2])
+    # the longer semi-axis beyond the nearest edge, the shorter one within the farthest corner
+    r = rng.uniform(near, hi) if hi > near else 3.0
+    if k > 1:
+        r = r / k
+    st, en = rng.choice(G.ELLIPSE_ANGLES)
+    nums = [c[0], c[1], r, st, en, k, rng.choice(G.ELLIPSE_TILTS + ODD_TILTS)]
+    return "ci " + " ".join(num(rng, v) for v in nums)
+
+
 def figure(ctx):
     rng = ctx.rng
     k = rng.random()
@@ -238,8 +259,10 @@ def figure(ctx):
         if rng.random() < 0.9:
             out.append(rng.choice(["#", "#", "##"]))
         return out
-    if k < 0.75:
+    if k < 0.65:
         return [circle(ctx)]
+    if k < 0.75:
+        return [ellipse(ctx)]
     if k < 0.85:
         a = ctx.point()
         d = rng.choice([(0, 0), (1, 0), (3, 1), (0, 5), (12, 0), (-2, -2)])

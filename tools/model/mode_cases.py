@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
-"""Hand-made cases for the options -m and -o and for whole turns with a tilt,
+"""Hand-made cases for the options -m, -o and -l and for whole turns with a tilt,
 each with the result reasoned out from the rules, run against the model (the
 default) or against a binary.
 
 Usage: tools/model/mode_cases.py [path/to/kageo]
 
 Against a binary that does not know -m and -o yet the run is skipped (exit
-status 77); one that predates the whole-turn rule skips the whole-turn cases.
+status 77); one that predates the whole-turn rule skips the whole-turn cases,
+and one that does not know -l the ellipse cases.
 The case of a very long digit string checks the model alone.
 
 The region is the square (0, 0), (10, 0), (10, 10), (0, 10) at scale 1 unless
@@ -76,7 +77,26 @@ def regular(n, radius):
             for i in range(n)]
 
 
+# The upright ellipse about (5, -1), its axis of 4 turned up by the tilt of 90:
+# it meets y = 0 where -1 + 4·cos t = 0.
+UPRIGHT_CUT = __import__("math").degrees(__import__("math").acos(0.25))
+
 CASES = [
+    # x = 10 meets the ellipse about (10, 5) at u = 0: parametric 90 and 270;
+    # the outside parts 270 to 360 and 0 to 90 are joined.
+    case("-l cuts an ellipse across an edge and joins its outside parts", ["ci 10 5 4 0 360 0.5 0"], ["-l"],
+         [ci(10, 5, 4, 270, 90, 0.5, 0)], tags=("ellipse",)),
+    case("-l -o keeps the inside half", ["ci 10 5 4 0 360 0.5 0"], ["-l", "-o"],
+         [ci(10, 5, 4, 90, 270, 0.5, 0)], tags=("ellipse",)),
+    case("-l takes a ratio above 1 as an ellipse", ["ci 10 5 2 0 360 2 0"], ["/L"],
+         [ci(10, 5, 2, 270, 90, 2, 0)], tags=("ellipse",)),
+    case("-l: the tilt turns the frame, the angles stay parametric", ["ci 5 -1 4 0 360 0.5 90"], ["-l"],
+         [ci(5, -1, 4, UPRIGHT_CUT, 360 - UPRIGHT_CUT, 0.5, 90)], tags=("ellipse",)),
+    case("-l erases an ellipse inside and writes one outside as read",
+         ["ci 5 5 3 0 360 0.5 15", "ci 30 5 3 -20 700 0.5 15"], ["-lx"],
+         [ci(30, 5, 3, -20, 700, 0.5, 15)], tags=("ellipse",)),
+    case("-l splits a cut whole turn at its start", ["ci 10 5 4 30 390 0.5 0"], ["-l"],
+         [ci(10, 5, 4, 30, 90, 0.5, 0), ci(10, 5, 4, 270, 30, 0.5, 0)], tags=("ellipse",)),
     case("-o keeps the inside piece of a line, in the line's direction", [" -5 5 15 5", " 15 5 -5 5"], ["-o"],
          [line(0, 5, 10, 5), line(10, 5, 0, 5)]),
     case("without -o the same lines keep their outside pieces", [" -5 5 15 5", " 15 5 -5 5"], [],
@@ -207,15 +227,17 @@ def main():
             print("the binary does not know -m and -o yet: skipped")
             return SKIPPED
         whole_turn = differential.knows_whole_turn(binary)
+        ellipses = differential.knows_ellipses(binary)
 
         def runner(d, a):
             return differential.run_binary(d, a, binary)
     else:
-        whole_turn = True
+        whole_turn = ellipses = True
         runner = run_model
     passed = failed = 0
     for c in CASES:
-        if ("whole-turn" in c["tags"] and not whole_turn) or ("model-only" in c["tags"] and runner != run_model):
+        if ("whole-turn" in c["tags"] and not whole_turn) or ("model-only" in c["tags"] and runner != run_model) \
+                or ("ellipse" in c["tags"] and not ellipses):
             continue
         r = run(runner, c["data"], c["args"])
         want = "".join(l + "\r\n" for l in c["expected"]).encode("cp932")

@@ -2,11 +2,16 @@
 
 run_model(input_bytes, args) -> dict(files={name: bytes}, stdout=bytes, stderr=bytes, rc=int)
 
-Two opt-in modes: -m (up to 99 corners, corner records
-hpN+ with any spelling of N that "%d" reads) and -o (keep the inside, lose
-the outside); they combine.
+Three opt-in modes: -m (up to 99 corners, corner records
+hpN+ with any spelling of N that "%d" reads), -o (keep the inside, lose
+the outside), -p (precise: a figure kept whole goes back as the record it
+was read from, and every number of a record the tool builds is the shortest
+text that reads back to the same double) and -l (ellipses and elliptic arcs
+are cut too, in the frame in which the ellipse is a circle about the origin);
+they combine.
 """
 import ctypes
+import decimal
 import math
 
 libc = ctypes.CDLL("libc.so.6")
@@ -38,6 +43,32 @@ def fe(v):
     if v != v:
         return '-nan' if math.copysign(1.0, v) < 0 else 'nan'
     return '%e' % v
+
+
+def shortest(v):
+    """A double as std::to_chars writes it with no format or precision: the
+    fewest significant digits that read back to the same double (Python's repr
+    finds them), then fixed or scientific notation, whichever is shorter, fixed
+    on a tie; a whole number in fixed notation with its exact digits.
+    Infinities and NaNs as %e writes them."""
+    if not math.isfinite(v):
+        return fe(v)
+    sign = "-" if math.copysign(1.0, v) < 0 else ""
+    a = abs(v)
+    if a == 0:
+        return sign + "0"
+    t = decimal.Decimal(repr(a)).normalize().as_tuple()
+    digits = "".join(str(d) for d in t.digits)
+    x = t.exponent + len(digits) - 1    # a = d.ddd * 10**x
+    sci = digits[0] + ("." + digits[1:] if len(digits) > 1 else "") + \
+        "e" + ("-" if x < 0 else "+") + "%02d" % abs(x)
+    if x >= len(digits) - 1:
+        fixed = str(int(a))              # whole: its exact digits
+    elif x >= 0:
+        fixed = digits[:x + 1] + "." + digits[x + 1:]
+    else:
+        fixed = "0." + "0" * (-x - 1) + digits
+    return sign + (fixed if len(fixed) <= len(sci) else sci)
 
 
 def i16(v):
@@ -161,6 +192,9 @@ class Run:
         self.keyT = 0
         self.manyCorners = False    # -m: up to 99 corners, no nine-corner tables
         self.eraseOutside = False   # -o: keep the inside, lose the outside
+        self.cutEllipses = False    # -l: ellipses are cut as well
+        self.precise = False        # -p: whole figures as read, shortest numbers
+        self.rec = b""              # the record being handled, as read
         self.wholeTurnAsRead = True
         for a in args:
             if a[:1] in (b"-", b"/"):
@@ -217,6 +251,10 @@ class Run:
             self.manyCorners = True
         elif letter == b"o":
             self.eraseOutside = True
+        elif letter == b"l":
+            self.cutEllipses = True
+        elif letter == b"p":
+            self.precise = True
         else:
             self.stderr += b"\nIllegal Option.\n"
 
@@ -294,6 +332,10 @@ class Run:
         self.PY[QUERY] = fdiv(self.CY[k] + self.CY[k + 1], 2)
         return self.point_inside()
 
+    def num(self, v):
+        """A number of a record the tool builds."""
+        return shortest(v) if self.precise else fe(v)
+
     def kept(self, inside):
         """Whether a piece, point or text with this inside answer is written."""
         return inside == 1 if self.eraseOutside else inside == 0
@@ -329,9 +371,10 @@ class Run:
             msg(n)
             return -1
         if self.echo:
+            f = self.num
             for i in range(1, n):
-                self.out += (" %s %s %s %s\n" % (fe(self.PX[i]), fe(self.PY[i]), fe(self.PX[i + 1]), fe(self.PY[i + 1]))).encode()
-            self.out += (" %s %s %s %s\n" % (fe(self.PX[n]), fe(self.PY[n]), fe(self.PX[1]), fe(self.PY[1]))).encode()
+                self.out += (" %s %s %s %s\n" % (f(self.PX[i]), f(self.PY[i]), f(self.PX[i + 1]), f(self.PY[i + 1]))).encode()
+            self.out += (" %s %s %s %s\n" % (f(self.PX[n]), f(self.PY[n]), f(self.PX[1]), f(self.PY[1]))).encode()
             self.out += b"##\n"
         lg = self.cur["lg"]
         s = 1.0
@@ -441,11 +484,20 @@ class Run:
                 b -= 1
             keyed[b + 1] = item
         pieces = [p for _, p in keyed]
+        # -p: the one piece that is the segment itself, ends in order, is the
+        # line kept whole and goes back as read.
+        whole = self.precise and len(pieces) == 1 and \
+            pieces[0][0] == self.x1 and pieces[0][1] == self.y1 and \
+            pieces[0][2] == self.x2 and pieces[0][3] == self.y2
+        f = self.num
         for idx, p in enumerate(pieces, 1):
             if self.plMode == 1 and (self.plOpen == 0 or idx > 1):
                 self.out += b"#\npl\n"
             self.zline()
-            self.out += (" %s %s %s %s\n" % (fe(p[0]), fe(p[1]), fe(p[2]), fe(p[3]))).encode()
+            if whole:
+                self.out += self.rec
+            else:
+                self.out += (" %s %s %s %s\n" % (f(p[0]), f(p[1]), f(p[2]), f(p[3]))).encode()
         if self.plMode == 1:
             if not pieces:
                 self.plOpen = 0
@@ -520,14 +572,22 @@ class Run:
 
     def write_ci(self, s, e, ratio, tilt):
         self.zline()
+        f = self.num
         if s == 0 and e == 360 and ratio == 1 and tilt == 0:
-            self.out += ("ci %s %s %s\n" % (fe(self.cx), fe(self.cy), fe(self.r))).encode()
+            self.out += ("ci %s %s %s\n" % (f(self.cx), f(self.cy), f(self.r))).encode()
         else:
-            self.out += ("ci %s %s %s %s %s %s %s\n" % (fe(self.cx), fe(self.cy), fe(self.r), fe(s), fe(e), fe(ratio), fe(tilt))).encode()
+            self.out += ("ci %s %s %s %s %s %s %s\n" % (f(self.cx), f(self.cy), f(self.r), f(s), f(e), f(ratio), f(tilt))).encode()
 
     def clip_circle(self, start, end):
+        k = self.ratio
+        if self.cutEllipses and math.isfinite(k) and k > 0 and k != 1:
+            self.clip_ellipse(start, end)
+            return
         if 0 < self.ratio < 1:
-            self.write_ci(start, end, self.ratio, self.tilt)
+            if self.precise:
+                self.write_back(self.rec)   # an uncut ellipse is kept whole
+            else:
+                self.write_ci(start, end, self.ratio, self.tilt)
             return
         # A whole number of turns apart as read is a whole turn, whatever
         # rounding the tilt brings into the two angles.
@@ -614,8 +674,197 @@ class Run:
         if len(table) >= 2 and table[0][0] == 0 and table[-1][1] == 360:
             table[0][0] = table[-1][0]
             table.pop()
+        # -p: one piece spanning the bounds after normalisation is the figure
+        # kept whole.
+        if self.precise and len(table) == 1 and table[0][0] == AS and table[0][1] == AE:
+            self.write_back(self.rec)
+            return
         for s, e in table:
             self.write_ci(s, e, self.ratio, self.tilt)
+
+    # ------------------------------------------------------------ ellipses (-l)
+    def ellipse_frame(self):
+        turn = fdiv(PI * self.tilt, 180)
+        return c_cos(turn), c_sin(turn)
+
+    def ellipse_cuts(self, S, E):
+        """The parametric angles at which the region's edges cut the ellipse,
+        appended from slot ns on: every vertex goes into the frame where the
+        ellipse is the circle of radius r about the origin, the circle's
+        formulas run there, and each candidate comes back into the drawing
+        for the box test."""
+        if self.r == 0:
+            return
+        cs, sn = self.ellipse_frame()
+        cx, cy, k, r, t = self.cx, self.cy, self.ratio, self.r, self.tol
+        PX, PY = self.PX, self.PY
+
+        def to_frame(x, y):
+            dx = x - cx
+            dy = y - cy
+            return dx * cs + dy * sn, fdiv(dy * cs - dx * sn, k)
+
+        def candidate(i, j, u, w):
+            x = cx + (u * cs - (k * w) * sn)
+            y = cy + (u * sn + (k * w) * cs)
+            okx = (PX[i] - t < x and x < PX[j] + t) or (PX[j] - t < x and x < PX[i] + t)
+            oky = (PY[i] - t < y and y < PY[j] + t) or (PY[j] - t < y and y < PY[i] + t)
+            if not (okx and oky):
+                return
+            if u == 0 and w == 0:
+                return
+            a = fdiv(c_atan2(w, u) * 180, PI)
+            if a < 0:
+                a = a + 360
+            if S < E:
+                ok = S < a < E
+            else:
+                ok = (0 <= a < E) or (S < a <= 360)
+            if ok:
+                self.CX[self.ns] = a
+                self.ns += 1
+
+        for i, j in self.edges():
+            ui, wi = to_frame(PX[i], PY[i])
+            uj, wj = to_frame(PX[j], PY[j])
+            if ui == uj:
+                u = ui
+                D = -u * u - 0.0 * 0.0 + r * r + 2 * u * 0.0
+                if D >= 0:
+                    s = c_sqrt(D)
+                    candidate(i, j, u, 0.0 + s)
+                    candidate(i, j, u, 0.0 - s)
+                continue
+            if abs(ui - uj) < abs(wi - wj):
+                # Steeper than 45 degrees in the frame: u = m*w + b, solved for w.
+                m = fdiv(ui - uj, wi - wj)
+                b = ui - m * wi
+                A = 1 + m * m
+                p = fdiv(m * b - 0.0 - m * 0.0, A)
+                q = fdiv(0.0 * 0.0 + b * b + 0.0 * 0.0 - r * r - 2 * b * 0.0, A)
+                if p * p >= q:
+                    s = c_sqrt(p * p - q)
+                    w = -p + s
+                    candidate(i, j, m * w + b, w)
+                    w = -p - s
+                    candidate(i, j, m * w + b, w)
+                continue
+            m = fdiv(wi - wj, ui - uj)
+            b = wi - m * ui
+            A = 1 + m * m
+            p = fdiv(m * b - 0.0 - m * 0.0, A)
+            q = fdiv(0.0 * 0.0 + b * b + 0.0 * 0.0 - r * r - 2 * b * 0.0, A)
+            if p * p >= q:
+                s = c_sqrt(p * p - q)
+                u = -p + s
+                candidate(i, j, u, m * u + b)
+                u = -p - s
+                candidate(i, j, u, m * u + b)
+
+    def clip_ellipse(self, start, end):
+        """-l: a ci record whose ratio k is finite, above 0 and not 1."""
+        as_read = (start, end)
+        turns = end - start
+        whole = math.isfinite(turns) and c_fmod(turns, 360) == 0
+
+        def fold(a):
+            if a < 0 or a >= 720:
+                a = c_fmod(a, 360)
+                if a < 0:
+                    a = a + 360
+                if a == 0:
+                    a = 0.0
+            return a
+        # The tilt is not added: it turns the frame and goes with every piece.
+        start = fold(start)
+        end = fold(end)
+        if start >= 360:
+            start -= 360
+        if end > 360:
+            end -= 360
+        if start == 0 and end == 0:
+            end = 360.0
+        # Whole turns as for circles: cut, the full ellipse split at its start.
+        if whole and not (start == 0 and end == 360):
+            end = start
+        AS, AE = start, end
+        self.CX[1], self.CX[2] = AS, AE
+        self.ns = 3
+        self.ellipse_cuts(AS, AE)
+        if self.ns == 3 and (AS == AE or whole) and not (AS == 0 and AE == 360):
+            AS, AE = 0.0, 360.0
+            self.CX[1], self.CX[2] = AS, AE
+        ang = self.CX
+        if self.ns >= 21 and not self.manyCorners:
+            self.ns = 21
+        cnt = self.ns - 1
+        for a in range(2, cnt + 1):
+            v = ang[a]
+            b = a - 1
+            while b >= 1 and ang[b] > v:
+                ang[b + 1] = ang[b]
+                b -= 1
+            ang[b + 1] = v
+        # The angular tolerance at the larger semi-axis.
+        t = self.tol
+        R = self.r * self.ratio if self.ratio > 1 else self.r
+        T = 0.0 if R == 0 else fdiv(32400 * (t * t), (R * R) * (PI * PI))
+        ns = cnt + 1
+        a = 1
+        while a < ns - 1:
+            d = a + 1
+            while d < ns:
+                df = ang[a] - ang[d]
+                if df * df < T:
+                    for kk in range(d, ns - 1):
+                        ang[kk] = ang[kk + 1]
+                    ns -= 1
+                else:
+                    d += 1
+            a += 1
+        if not (AS == 0 and AE == 360):
+            ang[ns] = ang[1]
+            ns += 1
+        table = []
+        for kk in range(1, ns - 1):
+            st = self.ellipse_piece_status(ang[kk], ang[kk + 1], AS, AE)
+            if st != 5 and self.kept(st) and ang[kk] != ang[kk + 1]:
+                if len(table) >= 26 and not self.manyCorners:
+                    self.stdout += b"error oline=%d\n" % 28
+                    continue
+                table.append([ang[kk], ang[kk + 1]])
+        if len(table) >= 2 and table[0][0] == 0 and table[-1][1] == 360:
+            table[0][0] = table[-1][0]
+            table.pop()
+        if len(table) == 1 and table[0] == [AS, AE]:
+            # Kept whole: written as without -l, with the values as read, or
+            # under -p as the record as read.
+            if self.precise:
+                self.write_back(self.rec)
+                return
+            table = [list(as_read)]
+        for s, e in table:
+            self.write_ci(s, e, self.ratio, self.tilt)
+
+    def ellipse_piece_status(self, a, b, S, E):
+        if a < b:
+            m = fdiv(a + b, 2)
+        else:
+            m = fdiv(a + b + 360, 2)
+            if m > 360:
+                m = m - 360
+        if S < E:
+            on = S < m < E
+        else:
+            on = (0 <= m < E) or (S < m <= 360)
+        if not on:
+            return 5
+        cs, sn = self.ellipse_frame()
+        u = self.r * c_cos(fdiv(PI * m, 180))
+        w = (self.r * self.ratio) * c_sin(fdiv(PI * m, 180))
+        self.PX[QUERY] = self.cx + (u * cs - w * sn)
+        self.PY[QUERY] = self.cy + (u * sn + w * cs)
+        return self.point_inside()
 
     def arc_piece_status(self, a, b, S, E):
         if a < b:
@@ -653,6 +902,7 @@ class Run:
         self.pendingZ = 0
 
     def dispatch(self, rec):
+        self.rec = rec
         c0 = rec[0:1]
         c1 = rec[1:2]
         if c0 in (b"c", b"p", b" "):
@@ -794,6 +1044,9 @@ class Run:
     def handle_point(self):
         self.CX[2], self.CY[2] = self.CX[1], self.CY[1]
         if not self.kept(self.piece_inside(1)):
+            return
+        if self.precise:
+            self.write_back(self.rec)       # a kept point keeps all its fields
             return
         self.zline()
         self.out += ("pt %s %s\n" % (fe(self.CX[1]), fe(self.CY[1]))).encode()
