@@ -141,7 +141,8 @@ def check_arc(line, rec_values, corners, tolerance, keep_inside):
 
 def check_file(seed):
     data, args = differential.generate(seed)
-    args = [a for a in args if a[1:2].lower() not in (b"o", b"e", b"l")] + [complement.NO_KEY, b"-l"]
+    # A request for help (-? or /?) would leave the file untouched.
+    args = [a for a in args if a[1:2].lower() not in (b"o", b"e", b"l", b"?")] + [complement.NO_KEY, b"-l"]
     records = complement.records_of(data)
     region = region_of(records, args)
     if region is None:
