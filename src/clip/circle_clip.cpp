@@ -226,7 +226,10 @@ LineCrossings CrossCircleWithLine(Point centre, double radius, Point from, Point
 // So the crossings lie within r + 1e-6·S + 1e-154 of the centre in each
 // coordinate; the reach widens by ten times that, which also covers the
 // rounding of its own bounds (a few ε·S).
-CircleReach ReachOf(const CircleRecord& circle) {
+namespace {
+
+// ReachOf, inlined where every record asks it.
+inline CircleReach ReachOfCircle(const CircleRecord& circle) {
   const double inf = std::numeric_limits<double>::infinity();
   double cx = circle.centreX;
   double cy = circle.centreY;
@@ -238,6 +241,10 @@ CircleReach ReachOf(const CircleRecord& circle) {
   double reach = r + 1e-5 * scale + 1e-150;
   return {cx - reach, cx + reach, cy - reach, cy + reach};
 }
+
+}  // namespace
+
+CircleReach ReachOf(const CircleRecord& circle) { return ReachOfCircle(circle); }
 
 namespace {
 
@@ -374,7 +381,7 @@ void CollectCircleCuts(const CircleRecord& circle,
   CircleTerms terms = TermsOf(circle);
   const CircleLanes lanes{Splat(terms.cx), Splat(terms.cy), Splat(terms.cxSquared),
                           Splat(terms.cySquared), Splat(terms.rSquared)};
-  const CircleReach reach = ReachOf(circle);
+  const CircleReach reach = ReachOfCircle(circle);
   const ReachLanes reachLanes{Splat(reach.xLo), Splat(reach.xHi), Splat(reach.yLo),
                               Splat(reach.yHi)};
   for (const EdgePair& pair : region.edgePairs) {
