@@ -270,9 +270,11 @@ struct ReachLanes {
 // a lane whose box ends at or before the reach begins (or begins at or after
 // it ends, or has a NaN bound) none is taken. The reach is never NaN.
 inline bool MayCut(const BoxLanes& box, const ReachLanes& reach) {
-  M2 meets = And(And(Less(reach.xLo, Load(box.xHi)), Less(Load(box.xLo), reach.xHi)),
-                 And(Less(reach.yLo, Load(box.yHi)), Less(Load(box.yLo), reach.yHi)));
-  return LaneBits(meets) != 0;
+  M2 meetsX = And(Less(reach.xLo, Load(box.xHi)), Less(Load(box.xLo), reach.xHi));
+  if (LaneBits(meetsX) == 0)
+    return false;
+  M2 meetsY = And(Less(reach.yLo, Load(box.yHi)), Less(Load(box.yLo), reach.yHi));
+  return LaneBits(And(meetsX, meetsY)) != 0;
 }
 
 // The circle's crossings with the whole line through each edge, taken when
@@ -384,10 +386,14 @@ void CollectCircleCuts(const CircleRecord& circle,
   const CircleReach reach = ReachOfCircle(circle);
   const ReachLanes reachLanes{Splat(reach.xLo), Splat(reach.xHi), Splat(reach.yLo),
                               Splat(reach.yHi)};
-  for (const EdgePair& pair : region.edgePairs) {
+  const EdgePair* pairs = region.edgePairs.data();
+  const std::size_t pairCount = region.edgePairs.size();
+  for (std::size_t k = 0;; ++k) {
     // A pair whose boxes both lie beyond the circle's reach records nothing.
-    if (!MayCut(pair.cutBox, reachLanes))
-      continue;
+    while (k < pairCount && !MayCut(pairs[k].cutBox, reachLanes)) ++k;
+    if (k == pairCount)
+      break;
+    const EdgePair& pair = pairs[k];
     bool anyVertical = pair.vertical[0] != 0 || pair.vertical[1] != 0;
     bool anySteep = pair.solvedForY[0] != 0 || pair.solvedForY[1] != 0;
     if (anySteep) {
