@@ -224,8 +224,9 @@ LineCrossings CrossCircleWithLine(Point centre, double radius, Point from, Point
 // whose root is below 1e-160, and a line with |b| or |x| above 4S but below
 // 1e-155 keeps its crossings within 1e-154 of the centre.
 // So the crossings lie within r + 1e-6·S + 1e-154 of the centre in each
-// coordinate; the reach widens by ten times that, which also covers the
-// rounding of its own bounds (a few ε·S).
+// coordinate; the reach widens by ten times that and more, which also
+// covers the rounding of its own bounds (a few ε·S). Rounding as tried moves
+// a crossing off the circle by some 2e-8·S at most.
 namespace {
 
 // ReachOf, inlined where every record asks it.

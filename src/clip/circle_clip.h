@@ -136,7 +136,7 @@ struct LineCrossings {
 // this with centre (0, 0).
 LineCrossings CrossCircleWithLine(Point centre, double radius, Point from, Point to);
 
-// The box [x.lo, x.hi] × [y.lo, y.hi], bounds included, that holds every
+// The box [xLo, xHi] × [yLo, yHi], bounds included, that holds every
 // crossing with finite coordinates that the formulas of CrossCircleWithLine
 // can give for the circle, whatever the line: the circle's box widened by
 // 1e-5·(|cx| + |cy| + |r|) + 1e-150 for rounding. Infinite bounds when the
