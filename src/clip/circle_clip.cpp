@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <ostream>
 #include <span>
 
@@ -195,6 +196,57 @@ LineCrossings CrossCircleWithLine(Point centre, double radius, Point from, Point
   return crossings;
 }
 
+// Why every crossing lies in the reach. Let r = |radius| (the formulas take
+// r·r only), S = |cx| + |cy| + r <= 1e150 and ε = 2⁻⁵³. A crossing that a box
+// can take has finite coordinates; an infinite or NaN term anywhere gives
+// only crossings that are not (b·b or x·x overflowing makes q or d +∞ or
+// NaN, and then p·p >= q leaves √(p·p - q) NaN).
+//
+// Sloped and steep lines, u = m·v + b: |m| <= 1 (or NaN, which crosses
+// nothing), since the solved coordinate's difference is the larger one; so
+// 1 <= a <= 2. Let h = m·cv + b - cu, the line's distance from the centre
+// D = |h| / √a, and exactly P = (m·b - cv - m·cu) / a, Q = ((b - cu)² + cv²
+// - r²) / a, P² - Q = (r² - D²) / a.
+// - If |b| > 4S: |h| >= |b| / 2 and P² - Q <= -b² / 32, while the computed
+//   p·p - q is off by at most some 600ε·b²: no crossing.
+// - Else every term of p and q is at most 27S², so the computed p·p - q is
+//   off from P² - Q by at most η·S² with η = 1e-13 (some 540ε) plus a few
+//   subnormal steps (2⁻¹⁰⁷⁴ each). A crossing has p·p - q >= 0, so
+//   D² <= r² + 2ηS², and its v = -P + s + e with s = √(p·p - q),
+//   a·s² <= r² - D² + 2ηS² and |e| a few ε·S. The point of the line at that
+//   v lies √(D² + a·(s + e)²) <= √(r² + 2ηS²) + 2|e| from the centre, so
+//   within r + 4.5e-7·S + 1e-14·S of it in each coordinate, and u = m·v + b
+//   as computed adds a few ε·S more.
+// Vertical lines at x: d = r² - (x - cx)² within 26·4ε·S² when |x| <= 4S (a
+// larger |x| gives d < 0); a crossing (x, cy ± √d) lies within
+// √(r² + ηS²) of the centre, and cy ± √d as computed a few ε·S more.
+// Where squares underflow, the errors are absolute: some 20 steps of 2⁻¹⁰⁷⁴,
+// whose root is below 1e-160, and a line with |b| or |x| above 4S but below
+// 1e-155 keeps its crossings within 1e-154 of the centre.
+// So the crossings lie within r + 1e-6·S + 1e-154 of the centre in each
+// coordinate; the reach widens by ten times that and more, which also
+// covers the rounding of its own bounds (a few ε·S). Rounding as tried moves
+// a crossing off the circle by some 2e-8·S at most.
+namespace {
+
+// ReachOf, inlined where every record asks it.
+inline CircleReach ReachOfCircle(const CircleRecord& circle) {
+  const double inf = std::numeric_limits<double>::infinity();
+  double cx = circle.centreX;
+  double cy = circle.centreY;
+  double r = std::fabs(circle.radius);
+  double scale = std::fabs(cx) + std::fabs(cy) + r;
+  // NaN fails the comparison too.
+  if (!(scale <= 1e150))
+    return {-inf, inf, -inf, inf};
+  double reach = r + 1e-5 * scale + 1e-150;
+  return {cx - reach, cx + reach, cy - reach, cy + reach};
+}
+
+}  // namespace
+
+CircleReach ReachOf(const CircleRecord& circle) { return ReachOfCircle(circle); }
+
 namespace {
 
 // The circle's terms in both lanes.
@@ -205,6 +257,26 @@ struct CircleLanes {
   F2 cySquared;
   F2 rSquared;
 };
+
+// The circle's reach in both lanes.
+struct ReachLanes {
+  F2 xLo;
+  F2 xHi;
+  F2 yLo;
+  F2 yHi;
+};
+
+// False when neither edge's widened box meets the reach: a crossing taken
+// lies strictly within the box and within the reach, bounds included, so in
+// a lane whose box ends at or before the reach begins (or begins at or after
+// it ends, or has a NaN bound) none is taken. The reach is never NaN.
+inline bool MayCut(const BoxLanes& box, const ReachLanes& reach) {
+  M2 meetsX = And(Less(reach.xLo, Load(box.xHi)), Less(Load(box.xLo), reach.xHi));
+  if (LaneBits(meetsX) == 0)
+    return false;
+  M2 meetsY = And(Less(reach.yLo, Load(box.yHi)), Less(Load(box.yLo), reach.yHi));
+  return LaneBits(And(meetsX, meetsY)) != 0;
+}
 
 // The circle's crossings with the whole line through each edge, taken when
 // strictly within the edge's box widened by the tolerance, as
@@ -312,7 +384,17 @@ void CollectCircleCuts(const CircleRecord& circle,
   CircleTerms terms = TermsOf(circle);
   const CircleLanes lanes{Splat(terms.cx), Splat(terms.cy), Splat(terms.cxSquared),
                           Splat(terms.cySquared), Splat(terms.rSquared)};
-  for (const EdgePair& pair : region.edgePairs) {
+  const CircleReach reach = ReachOfCircle(circle);
+  const ReachLanes reachLanes{Splat(reach.xLo), Splat(reach.xHi), Splat(reach.yLo),
+                              Splat(reach.yHi)};
+  const EdgePair* pairs = region.edgePairs.data();
+  const std::size_t pairCount = region.edgePairs.size();
+  for (std::size_t k = 0;; ++k) {
+    // A pair whose boxes both lie beyond the circle's reach records nothing.
+    while (k < pairCount && !MayCut(pairs[k].cutBox, reachLanes)) ++k;
+    if (k == pairCount)
+      break;
+    const EdgePair& pair = pairs[k];
     bool anyVertical = pair.vertical[0] != 0 || pair.vertical[1] != 0;
     bool anySteep = pair.solvedForY[0] != 0 || pair.solvedForY[1] != 0;
     if (anySteep) {

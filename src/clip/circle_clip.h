@@ -136,8 +136,22 @@ struct LineCrossings {
 // this with centre (0, 0).
 LineCrossings CrossCircleWithLine(Point centre, double radius, Point from, Point to);
 
+// The box [xLo, xHi] × [yLo, yHi], bounds included, that holds every
+// crossing with finite coordinates that the formulas of CrossCircleWithLine
+// can give for the circle, whatever the line: the circle's box widened by
+// 1e-5·(|cx| + |cy| + |r|) + 1e-150 for rounding. Infinite bounds when the
+// centre or radius is not finite or that sum exceeds 1e150.
+struct CircleReach {
+  double xLo;
+  double xHi;
+  double yLo;
+  double yHi;
+};
+CircleReach ReachOf(const CircleRecord& circle);
+
 // Appends the angle of every crossing of the circle with the region's edges
-// that lies on its edge and on the arc.
+// that lies on its edge and on the arc. Edges whose widened box lies beyond
+// the circle's reach record nothing and are passed over.
 void CollectCircleCuts(const CircleRecord& circle,
                        const ArcBounds& arc,
                        const EraseRegion& region,

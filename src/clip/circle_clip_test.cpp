@@ -754,6 +754,144 @@ TEST(CollectCircleCutsTest, AgreesBitForBitWithTheRuleOnManyCorners) {
   }
 }
 
+// Values of every scale for circles and regions that skip edges by the
+// circle's reach: tiny, subnormal, huge and far-off coordinates, signed
+// zeros and values that are not finite.
+double ScaledValue(testing::Coordinates& coordinates, double scale, double offset) {
+  double v = coordinates.Next();
+  return std::isfinite(v) && std::fabs(v) < 1e300 ? offset + scale * v : v;
+}
+
+// A radius for the circle about centre that puts it at or a few ulps off
+// the line through from and to (a tangent where rounding matters most), or
+// through from, or any value drawn, negative, 0 and not finite included.
+double TestRadius(testing::Coordinates& coordinates, Point centre, Point from, Point to) {
+  std::mt19937& random = coordinates.random();
+  double r;
+  switch (random() % 5) {
+    case 0: {
+      double dx = to.x - from.x;
+      double dy = to.y - from.y;
+      r = std::fabs(dx * (centre.y - from.y) - dy * (centre.x - from.x)) / std::hypot(dx, dy);
+      break;
+    }
+    case 1:
+      r = std::hypot(from.x - centre.x, from.y - centre.y);
+      break;
+    default:
+      return coordinates.Next();
+  }
+  for (int step = static_cast<int>(random() % 7) - 3; step != 0; step += step > 0 ? -1 : 1)
+    r = std::nextafter(r, step > 0 ? HUGE_VAL : -HUGE_VAL);
+  return random() % 4 == 0 ? -r : r;
+}
+
+// Every crossing with finite coordinates that the formulas give lies within
+// the circle's reach, whatever the line: far off, through the centre, at a
+// tangent, vertical, steep or sloped, at every scale.
+TEST(CircleReachTest, HoldsEveryCrossingTheFormulasGive) {
+  testing::Coordinates coordinates(1618);
+  std::mt19937& random = coordinates.random();
+  const double scales[] = {1.0, 1e-300, 1e-160, 1e-9, 1e6, 1e12, 1e100, 1e149};
+  const double offsets[] = {0.0, 0.0, 1e8, -3e15, 1.0};
+  int crossings = 0;
+  for (int round = 0; round < 200000; ++round) {
+    if (round % 64 == 0)
+      coordinates.Reset();
+    double scale = scales[random() % std::size(scales)];
+    double offset = offsets[random() % std::size(offsets)] * (random() % 2 ? scale : 1.0);
+    Point centre{ScaledValue(coordinates, scale, offset), ScaledValue(coordinates, scale, offset)};
+    Point from{ScaledValue(coordinates, scale, offset), ScaledValue(coordinates, scale, offset)};
+    Point to{ScaledValue(coordinates, scale, offset), ScaledValue(coordinates, scale, offset)};
+    if (random() % 4 == 0)
+      to.x = from.x;  // vertical
+    double radius = TestRadius(coordinates, centre, from, to);
+    CircleRecord circle = MakeCircle(centre.x, centre.y, radius);
+    CircleReach reach = ReachOf(circle);
+    ASSERT_FALSE(std::isnan(reach.xLo) || std::isnan(reach.xHi) || std::isnan(reach.yLo) ||
+                 std::isnan(reach.yHi));
+    LineCrossings found = CrossCircleWithLine(centre, radius, from, to);
+    for (int c = 0; c < found.count; ++c) {
+      Point q = found.points[c];
+      if (!std::isfinite(q.x) || !std::isfinite(q.y))
+        continue;
+      ++crossings;
+      SCOPED_TRACE(::testing::Message()
+                   << std::hexfloat << "round " << round << " centre " << centre.x << " "
+                   << centre.y << " radius " << radius << " from " << from.x << " " << from.y
+                   << " to " << to.x << " " << to.y << " crossing " << q.x << " " << q.y);
+      ASSERT_TRUE(reach.xLo <= q.x && q.x <= reach.xHi);
+      ASSERT_TRUE(reach.yLo <= q.y && q.y <= reach.yHi);
+    }
+  }
+  // The lines met their circles often enough for the test to mean something.
+  EXPECT_GT(crossings, 100000);
+}
+
+// A finite circle reaches no farther than its box and a little; one that is
+// not finite, or too large to bound, reaches everywhere.
+TEST(CircleReachTest, TheCirclesBoxOrEverywhere) {
+  const double inf = HUGE_VAL;
+  CircleReach reach = ReachOf(MakeCircle(3, -4, -2));
+  EXPECT_LT(reach.xLo, 1.0);
+  EXPECT_GT(reach.xLo, 1.0 - 1e-3);
+  EXPECT_GT(reach.xHi, 5.0);
+  EXPECT_LT(reach.xHi, 5.0 + 1e-3);
+  EXPECT_LT(reach.yLo, -6.0);
+  EXPECT_GT(reach.yHi, -2.0);
+  reach = ReachOf(MakeCircle(7, 7, 0));
+  EXPECT_LT(reach.xLo, 7.0);
+  EXPECT_GT(reach.xHi, 7.0);
+  for (const CircleRecord& circle :
+       {MakeCircle(std::nan(""), 0, 1), MakeCircle(0, inf, 1), MakeCircle(0, 0, -inf),
+        MakeCircle(0, 0, std::nan("")), MakeCircle(1e151, 0, 1), MakeCircle(0, 0, 2e150)}) {
+    reach = ReachOf(circle);
+    EXPECT_EQ(-inf, reach.xLo);
+    EXPECT_EQ(inf, reach.xHi);
+    EXPECT_EQ(-inf, reach.yLo);
+    EXPECT_EQ(inf, reach.yHi);
+  }
+}
+
+// CollectCircleCuts passes over the edges beyond the circle's reach; it must
+// give the rule's angles bit for bit at every scale, for regions of up to 99
+// corners, for circles at a tangent to an edge, through a corner, of
+// negative radius, radius 0, and with values that are not finite.
+TEST(CollectCircleCutsTest, AgreesBitForBitWithTheRuleAtEveryScale) {
+  testing::Coordinates coordinates(577);
+  std::mt19937& random = coordinates.random();
+  const double scales[] = {1.0, 1e-300, 1e-160, 1e-9, 1e6, 1e12, 1e100, 1e149, 1e200};
+  const double offsets[] = {0.0, 0.0, 1e8, -3e15, 1.0};
+  const double tolerances[] = {0.00032, 0.75, 1e-300, 0.0, 3.2e-10};
+  const double arcAngles[] = {0, 360, 30, 300, 90, 270, 180, 359, 1, 45};
+  for (int round = 0; round < 6000; ++round) {
+    coordinates.Reset();
+    double scale = scales[random() % std::size(scales)];
+    double offset = offsets[random() % std::size(offsets)] * (random() % 2 ? scale : 1.0);
+    int n = random() % 3 == 0 ? std::uniform_int_distribution<int>(3, kMaxManyVertices)(random)
+                              : std::uniform_int_distribution<int>(3, kMaxVertices)(random);
+    std::vector<Point> corners;
+    for (int i = 0; i < n; ++i)
+      corners.push_back(
+          {ScaledValue(coordinates, scale, offset), ScaledValue(coordinates, scale, offset)});
+    double tolerance = tolerances[random() % std::size(tolerances)] * scale;
+    const Point references[3] = {{-30, -30}, {-31, -30}, {-32, -30}};
+    EraseRegion region = testing::HandMadeRegion(corners, tolerance, references);
+    for (int probe = 0; probe < 6; ++probe) {
+      SCOPED_TRACE(::testing::Message() << "round " << round << " probe " << probe);
+      Point centre{ScaledValue(coordinates, scale, offset),
+                   ScaledValue(coordinates, scale, offset)};
+      std::size_t e = std::uniform_int_distribution<std::size_t>(0, corners.size() - 1)(random);
+      double radius =
+          TestRadius(coordinates, centre, corners[e], corners[(e + 1) % corners.size()]);
+      CircleRecord circle = MakeCircle(centre.x, centre.y, radius);
+      ArcBounds arc = NormaliseArc(arcAngles[random() % std::size(arcAngles)],
+                                   arcAngles[random() % std::size(arcAngles)], 0);
+      ASSERT_EQ(RuleCircleCuts(circle, arc, region), CollectedCuts(circle, arc, region));
+    }
+  }
+}
+
 // Under -p the one piece that spans the normalised bounds is the figure
 // kept whole; doubles compare as in C.
 TEST(IsKeptWholeTest, OnePieceThatSpansTheBounds) {
