@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "common/text_sink.h"
+#include "driver/dos_file_sink.h"
 #include "driver/file_system.h"
 
 namespace kageo {

@@ -19,6 +19,7 @@
 #endif
 
 #include "common/text_sink.h"
+#include "driver/disk_file_system.h"
 #include "driver/file_system.h"
 #include "driver/options.h"
 #include "driver/replacement_file.h"

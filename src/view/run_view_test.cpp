@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/disk_file_system.h"
 #include "test_folder.h"
 
 namespace kageo::view {
