@@ -93,8 +93,8 @@ char* ConvertLineFeeds(const char* from, std::size_t size, char* to) {
 
 }  // namespace
 
-DosFileSink::DosFileSink(std::unique_ptr<OutputFile> file, Durability durability)
-    : TextSink(LineEnd::CrLf),
+DosFileSink::DosFileSink(std::unique_ptr<OutputFile> file, Durability durability, LineEnd lineEnd)
+    : TextSink(lineEnd),
       file_(std::move(file)),
       durability_(durability),
       buffer_(new char[kBlockSize + 2 * kConversionPiece + kSearchSlack]) {}
@@ -111,6 +111,10 @@ DosFileSink::~DosFileSink() {
 void DosFileSink::Write(std::string_view text) {
   if (file_ == nullptr) {
     Fail(WriteFault::InputOutput);
+    return;
+  }
+  if (lineEnd() == LineEnd::Lf) {
+    WriteDos(text);
     return;
   }
   while (!text.empty()) {

@@ -21,18 +21,21 @@ enum class Durability {
 // Writes a DOS text file: every line feed goes to disk as CR LF. A failed
 // write is kept and reported by Close, so writers need no checks of their own.
 // Text is passed on in blocks of 64 KiB, however long its lines are; only
-// the last block of a file is shorter.
+// the last block of a file is shorter. Made with LineEnd::Lf, the sink
+// leaves line feeds as they are, for files that are not DOS text.
 class DosFileSink final : public TextSink {
  public:
   // durability says how Close leaves the file; a file that goes on the disk
   // is written back while it is being written, a megabyte at a time.
+  // lineEnd is how the lines of the file end: CR LF, or a line feed alone.
   explicit DosFileSink(std::unique_ptr<OutputFile> file,
-                       Durability durability = Durability::Buffered);
+                       Durability durability = Durability::Buffered,
+                       LineEnd lineEnd = LineEnd::CrLf);
   // Closes the file if Close was not called, without putting it on the disk.
   ~DosFileSink() override;
   void Write(std::string_view text) override;
-  // Text written in place ends its lines in CR LF and goes straight into the
-  // block being filled.
+  // Text written in place ends its lines in lineEnd() and goes straight into
+  // the block being filled.
   char* Reserve(std::size_t bytes) override;
   void Commit(const char* end) override;
   // Writes bytes that are already in the DOS convention (every line feed
