@@ -12,7 +12,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <utility>
 
 #include "driver/disk_file_system.h"
 
@@ -158,14 +157,6 @@ long long NanosecondsOf(const timespec& time) {
 }
 
 }  // namespace
-
-DiskFileSystem::DiskFileSystem(std::string folder) : folder_(std::move(folder)) {}
-
-std::string DiskFileSystem::PathOf(const std::string& name) const {
-  if (folder_.empty())
-    return name;
-  return folder_ + "/" + name;
-}
 
 void PrepareProcess() {
   for (int fd = 0; fd <= 2; ++fd) {

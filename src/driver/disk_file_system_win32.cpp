@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <ratio>
-#include <utility>
 
 #include "driver/disk_file_system.h"
 
@@ -166,14 +165,6 @@ void CopyAccessControl(HANDLE file, const std::string& model) {
 }
 
 }  // namespace
-
-DiskFileSystem::DiskFileSystem(std::string folder) : folder_(std::move(folder)) {}
-
-std::string DiskFileSystem::PathOf(const std::string& name) const {
-  if (folder_.empty())
-    return name;
-  return folder_ + "/" + name;
-}
 
 void PrepareProcess() {
   struct Standard {
