@@ -44,6 +44,7 @@ TEST_F(RunTest, DirectoriesOfTheFileNames) {
   EXPECT_TRUE(std::filesystem::is_directory(folder_.PathOf(kWorkFileName)));
 }
 
+#ifndef _WIN32
 // A link planted under the work file's name: kageo truncated and filled the
 // file it led to. The work file is always one kageo creates itself.
 TEST_F(RunTest, PlantedLinksAsTheWorkFileAreNotFollowed) {
@@ -66,6 +67,8 @@ TEST_F(RunTest, PlantedLinksAsTheWorkFileAreNotFollowed) {
     EXPECT_EQ(Files{"jwc_temp.txt"}, folder_.Files());
   }
 }
+
+#endif
 
 // Puts another file under the work file's name once the record loop has
 // written it, as a co-user of a shared folder can: a link to a file only the
