@@ -21,6 +21,7 @@
 #include "clip/circle_clip.h"
 #include "common/numbers.h"
 #include "common/text_sink.h"
+#include "driver/disk_file_system.h"
 #include "driver/dispatch.h"
 #include "driver/file_system.h"
 #include "driver/run.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "driver/console.h"
-#include "driver/file_system.h"
+#include "driver/disk_file_system.h"
 #include "driver/run.h"
 
 namespace {

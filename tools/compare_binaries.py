@@ -7,13 +7,16 @@ the build before the change against the build after it.
 Usage: tools/compare_binaries.py OLD NEW [first-seed] [last-seed] [generator ...]
 
 The generators are those of tools/model/differential.py (host_like,
-malformed, geometry, modes); all of them when none is named. Uses at most eight processes."""
+malformed, geometry, modes, integrity); all of them when none is named.
+Options after a colon are added to every generated file's own, as for
+differential.py: host_like:-l:-o runs the files of host_like with -l and -o.
+Uses at most eight processes."""
 import multiprocessing
 import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "model"))
-from differential import GENERATORS, differences_of, run_binary  # noqa: E402
+from differential import GENERATORS, differences_of, run_binary, split_generator  # noqa: E402
 
 OLD = None
 NEW = None
@@ -21,7 +24,9 @@ NEW = None
 
 def compare(job):
     generator, seed = job
-    data, args = GENERATORS[generator](seed)
+    name, extra = split_generator(generator)
+    data, args = GENERATORS[name](seed)
+    args = [a.encode() if isinstance(a, str) else a for a in args] + extra
     return generator, seed, differences_of(run_binary(data, args, OLD), run_binary(data, args, NEW))
 
 

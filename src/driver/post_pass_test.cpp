@@ -14,32 +14,20 @@
 #include "common/text_sink.h"
 #include "driver/file_system.h"
 #include "string_input_file.h"
+#include "string_output_file.h"
 
 namespace kageo {
 namespace {
 
 using testing::StringInputFile;
-
-// Collects what the pass writes.
-class MemoryFile final : public OutputFile {
- public:
-  explicit MemoryFile(std::string& bytes) : bytes_(bytes) {}
-  bool Write(std::string_view bytes) override {
-    bytes_.append(bytes);
-    return true;
-  }
-  bool Close() override { return true; }
-
- private:
-  std::string& bytes_;
-};
+using testing::StringOutputFile;
 
 // The pass over work as it stands, in the reads of chunk bytes.
 std::string RunPass(const std::string& work, std::size_t chunk) {
   StringInputFile file(work, chunk);
   DosLineReader reader(file);
   std::string bytes;
-  DosFileSink out(std::make_unique<MemoryFile>(bytes));
+  DosFileSink out(std::make_unique<StringOutputFile>(bytes));
   RunPolylinePostPass(reader, out);
   EXPECT_TRUE(out.Close());
   return bytes;

@@ -28,7 +28,11 @@ std::string NameOf(std::string_view target, std::uint64_t seed, int attempt) {
 }  // namespace
 
 std::string ReplacementPrefix(std::string_view target) {
+  // The extension is in the file's name, not in a folder's before it.
   std::size_t dot = target.rfind('.');
+  std::size_t separator = target.find_last_of("/\\");
+  if (dot != std::string_view::npos && separator != std::string_view::npos && dot < separator)
+    dot = std::string_view::npos;
   std::string prefix(target.substr(0, dot == std::string_view::npos ? target.size() : dot));
   return prefix + ".$";
 }
@@ -64,8 +68,11 @@ std::uint64_t FreshSeed() {
   return seed;
 }
 
-ReplacementFile::ReplacementFile(FileSystem& fs, std::string target, std::uint64_t seed)
-    : fs_(fs), target_(std::move(target)), seed_(seed) {}
+ReplacementFile::ReplacementFile(FileSystem& fs,
+                                 std::string target,
+                                 std::uint64_t seed,
+                                 LineEnd lineEnd)
+    : fs_(fs), target_(std::move(target)), seed_(seed), lineEnd_(lineEnd) {}
 
 ReplacementFile::~ReplacementFile() {
   try {
@@ -83,7 +90,7 @@ bool ReplacementFile::Open() {
     std::unique_ptr<OutputFile> file = fs_.CreateNewLike(name_, target_);
     if (file != nullptr) {
       created_ = true;
-      sink_ = std::make_unique<DosFileSink>(std::move(file), Durability::OnDisk);
+      sink_ = std::make_unique<DosFileSink>(std::move(file), Durability::OnDisk, lineEnd_);
       return true;
     }
   }

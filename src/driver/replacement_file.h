@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "common/text_sink.h"
+#include "driver/dos_file_sink.h"
 #include "driver/file_system.h"
 
 namespace kageo {
@@ -20,8 +21,12 @@ class ReplacementFile {
   static constexpr int kNameAttempts = 16;
 
   // Names are drawn from seed: one seed gives the same names, so that a
-  // test can take them beforehand.
-  ReplacementFile(FileSystem& fs, std::string target, std::uint64_t seed);
+  // test can take them beforehand. The file is DOS text (CR LF) unless
+  // lineEnd is LineEnd::Lf, which leaves line feeds as they are.
+  ReplacementFile(FileSystem& fs,
+                  std::string target,
+                  std::uint64_t seed,
+                  LineEnd lineEnd = LineEnd::CrLf);
   // Removes the file unless it was committed, also after a failed rename.
   ~ReplacementFile();
   ReplacementFile(const ReplacementFile&) = delete;
@@ -35,7 +40,8 @@ class ReplacementFile {
 
   // The file's name in the folder.
   const std::string& name() const { return name_; }
-  // Text for the file, in the DOS convention. Only between Open and Commit.
+  // Text for the file, its lines ending in line feeds. Only between Open
+  // and Commit.
   DosFileSink& sink() { return *sink_; }
 
   enum class CommitResult {
@@ -53,6 +59,7 @@ class ReplacementFile {
   FileSystem& fs_;
   std::string target_;
   std::uint64_t seed_;
+  LineEnd lineEnd_;
   std::string name_;
   std::unique_ptr<DosFileSink> sink_;
   WriteFault fault_ = WriteFault::None;
@@ -61,7 +68,8 @@ class ReplacementFile {
 };
 
 // The names replacement files of target take: the target's name up to its
-// extension, ".$" and eight hexadecimal digits ("jwc_temp.$0123abcd").
+// extension, ".$" and eight hexadecimal digits ("jwc_temp.$0123abcd"), in
+// the target's folder.
 std::string ReplacementPrefix(std::string_view target);
 bool IsReplacementName(std::string_view name, std::string_view target);
 

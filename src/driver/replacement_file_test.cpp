@@ -8,61 +8,23 @@
 #include <string>
 #include <vector>
 
+#include "driver/disk_file_system.h"
+#include "faulty_file_system.h"
 #include "test_folder.h"
 
 namespace kageo {
 namespace {
 
+using testing::FaultyFileSystem;
+using testing::kEveryCall;
+using testing::kReplacement;
+using testing::Operation;
 using testing::ReadFileBytes;
 using testing::TestFolder;
 using testing::WriteFileBytes;
 using Files = std::vector<std::string>;
 
 constexpr std::uint64_t kSeed = 42;
-
-// The disk of a temporary folder, with writes or the rename made to fail.
-class FailingFileSystem final : public FileSystem {
- public:
-  explicit FailingFileSystem(const std::string& folder) : disk_(folder) {}
-  bool failWrites = false;
-  bool failReplace = false;
-
-  FolderLockResult LockFolder() override { return disk_.LockFolder(); }
-  std::unique_ptr<InputFile> OpenForReading(const std::string& name) override {
-    return disk_.OpenForReading(name);
-  }
-  std::unique_ptr<OutputFile> CreateNew(const std::string& name) override {
-    return Wrap(disk_.CreateNew(name));
-  }
-  std::unique_ptr<OutputFile> CreateNewLike(const std::string& name,
-                                            const std::string& model) override {
-    return Wrap(disk_.CreateNewLike(name, model));
-  }
-  bool Remove(const std::string& name) override { return disk_.Remove(name); }
-  bool Replace(const std::string& from, const std::string& to) override {
-    return !failReplace && disk_.Replace(from, to);
-  }
-  std::vector<std::string> ListOlderThanLock(std::string_view prefix) override {
-    return disk_.ListOlderThanLock(prefix);
-  }
-
- private:
-  class RefusingFile final : public OutputFile {
-   public:
-    explicit RefusingFile(std::unique_ptr<OutputFile> file) : file_(std::move(file)) {}
-    bool Write(std::string_view) override { return false; }
-    bool Close() override { return file_->Close(); }
-
-   private:
-    std::unique_ptr<OutputFile> file_;
-  };
-  std::unique_ptr<OutputFile> Wrap(std::unique_ptr<OutputFile> file) {
-    if (file == nullptr || !failWrites)
-      return file;
-    return std::make_unique<RefusingFile>(std::move(file));
-  }
-  DiskFileSystem disk_;
-};
 
 class ReplacementFileTest : public ::testing::Test {
  protected:
@@ -73,7 +35,8 @@ class ReplacementFileTest : public ::testing::Test {
     return bytes;
   }
   TestFolder folder_;
-  FailingFileSystem fs_{folder_.path()};
+  DiskFileSystem disk_{folder_.path()};
+  FaultyFileSystem fs_{disk_, {Operation::None, ""}, "jwc_temp.txt"};
 };
 
 TEST_F(ReplacementFileTest, CommitPutsTheNewFileInPlace) {
@@ -99,7 +62,7 @@ TEST_F(ReplacementFileTest, UncommittedFileIsRemoved) {
 }
 
 TEST_F(ReplacementFileTest, FailedWriteLeavesTheTarget) {
-  fs_.failWrites = true;
+  fs_.Inject({Operation::Write, kReplacement, kEveryCall});
   {
     ReplacementFile replacement(fs_, "jwc_temp.txt", kSeed);
     ASSERT_TRUE(replacement.Open());
@@ -111,7 +74,7 @@ TEST_F(ReplacementFileTest, FailedWriteLeavesTheTarget) {
 }
 
 TEST_F(ReplacementFileTest, FailedRenameLeavesTheTargetAndRemovesTheFile) {
-  fs_.failReplace = true;
+  fs_.Inject({Operation::Replace, kReplacement, kEveryCall});
   {
     ReplacementFile replacement(fs_, "jwc_temp.txt", kSeed);
     ASSERT_TRUE(replacement.Open());
@@ -161,6 +124,10 @@ TEST_F(ReplacementFileTest, NamesAlreadyTakenArePassedOver) {
 TEST(ReplacementNameTest, PrefixAndPattern) {
   EXPECT_EQ("jwc_temp.$", ReplacementPrefix("jwc_temp.txt"));
   EXPECT_EQ("noext.$", ReplacementPrefix("noext"));
+  // The extension is the file's, never a folder's.
+  EXPECT_EQ("pictures/out.$", ReplacementPrefix("pictures/out.svg"));
+  EXPECT_EQ("a.b/out.$", ReplacementPrefix("a.b/out"));
+  EXPECT_EQ("a.b\\out.$", ReplacementPrefix("a.b\\out"));
   EXPECT_TRUE(IsReplacementName("jwc_temp.$0123abcd", "jwc_temp.txt"));
   for (const char* name : {"jwc_temp.$00", "jwc_temp.$$$", "jwc_temp.$0123ABCD",
                            "jwc_temp.$0123abcde", "jwc_temp.txt", "other.$0123abcd"}) {

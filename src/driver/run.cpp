@@ -6,6 +6,8 @@
 
 #include "common/numbers.h"
 #include "driver/dispatch.h"
+#include "driver/dos_file_sink.h"
+#include "driver/dos_line_reader.h"
 #include "driver/options.h"
 #include "driver/post_pass.h"
 #include "driver/replacement_file.h"
@@ -105,28 +107,6 @@ void PrintBanner(TextSink& console) {
       "\x82\xc9\x90\x7d\x96\xca\x82\xf0\x91\xd2\x94\xf0\x82\xb5\x82\xdc\x82\xb5\x82\xbd\x81\x42\n"
       "\n";
   console.Write(kBanner);
-}
-
-WorkFile::WorkFile(FileSystem& fs, std::string name) : fs_(fs), name_(std::move(name)) {}
-
-WorkFile::~WorkFile() {
-  try {
-    // A work file that cannot be deleted stays, without a message.
-    if (created_ && !handedOn_)
-      fs_.Remove(name_);
-  } catch (...) {
-    // Nothing more can be done about it.
-  }
-}
-
-std::unique_ptr<OutputFile> WorkFile::Create() {
-  // Never written through a leftover: a link of the name planted by
-  // someone else would make kageo fill the file it leads to.
-  fs_.Remove(name_);
-  std::unique_ptr<OutputFile> file = fs_.CreateNew(name_);
-  if (file != nullptr)
-    created_ = true;
-  return file;
 }
 
 FirstPassResult CopyAndCountLines(FileSystem& fs,

@@ -11,6 +11,7 @@
 
 #include "common/text_sink.h"
 #include "driver/file_system.h"
+#include "driver/work_file.h"
 
 namespace kageo {
 
@@ -42,30 +43,6 @@ void ReportCannotAllocate(TextSink& errors);
 
 // The banner, as code page 932 bytes.
 void PrintBanner(TextSink& console);
-
-// Owns the run's work file from its creation: removes it when it goes,
-// unless the run hands it on.
-class WorkFile {
- public:
-  WorkFile(FileSystem& fs, std::string name);
-  ~WorkFile();
-  WorkFile(const WorkFile&) = delete;
-  WorkFile& operator=(const WorkFile&) = delete;
-
-  // Removes a leftover of the name (a file or a link, never what a link
-  // leads to) and creates the file anew; nullptr when that fails, as for a
-  // directory of the name.
-  std::unique_ptr<OutputFile> Create();
-  // The file stays after the run.
-  void HandOn() { handedOn_ = true; }
-  const std::string& name() const { return name_; }
-
- private:
-  FileSystem& fs_;
-  std::string name_;
-  bool created_ = false;
-  bool handedOn_ = false;
-};
 
 // What the first pass found; a nonzero status ends the run with it.
 struct FirstPassResult {

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "driver/replacement_file.h"
 #include "view/cp932.h"
 #include "view/exchange_reader.h"
 #include "view/svg_picture.h"
@@ -37,8 +38,6 @@ constexpr std::string_view kUsage =
     "\n"
     "Exit status 0 when the picture was written, 1 otherwise (nothing is written\n"
     "then).\n";
-
-constexpr int kTemporaryNameTries = 100;
 
 struct ViewArguments {
   std::vector<std::string> files;
@@ -144,24 +143,17 @@ std::string TitleName(const std::string& name) {
 bool WriteReplacing(FileSystem& fs,
                     const std::string& target,
                     std::string_view bytes,
+                    std::uint64_t seed,
                     std::string& error) {
-  error = "cannot write " + target;
-  std::string temporary;
-  std::unique_ptr<OutputFile> file;
-  for (int i = 0; i < kTemporaryNameTries && file == nullptr; ++i) {
-    temporary = target + ".tmp" + (i == 0 ? std::string() : std::to_string(i));
-    // A name that is taken is tried with the next number. The file layer
-    // does not tell a taken name from other failures (no such folder, no
-    // permission), so those try every name before they give up.
-    file = fs.CreateNew(temporary);
-  }
-  if (file == nullptr)
+  // The picture is no DOS text file: its line feeds stay as they are.
+  ReplacementFile file(fs, target, seed, LineEnd::Lf);
+  if (!file.Open()) {
+    error = "cannot write " + target;
     return false;
-  bool written = file->Write(bytes);
-  bool closed = file->Close();
-  file.reset();
-  if (!(written && closed && fs.Replace(temporary, target))) {
-    fs.Remove(temporary);
+  }
+  file.sink().Write(bytes);
+  if (file.Commit() != ReplacementFile::CommitResult::Done) {
+    error = "cannot write " + target;
     return false;
   }
   error.clear();
@@ -200,7 +192,7 @@ int RunView(std::span<const std::string_view> arguments,
                       drawings[0].regionCorners});
     panels.push_back({"after", "after: " + TitleName(parsed.files[1]), &drawings[1], afterRegion});
   }
-  if (!WriteReplacing(fs, parsed.output, RenderSvg(panels), error)) {
+  if (!WriteReplacing(fs, parsed.output, RenderSvg(panels), FreshSeed(), error)) {
     Report(errors, error);
     return kViewFailed;
   }

@@ -2,6 +2,7 @@
 #ifndef KAGEO_VIEW_RUN_VIEW_H_
 #define KAGEO_VIEW_RUN_VIEW_H_
 
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -24,12 +25,14 @@ int RunView(std::span<const std::string_view> arguments,
             TextSink& out,
             TextSink& errors);
 
-// Writes bytes to target by way of a new temporary file beside it, renamed
-// over target once every byte is written and the file closed. Returns false,
-// with a message in error, when any step fails; no temporary file is left.
+// Writes bytes to target as they are, by way of a replacement file beside it
+// (ReplacementFile, its names drawn from seed), renamed over target once
+// every byte is on the disk. Returns false, with a message in error, when any
+// step fails; no replacement file is left.
 bool WriteReplacing(FileSystem& fs,
                     const std::string& target,
                     std::string_view bytes,
+                    std::uint64_t seed,
                     std::string& error);
 
 }  // namespace kageo::view

@@ -3,58 +3,27 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "driver/disk_file_system.h"
+#include "driver/replacement_file.h"
+#include "faulty_file_system.h"
 #include "test_folder.h"
 
 namespace kageo::view {
 namespace {
 
+using testing::FaultyFileSystem;
 using testing::FileExists;
+using testing::kEveryCall;
+using testing::kReplacement;
+using testing::Operation;
 using testing::ReadFileBytes;
 using testing::TestFolder;
 using testing::WriteFileBytes;
-
-// The disk, with one chosen operation failing.
-class FailingFileSystem final : public FileSystem {
- public:
-  enum class Failure { None, Write, Close, Replace };
-  FailingFileSystem(std::string folder, Failure failure) : disk_(folder), failure_(failure) {}
-
-  std::unique_ptr<InputFile> OpenForReading(const std::string& name) override {
-    return disk_.OpenForReading(name);
-  }
-  FolderLockResult LockFolder() override { return disk_.LockFolder(); }
-  std::unique_ptr<OutputFile> CreateNew(const std::string& name) override {
-    std::unique_ptr<OutputFile> file = disk_.CreateNew(name);
-    if (file == nullptr)
-      return nullptr;
-    return std::make_unique<FailingOutput>(std::move(file), failure_);
-  }
-  bool Remove(const std::string& name) override { return disk_.Remove(name); }
-  bool Replace(const std::string& from, const std::string& to) override {
-    return failure_ != Failure::Replace && disk_.Replace(from, to);
-  }
-
- private:
-  class FailingOutput final : public OutputFile {
-   public:
-    FailingOutput(std::unique_ptr<OutputFile> file, Failure failure)
-        : file_(std::move(file)), failure_(failure) {}
-    bool Write(std::string_view bytes) override {
-      return file_->Write(bytes.substr(0, bytes.size() / 2)) && failure_ != Failure::Write;
-    }
-    bool Close() override { return file_->Close() && failure_ != Failure::Close; }
-
-   private:
-    std::unique_ptr<OutputFile> file_;
-    Failure failure_;
-  };
-
-  DiskFileSystem disk_;
-  Failure failure_;
-};
 
 struct Result {
   int status;
@@ -209,13 +178,14 @@ TEST(RunViewTest, AFileThatCannotBeReadLeavesNoPicture) {
 }
 
 TEST(RunViewTest, APictureThatCannotBeWrittenLeavesNothingBehind) {
-  using Failure = FailingFileSystem::Failure;
-  for (Failure failure : {Failure::Write, Failure::Close, Failure::Replace}) {
+  for (Operation failure : {Operation::CreateNew, Operation::Write, Operation::Sync,
+                            Operation::Close, Operation::Replace}) {
     SCOPED_TRACE(static_cast<int>(failure));
     TestFolder folder;
     WriteFileBytes(folder.PathOf("before.txt"), kSquare);
     WriteFileBytes(folder.PathOf("old.svg"), "old");
-    FailingFileSystem fs(folder.path(), failure);
+    DiskFileSystem disk(folder.path());
+    FaultyFileSystem fs(disk, {failure, kReplacement, kEveryCall}, "old.svg");
     Result r = RunWith(fs, {"before.txt", "-o", "old.svg"});
     EXPECT_EQ(r.status, kViewFailed);
     EXPECT_EQ(r.errors, "kageo-view: cannot write old.svg\n");
@@ -234,16 +204,47 @@ TEST(RunViewTest, APictureThatCannotBeWrittenLeavesNothingBehind) {
   EXPECT_EQ(folder.Files(), (std::vector<std::string>{"before.txt"}));
 }
 
+// The picture is written by way of a replacement file, which passes over a
+// name that is taken; the names of one seed are the same, so the first one
+// can be taken beforehand.
 TEST(RunViewTest, ATakenTemporaryNameIsLeftAlone) {
+  constexpr std::uint64_t kSeed = 7;
   TestFolder folder;
-  WriteFileBytes(folder.PathOf("before.txt"), kSquare);
-  WriteFileBytes(folder.PathOf("out.svg.tmp"), "someone's");
   DiskFileSystem fs(folder.path());
-  EXPECT_EQ(RunWith(fs, {"before.txt", "-o", "out.svg"}).status, kViewDone);
+  std::string taken;
+  {
+    ReplacementFile first(fs, "out.svg", kSeed);
+    ASSERT_TRUE(first.Open());
+    taken = first.name();
+  }
+  WriteFileBytes(folder.PathOf(taken), "someone's");
+  std::string error;
+  EXPECT_TRUE(WriteReplacing(fs, "out.svg", "<svg>\n</svg>\n", kSeed, error)) << error;
   std::string bytes;
-  ASSERT_TRUE(ReadFileBytes(folder.PathOf("out.svg.tmp"), bytes));
+  ASSERT_TRUE(ReadFileBytes(folder.PathOf("out.svg"), bytes));
+  EXPECT_EQ(bytes, "<svg>\n</svg>\n") << "line feeds stay as they are";
+  ASSERT_TRUE(ReadFileBytes(folder.PathOf(taken), bytes));
   EXPECT_EQ(bytes, "someone's");
-  EXPECT_EQ(folder.Files(), (std::vector<std::string>{"before.txt", "out.svg", "out.svg.tmp"}));
+  EXPECT_EQ(folder.Files(), (std::vector<std::string>{taken, "out.svg"}));
+  // RunView leaves nothing beside the picture either.
+  WriteFileBytes(folder.PathOf("before.txt"), kSquare);
+  EXPECT_EQ(RunWith(fs, {"before.txt", "-o", "out.svg"}).status, kViewDone);
+  EXPECT_EQ(folder.Files(), (std::vector<std::string>{"before.txt", taken, "out.svg"}));
+}
+
+// A picture in another folder gets its replacement file in that folder,
+// whatever dots the folders' names hold.
+TEST(RunViewTest, ThePictureIsReplacedInItsOwnFolder) {
+  TestFolder folder;
+  std::filesystem::create_directory(folder.PathOf("a.b"));
+  WriteFileBytes(folder.PathOf("before.txt"), kSquare);
+  DiskFileSystem fs(folder.path());
+  EXPECT_EQ(RunWith(fs, {"before.txt", "-o", "a.b/out"}).status, kViewDone);
+  EXPECT_EQ(folder.Files(), (std::vector<std::string>{"a.b", "before.txt"}));
+  std::vector<std::string> inside;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.PathOf("a.b")))
+    inside.push_back(entry.path().filename().string());
+  EXPECT_EQ(inside, (std::vector<std::string>{"out"}));
 }
 
 }  // namespace

@@ -1,0 +1,239 @@
+// A file system that makes one chosen operation fail, on another file system
+// (the real disk) otherwise: for tests of what is left when something fails.
+#ifndef KAGEO_TESTS_FAULTY_FILE_SYSTEM_H_
+#define KAGEO_TESTS_FAULTY_FILE_SYSTEM_H_
+
+#include <algorithm>
+#include <cstddef>
+#include <memory>
+#include <new>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "driver/file_system.h"
+#include "driver/replacement_file.h"
+#include "driver/run.h"
+
+namespace kageo::testing {
+
+enum class Operation {
+  None,
+  Lock,        // another run holds the lock
+  FolderLock,  // the folder refuses the lock
+  OpenForReading,
+  Read,
+  RunOutOfMemory,  // a read throws std::bad_alloc
+  CreateNew,
+  Write,
+  Sync,
+  Close,
+  ReadBack,  // the work file cannot be read back after the record loop
+  Replace,
+  Remove
+};
+
+// Stands for the name of a replacement file of the target, which is random.
+inline constexpr const char* kReplacement = "<replacement>";
+inline constexpr int kEveryCall = 0;
+
+struct Fault {
+  Operation operation;
+  std::string name;    // the file, or kReplacement for the new exchange file
+  int occurrence = 1;  // which call on that file fails (kEveryCall: all); for
+                       // Read, Write, Sync, Close and ReadBack, which opening
+                       // or creation of it gives the failing file
+};
+
+// An input file whose reads fail after its first 40 bytes, part-way
+// through the input, as a disk error would.
+class FaultyInputFile final : public InputFile {
+ public:
+  FaultyInputFile(std::unique_ptr<InputFile> file, Operation fault)
+      : file_(std::move(file)), fault_(fault) {}
+  std::size_t Read(char* buffer, std::size_t size) override {
+    if (delivered_ >= kGoodBytes && fault_ == Operation::RunOutOfMemory)
+      throw std::bad_alloc();
+    if (delivered_ >= kGoodBytes) {
+      failed_ = true;
+      return 0;
+    }
+    std::size_t n = file_->Read(buffer, std::min(size, kGoodBytes - delivered_));
+    delivered_ += n;
+    return n;
+  }
+  bool Failed() const override { return failed_; }
+
+ private:
+  static constexpr std::size_t kGoodBytes = 40;
+  std::unique_ptr<InputFile> file_;
+  Operation fault_;
+  std::size_t delivered_ = 0;
+  bool failed_ = false;
+};
+
+// Writes only part of what it is given once it has failed, as a full disk does.
+class FaultyOutputFile final : public OutputFile {
+ public:
+  FaultyOutputFile(std::unique_ptr<OutputFile> file,
+                   Operation fault,
+                   std::string name,
+                   std::vector<std::string>& log)
+      : file_(std::move(file)), fault_(fault), name_(std::move(name)), log_(log) {}
+  bool Write(std::string_view bytes) override {
+    if (fault_ != Operation::Write)
+      return file_->Write(bytes);
+    if (!failed_)
+      file_->Write(bytes.substr(0, bytes.size() / 2));
+    failed_ = true;
+    return false;
+  }
+  bool Sync() override {
+    log_.push_back("sync " + name_);
+    bool synced = file_->Sync();
+    return fault_ == Operation::Sync ? false : synced;
+  }
+  bool Close() override {
+    log_.push_back("close " + name_);
+    bool closed = file_->Close();
+    return fault_ == Operation::Close ? false : closed;
+  }
+  // A failed write reports a full disk, the others an I/O error.
+  WriteFault LastFault() const override {
+    switch (fault_) {
+      case Operation::Write:
+        return WriteFault::DiskFull;
+      case Operation::Sync:
+      case Operation::Close:
+        return WriteFault::InputOutput;
+      default:
+        return file_->LastFault();
+    }
+  }
+  std::unique_ptr<InputFile> ReadBack() override {
+    log_.push_back("read back " + name_);
+    std::unique_ptr<InputFile> file = file_->ReadBack();
+    if (fault_ == Operation::ReadBack)
+      return nullptr;
+    if (file != nullptr && (fault_ == Operation::Read || fault_ == Operation::RunOutOfMemory))
+      return std::make_unique<FaultyInputFile>(std::move(file), fault_);
+    return file;
+  }
+
+ private:
+  std::unique_ptr<OutputFile> file_;
+  Operation fault_;
+  std::string name_;
+  std::vector<std::string>& log_;
+  bool failed_ = false;
+};
+
+// Passes every call on to disk but the one of fault, which fails; logs the
+// calls ("lock", "read NAME", "create NAME", "sync NAME", "close NAME", "read
+// back NAME", "remove NAME", "replace FROM TO"). Replacement files of target
+// are named kReplacement in the log of their writes.
+class FaultyFileSystem final : public FileSystem {
+ public:
+  FaultyFileSystem(FileSystem& disk, Fault fault, std::string target = kExchangeFileName)
+      : disk_(disk), fault_(std::move(fault)), target_(std::move(target)) {}
+  // Makes another operation fail from now on, counted afresh.
+  void Inject(Fault fault) {
+    fault_ = std::move(fault);
+    calls_ = 0;
+    hit_ = false;
+  }
+
+  FolderLockResult LockFolder() override {
+    log_.push_back("lock");
+    if (Hits(Operation::Lock, ""))
+      return {nullptr, LockRefusal::HeldByAnotherRun};
+    if (Hits(Operation::FolderLock, ""))
+      return {nullptr, LockRefusal::FolderRefuses};
+    return disk_.LockFolder();
+  }
+  std::unique_ptr<InputFile> OpenForReading(const std::string& name) override {
+    log_.push_back("read " + name);
+    if (Hits(Operation::OpenForReading, name))
+      return nullptr;
+    std::unique_ptr<InputFile> file = disk_.OpenForReading(name);
+    bool faulty =
+        (fault_.operation == Operation::Read || fault_.operation == Operation::RunOutOfMemory) &&
+        Matches(name) && Counts();
+    if (file == nullptr || !faulty)
+      return file;
+    hit_ = true;
+    return std::make_unique<FaultyInputFile>(std::move(file), fault_.operation);
+  }
+  std::unique_ptr<OutputFile> CreateNew(const std::string& name) override {
+    log_.push_back("create " + name);
+    if (Hits(Operation::CreateNew, name))
+      return nullptr;
+    return Wrap(disk_.CreateNew(name), name);
+  }
+  std::unique_ptr<OutputFile> CreateNewLike(const std::string& name,
+                                            const std::string& model) override {
+    log_.push_back("create " + name + " like " + model);
+    if (Hits(Operation::CreateNew, name))
+      return nullptr;
+    return Wrap(disk_.CreateNewLike(name, model), name);
+  }
+  bool Remove(const std::string& name) override {
+    log_.push_back("remove " + name);
+    if (Hits(Operation::Remove, name))
+      return false;
+    return disk_.Remove(name);
+  }
+  bool Replace(const std::string& from, const std::string& to) override {
+    log_.push_back("replace " + from + " " + to);
+    if (Hits(Operation::Replace, from))
+      return false;
+    return disk_.Replace(from, to);
+  }
+  std::vector<std::string> ListOlderThanLock(std::string_view prefix) override {
+    return disk_.ListOlderThanLock(prefix);
+  }
+
+  bool hit() const { return hit_; }
+  const std::vector<std::string>& log() const { return log_; }
+
+ private:
+  bool Matches(const std::string& name) const {
+    return fault_.name == kReplacement ? IsReplacementName(name, target_) : name == fault_.name;
+  }
+  // Counts the call; true when it is the one that fails.
+  bool Hits(Operation operation, const std::string& name) {
+    if (operation != fault_.operation || !Matches(name) || !Counts())
+      return false;
+    hit_ = true;
+    return true;
+  }
+  // Counts a call or an opening of the fault's file; true when it is the
+  // one that fails.
+  bool Counts() { return ++calls_ == fault_.occurrence || fault_.occurrence == kEveryCall; }
+  std::unique_ptr<OutputFile> Wrap(std::unique_ptr<OutputFile> file, const std::string& name) {
+    bool faulty =
+        (fault_.operation == Operation::Write || fault_.operation == Operation::Sync ||
+         fault_.operation == Operation::Close || fault_.operation == Operation::ReadBack ||
+         fault_.operation == Operation::Read || fault_.operation == Operation::RunOutOfMemory) &&
+        Matches(name) && Counts();
+    if (file == nullptr)
+      return file;
+    if (faulty)
+      hit_ = true;
+    return std::make_unique<FaultyOutputFile>(
+        std::move(file), faulty ? fault_.operation : Operation::None,
+        IsReplacementName(name, target_) ? std::string(kReplacement) : name, log_);
+  }
+
+  FileSystem& disk_;
+  Fault fault_;
+  std::string target_;
+  int calls_ = 0;
+  bool hit_ = false;
+  std::vector<std::string> log_;
+};
+
+}  // namespace kageo::testing
+
+#endif  // KAGEO_TESTS_FAULTY_FILE_SYSTEM_H_
