@@ -575,7 +575,7 @@ std::vector<std::pair<double, double>> ArcsOf(const std::string& text) {
 // round the circle, each starting where one of the other side ends.
 TEST(ClipCircleRecordTest, NinetyNineCornerStarCutAtEveryEdgeTwice) {
   EraseRegion star = testing::SetUpRegion(testing::Star99(), 1.0f, CornerLimit::NinetyNine);
-  ASSERT_EQ(99, star.vertexCount);
+  ASSERT_EQ(99u, star.vertices.size());
   for (bool full : {true, false}) {
     SCOPED_TRACE(full ? "full circle" : "arc from 1.5 to 0.5");
     CircleRecord circle = MakeCircle(0, 0, 500);
@@ -719,7 +719,7 @@ TEST(CollectCircleCutsTest, AgreesBitForBitWithTheRuleOnRandomGeometry) {
       SCOPED_TRACE(::testing::Message() << "round " << round << " probe " << probe);
       CircleRecord circle = MakeCircle(coordinates.Next(), coordinates.Next(), 0.0);
       // Radii that reach the corners, or any value drawn.
-      Point corner = region.points.At(1);
+      Point corner = region.vertices[0];
       circle.radius = random() % 2
                           ? std::hypot(corner.x - circle.centreX, corner.y - circle.centreY)
                           : coordinates.Next();

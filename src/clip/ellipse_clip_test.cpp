@@ -10,7 +10,7 @@
 #include <random>
 #include <vector>
 
-#include "clip/angles.h"
+#include "common/angles.h"
 #include "common/text_sink.h"
 #include "random_geometry.h"
 #include "test_regions.h"
@@ -144,7 +144,7 @@ TEST(CrossCircleWithLineTest, AgreesWithTheCircleCuts) {
     for (int probe = 0; probe < 4; ++probe) {
       SCOPED_TRACE(::testing::Message() << "round " << round << " probe " << probe);
       CircleRecord circle = MakeEllipse(coordinates.Next(), coordinates.Next(), 0.0, 1.0, 0.0);
-      Point corner = region.points.At(1);
+      Point corner = region.vertices[0];
       circle.radius = random() % 2
                           ? std::hypot(corner.x - circle.centreX, corner.y - circle.centreY)
                           : coordinates.Next();
@@ -232,7 +232,7 @@ TEST(CollectEllipseCutsTest, AgreesBitForBitWithTheRuleOnRandomGeometry) {
           MakeEllipse(coordinates.Next(), coordinates.Next(), 0.0,
                       ratios[random() % std::size(ratios)], tilts[random() % std::size(tilts)]);
       // A radius that takes a corner onto the ellipse, or any value drawn.
-      Point corner = region.points.At(1);
+      Point corner = region.vertices[0];
       if (random() % 2) {
         Point q = FrameOf(e).ToFrame(corner);
         e.radius = std::hypot(q.x, q.y);
