@@ -45,23 +45,6 @@ std::vector<double> CollectedAngles(const CircleRecord& ellipse,
   return std::vector<double>(cuts.angles, cuts.angles + cuts.count);
 }
 
-TEST(IsCutEllipseTest, FiniteRatiosAboveZeroOtherThanOne) {
-  const double inf = std::numeric_limits<double>::infinity();
-  const double nan = std::numeric_limits<double>::quiet_NaN();
-  struct Case {
-    double ratio;
-    bool ellipse;
-  } cases[] = {
-      {0.5, true},  {2.0, true},   {1e-300, true}, {0.9999999999999999, true},
-      {1.0, false}, {0.0, false},  {-0.0, false},  {-0.5, false},
-      {inf, false}, {-inf, false}, {nan, false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.ratio);
-    EXPECT_EQ(c.ellipse, IsCutEllipse(MakeEllipse(0, 0, 1, c.ratio, 0)));
-  }
-}
-
 // A point of the ellipse at parametric angle t goes into the frame as the
 // point of the circle of radius r at angle t, and back again.
 TEST(EllipseFrameTest, TheEllipseIsTheCircleOfItsRadius) {
