@@ -287,8 +287,8 @@ void OrderCutAngles(const CircleRecord& circle,
 
 void OrderCutAnglesAtRadius(
     double radius, const ArcBounds& arc, double tolerance, CornerLimit limit, ArcCuts& cuts) {
-  if (cuts.count > MaxCutAngles(limit))
-    cuts.count = MaxCutAngles(limit);
+  if (cuts.count > MaxCuts(limit))
+    cuts.count = MaxCuts(limit);
 
   InsertionSort(std::span<double>(cuts.angles, static_cast<std::size_t>(cuts.count)),
                 [](double angle, double earlier) { return angle < earlier; });

@@ -14,16 +14,11 @@
 
 namespace kageo {
 
-// An arc's start and end and two crossings with each edge of a region of the
-// most corners the limit allows.
-constexpr int MaxCutAngles(CornerLimit limit) { return 2 + 2 * MaxVertices(limit); }
-inline constexpr int kCutAngleCapacity = 2 + 2 * kVertexCapacity;
-
 // At most 26 arcs of one circle are written; "error oline=28" reports each further one.
 inline constexpr PieceLimit kArcPieceLimit = {26, 28};
 // Under -m the table holds every piece a circle can have, as many as its cut
 // angles with the closing one, so none is dropped.
-inline constexpr PieceLimit kManyCornerArcPieceLimit = {kCutAngleCapacity, kCutAngleCapacity + 2};
+inline constexpr PieceLimit kManyCornerArcPieceLimit = {kCutCapacity, kCutCapacity + 2};
 
 constexpr PieceLimit ArcPieceLimit(CornerLimit limit) {
   return limit == CornerLimit::Nine ? kArcPieceLimit : kManyCornerArcPieceLimit;
@@ -47,7 +42,7 @@ bool IsKeptWhole(std::span<const ArcPiece> pieces, const ArcBounds& bounds);
 // full circle.
 struct ArcCuts {
   // Room for the copy of the smallest angle.
-  double angles[kCutAngleCapacity + 1];
+  double angles[kCutCapacity + 1];
   int count = 0;
 
   void Append(double angle) { angles[count++] = angle; }
@@ -107,7 +102,7 @@ void CollectCircleCuts(const CircleRecord& circle,
                        const EraseRegion& region,
                        ArcCuts& cuts);
 
-// Sorts the angles (capped at MaxCutAngles of the limit, 20 for nine
+// Sorts the angles (capped at MaxCuts of the limit, 20 for nine
 // corners), removes angles within the angular tolerance of a kept earlier
 // one, and appends the smallest angle again unless the arc is the full circle.
 // The angular tolerance is taken at the circle's radius.

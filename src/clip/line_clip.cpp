@@ -92,8 +92,8 @@ Quadrant DirectionClass(Point from, Point to) {
 }
 
 void OrderCutPoints(SegmentCuts& cuts, double tolerance, CornerLimit limit) {
-  if (cuts.count > MaxCutPoints(limit))
-    cuts.count = MaxCutPoints(limit);
+  if (cuts.count > MaxCuts(limit))
+    cuts.count = MaxCuts(limit);
 
   double squaredTolerance = tolerance * tolerance;
   // A near duplicate lies strictly within the tolerance box of a kept point in

@@ -13,8 +13,7 @@ namespace kageo {
 inline constexpr PieceLimit kLinePieceLimit = {17, 19};
 // Under -m the table holds every piece a line can have, one fewer than its cut
 // points, so none is dropped.
-inline constexpr PieceLimit kManyCornerLinePieceLimit = {kCutPointCapacity - 1,
-                                                         kCutPointCapacity + 1};
+inline constexpr PieceLimit kManyCornerLinePieceLimit = {kCutCapacity - 1, kCutCapacity + 1};
 
 constexpr PieceLimit LinePieceLimit(CornerLimit limit) {
   return limit == CornerLimit::Nine ? kLinePieceLimit : kManyCornerLinePieceLimit;
@@ -59,7 +58,7 @@ void ClipLineRecord(const Segment& segment,
 // is kept whole.
 bool IsKeptWhole(const Segment& segment, const LinePieceTable& table);
 
-// Caps the cut points at MaxCutPoints of the limit (20 for nine corners),
+// Caps the cut points at MaxCuts of the limit (20 for nine corners),
 // removes points within the strict tolerance box of an earlier point (the
 // earlier one survives; not transitive), then sorts by x and, for equal x, by
 // y, keeping equal points in order.

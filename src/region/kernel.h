@@ -11,16 +11,16 @@
 
 namespace kageo {
 
-// A segment's two ends and two crossings with each edge of a region of the
-// most corners the limit allows.
-constexpr int MaxCutPoints(CornerLimit limit) { return 2 + 2 * MaxVertices(limit); }
-inline constexpr int kCutPointCapacity = 2 + 2 * kVertexCapacity;
+// The most cuts of one figure: a segment's or an arc's two ends and two
+// crossings with each edge of a region of the most corners the limit allows.
+constexpr int MaxCuts(CornerLimit limit) { return 2 + 2 * MaxVertices(limit); }
+inline constexpr int kCutCapacity = MaxCuts(CornerLimit::NinetyNine);
 
 // The points at which a segment is cut: its start and end, then the
 // crossings with the region's edges as the kernel appends them.
 struct SegmentCuts {
   // Room for one point past the cap of OrderCutPoints, which drops it.
-  Point points[kCutPointCapacity + 1];
+  Point points[kCutCapacity + 1];
   int count = 0;
 
   void Append(Point p) { points[count++] = p; }
