@@ -5,6 +5,7 @@
 #include <iosfwd>
 
 #include "clip/figure_output.h"
+#include "records/shapes.h"
 #include "region/erase_region.h"
 
 namespace kageo {

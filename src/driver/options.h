@@ -9,7 +9,7 @@
 #include "common/numbers.h"
 #include "common/text_sink.h"
 #include "records/region_corners.h"
-#include "region/kernel.h"
+#include "region/location.h"
 
 namespace kageo {
 

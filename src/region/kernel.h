@@ -7,6 +7,7 @@
 
 #include "records/shapes.h"
 #include "region/erase_region.h"
+#include "region/location.h"
 #include "region/region_edge.h"
 
 namespace kageo {
@@ -86,9 +87,6 @@ void CutSegmentAtRegion(const EraseRegion& region, Point start, Point end, Segme
 // The number of crossings, in Count mode, of the ray from `from` to `to` with
 // the region's edges.
 int CountRayCrossings(const EraseRegion& region, Point from, Point to);
-
-enum class Location { Outside, Inside };
-std::ostream& operator<<(std::ostream& os, Location location);
 
 // The inside test. Inside when the rays from query to the three reference
 // points vote so: each votes inside when it crosses the edges an odd number
