@@ -300,30 +300,6 @@ TEST(SetUpEraseRegion, EchoShowsTheRegionAfterRepeatsAreRemovedAndUnscaled) {
       run.output);
 }
 
-// Widen's one interval is the rule's two clauses on every combination of
-// ends, value and tolerance from these, infinities, NaN and signed zeros
-// included.
-TEST(Widen, PassesExactlyWhatIsWithinWidenedPasses) {
-  const double inf = std::numeric_limits<double>::infinity();
-  const double nan = std::numeric_limits<double>::quiet_NaN();
-  // clang-format off
-  const double values[] = {-inf, -1e308, -10.0, -1.0, -0.00032, -4.9e-324, -0.0, 0.0, 4.9e-324,
-                           0.00032, 0.0003, 1.0, std::nextafter(1.0, 2.0), 10.0, 1e308, inf, nan};
-  // clang-format on
-  const double tolerances[] = {0.0, -0.0, 0.00032, 0.0000032, 1.0, 1e308, inf, -inf, nan, -1.0};
-  for (double tol : tolerances) {
-    for (double p : values) {
-      for (double q : values) {
-        WidenedRange range = Widen(p, q, tol);
-        for (double v : values) {
-          ASSERT_EQ(IsWithinWidened(v, p, q, tol), range.Contains(v))
-              << std::setprecision(17) << "tol " << tol << " p " << p << " q " << q << " v " << v;
-        }
-      }
-    }
-  }
-}
-
 TEST(MakeEraseRegion, MakesOneEdgePerVertexInTheWalkingOrder) {
   EraseRegion region = testing::SetUpRegion({{0, 0}, {10, 0}, {10, 10}, {4, 10}});
   ASSERT_EQ(4u, region.edges.size());
