@@ -232,7 +232,7 @@ void BM_DispatchRecords(benchmark::State& state) {
   int corners = static_cast<int>(state.range(0));
   std::vector<std::string> records = MakeRecords(kRecordLimit, corners);
   RunOptions options;
-  options.manyCorners = corners > kMaxVertices;
+  options.cornerLimit = corners > kMaxVertices ? CornerLimit::NinetyNine : CornerLimit::Nine;
   for (auto _ : state) {
     StringSink output;
     StringSink console;
@@ -459,20 +459,19 @@ BENCHMARK(BM_IoFloor)
 
 // The region of MakeRecords, set up as a run sets it up.
 EraseRegion BenchRegion(int corners) {
-  EraseRegion region;
-  region.cornerLimit = corners > kMaxVertices ? CornerLimit::NinetyNine : CornerLimit::Nine;
+  RegionCorners picked;
   for (int i = 0; i < corners; ++i) {
     double step = 360.0 / corners;
     double angle = (step / 2.0 + step * i) * std::atan2(0.0, -1.0) / 180.0;
-    region.points.Set(i + 1, {10.0 * std::cos(angle), 10.0 * std::sin(angle)});
-    region.givenCorners.set(static_cast<std::size_t>(i + 1));
+    picked.Corner(i + 1) = {10.0 * std::cos(angle), 10.0 * std::sin(angle)};
+    picked.givenCorners.set(static_cast<std::size_t>(i + 1));
   }
-  region.vertexCount = corners;
-  region.layerGroupScale[0] = 1.0f;
+  picked.vertexCount = corners;
+  picked.layerGroupScale[0] = 1.0f;
   StringSink output;
   StringSink console;
-  SetUpEraseRegion(region, 0, {false, output, console});
-  return region;
+  CornerLimit limit = corners > kMaxVertices ? CornerLimit::NinetyNine : CornerLimit::Nine;
+  return *SetUpEraseRegion(picked, limit, 0, {false, output, console});
 }
 
 std::vector<Point> BenchPoints(std::size_t count) {

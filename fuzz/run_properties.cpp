@@ -6,10 +6,10 @@
 
 #include "common/numbers.h"
 #include "common/text_sink.h"
-#include "driver/record_grammar.h"
 #include "driver/replacement_file.h"
 #include "driver/run.h"
 #include "memory_file_system.h"
+#include "records/record_grammar.h"
 
 namespace kageo::fuzzing {
 namespace {

@@ -5,25 +5,25 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "common/text_sink.h"
+#include "records/region_corners.h"
 #include "region/erase_region.h"
 
 namespace kageo::testing {
 
-// The region as the picked-point records leave it, before set-up: the
-// corners in slots 1 onward, each marked as given, and their number.
-inline EraseRegion RegionOfCorners(const std::vector<Point>& corners,
-                                   CornerLimit limit = CornerLimit::Nine) {
-  EraseRegion region;
-  region.cornerLimit = limit;
+// The corners as the picked-point records leave them, before set-up: each
+// marked as given, and their number.
+inline RegionCorners RegionOfCorners(const std::vector<Point>& corners) {
+  RegionCorners picked;
   for (std::size_t i = 0; i < corners.size(); ++i) {
-    region.points.Set(static_cast<int>(i) + 1, corners[i]);
-    region.givenCorners.set(i + 1);
+    picked.Corner(static_cast<int>(i) + 1) = corners[i];
+    picked.givenCorners.set(i + 1);
   }
-  region.vertexCount = static_cast<int>(corners.size());
-  return region;
+  picked.vertexCount = static_cast<int>(corners.size());
+  return picked;
 }
 
 // The region as set-up leaves it for these corners, with the scale given to
@@ -31,12 +31,13 @@ inline EraseRegion RegionOfCorners(const std::vector<Point>& corners,
 inline EraseRegion SetUpRegion(const std::vector<Point>& corners,
                                float scale = 1.0f,
                                CornerLimit limit = CornerLimit::Nine) {
-  EraseRegion region = RegionOfCorners(corners, limit);
-  region.layerGroupScale[0] = scale;
+  RegionCorners picked = RegionOfCorners(corners);
+  picked.layerGroupScale[0] = scale;
   StringSink output;
   StringSink console;
-  EXPECT_EQ(SetUpResult::Succeeded, SetUpEraseRegion(region, 0, {false, output, console}));
-  return region;
+  std::optional<EraseRegion> region = SetUpEraseRegion(picked, limit, 0, {false, output, console});
+  EXPECT_TRUE(region.has_value());
+  return region ? *region : EraseRegion{};
 }
 
 // A region that set-up would not make, with its reference points and
@@ -45,11 +46,7 @@ inline EraseRegion SetUpRegion(const std::vector<Point>& corners,
 inline EraseRegion HandMadeRegion(const std::vector<Point>& vertices,
                                   double tolerance,
                                   const Point (&references)[3]) {
-  EraseRegion region = RegionOfCorners(vertices);
-  for (int r = 0; r < 3; ++r) region.points.Set(kReferenceSlots[r], references[r]);
-  region.tolerance = tolerance;
-  ComputeEdges(region);
-  return region;
+  return MakeEraseRegion(vertices, {references[0], references[1], references[2]}, tolerance);
 }
 
 // At scale 1: tolerance 0.00032, reference points (-10, -8), (-10.5, -8), (-11, -8).

@@ -7,10 +7,10 @@ the build before the change against the build after it.
 Usage: tools/compare_binaries.py OLD NEW [first-seed] [last-seed] [generator ...]
 
 The generators are those of tools/model/differential.py (host_like,
-malformed, geometry, modes, integrity); all of them when none is named.
-Options after a colon are added to every generated file's own, as for
-differential.py: host_like:-l:-o runs the files of host_like with -l and -o.
-Uses at most eight processes."""
+malformed, geometry, modes, integrity); all of them when none is named. As
+there, options after a colon are added to every generated file's own:
+host_like:-m:-o:-p:-l runs the files of host_like with all four modes. Uses
+at most eight processes."""
 import multiprocessing
 import os
 import sys
@@ -23,11 +23,11 @@ NEW = None
 
 
 def compare(job):
-    generator, seed = job
-    name, extra = split_generator(generator)
-    data, args = GENERATORS[name](seed)
+    selection, seed = job
+    generator, extra = split_generator(selection)
+    data, args = GENERATORS[generator](seed)
     args = [a.encode() if isinstance(a, str) else a for a in args] + extra
-    return generator, seed, differences_of(run_binary(data, args, OLD), run_binary(data, args, NEW))
+    return selection, seed, differences_of(run_binary(data, args, OLD), run_binary(data, args, NEW))
 
 
 def init(old, new):

@@ -8,47 +8,21 @@
 
 #include "clip/figure_output.h"
 #include "common/text_sink.h"
+#include "records/shapes.h"
 #include "region/erase_region.h"
 #include "region/kernel.h"
 
 namespace kageo {
 
-// An arc's start and end and two crossings with each edge of a region of the
-// most corners the limit allows.
-constexpr int MaxCutAngles(CornerLimit limit) { return 2 + 2 * MaxVertices(limit); }
-inline constexpr int kMaxCutAngles = MaxCutAngles(CornerLimit::Nine);  // 20
-inline constexpr int kCutAngleCapacity = 2 + 2 * kVertexCapacity;
-
 // At most 26 arcs of one circle are written; "error oline=28" reports each further one.
 inline constexpr PieceLimit kArcPieceLimit = {26, 28};
 // Under -m the table holds every piece a circle can have, as many as its cut
 // angles with the closing one, so none is dropped.
-inline constexpr PieceLimit kManyCornerArcPieceLimit = {kCutAngleCapacity, kCutAngleCapacity + 2};
+inline constexpr PieceLimit kManyCornerArcPieceLimit = {kCutCapacity, kCutCapacity + 2};
 
 constexpr PieceLimit ArcPieceLimit(CornerLimit limit) {
   return limit == CornerLimit::Nine ? kArcPieceLimit : kManyCornerArcPieceLimit;
 }
-
-// A ci record's values; records of fewer than seven numbers keep the defaults
-// for the rest, so three numbers make a full circle.
-struct CircleRecord {
-  double centreX = 0.0;
-  double centreY = 0.0;
-  double radius = 0.0;
-  double startAngle = 0.0;  // degrees
-  double endAngle = 360.0;
-  double ratio = 1.0;  // flatness; strictly between 0 and 1 for an ellipse
-  double tilt = 0.0;   // degrees
-};
-
-// The arc being clipped after normalisation. It is the full circle exactly
-// when it runs from 0 to 360.
-struct ArcBounds {
-  double startAngle;
-  double endAngle;
-
-  bool IsFullCircle() const { return startAngle == 0.0 && endAngle == 360.0; }
-};
 
 // One kept part of a circle, arc or ellipse, counter-clockwise from start to
 // end, in degrees.
@@ -68,7 +42,7 @@ bool IsKeptWhole(std::span<const ArcPiece> pieces, const ArcBounds& bounds);
 // full circle.
 struct ArcCuts {
   // Room for the copy of the smallest angle.
-  double angles[kCutAngleCapacity + 1];
+  double angles[kCutCapacity + 1];
   int count = 0;
 
   void Append(double angle) { angles[count++] = angle; }
@@ -87,21 +61,6 @@ void ClipCircleRecord(const CircleRecord& circle,
                       const EraseRegion& region,
                       ArcCuts& cuts,
                       const FigureOutput& out);
-
-// True when the angles as read lie a whole number of turns apart: their
-// difference is finite and fmod(end - start, 360) is 0.
-bool IsWholeTurnAsRead(double startAngle, double endAngle);
-
-// Brings start and end into the arc's normal form with the tilt folded in:
-// out-of-range angles by whole turns into [0, 360), one turn off a start of
-// 360 or more and an end above 360, and 0 to 0 made the full circle. Angles
-// as read a whole number of turns apart give an arc whose end is its start
-// (unless it is 0 to 360), whatever rounding the tilt brings into the ends.
-ArcBounds NormaliseArc(double startAngle, double endAngle, double tilt);
-
-// The same with nothing added: an ellipse's tilt stays as read and turns its
-// frame, not its angles.
-ArcBounds NormaliseArcAngles(double startAngle, double endAngle);
 
 // For an arc on which no edge's crossing was recorded: true when it is to be
 // the full circle instead, as a whole turn (its ends coincide, or its angles
@@ -157,7 +116,7 @@ void CollectCircleCuts(const CircleRecord& circle,
                        const EraseRegion& region,
                        ArcCuts& cuts);
 
-// Sorts the angles (capped at MaxCutAngles of the limit, 20 for nine
+// Sorts the angles (capped at MaxCuts of the limit, 20 for nine
 // corners), removes angles within the angular tolerance of a kept earlier
 // one, and appends the smallest angle again unless the arc is the full circle.
 // The angular tolerance is taken at the circle's radius.

@@ -5,14 +5,9 @@
 #include <limits>
 #include <span>
 
-#include "clip/angles.h"
+#include "common/angles.h"
 
 namespace kageo {
-
-bool IsCutEllipse(const CircleRecord& circle) {
-  double k = circle.ratio;
-  return std::isfinite(k) && k > 0.0 && k != 1.0;
-}
 
 Point EllipseFrame::ToFrame(Point p) const {
   double dx = p.x - cx;

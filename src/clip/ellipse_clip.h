@@ -8,11 +8,6 @@
 
 namespace kageo {
 
-// True when -l cuts the record as an ellipse: its ratio is finite, above 0
-// and not 1. A ratio above 1 is an ellipse too (its semi-axis across the
-// tilt is the longer one); 0, a negative ratio, 1 and NaN are not.
-bool IsCutEllipse(const CircleRecord& circle);
-
 // An ellipse's own frame, in which it is the circle of radius r about the
 // origin: its points are c + R(tilt)·(r·cos t, k·r·sin t) for the
 // parametric angle t, measured from the axis the tilt turns.

@@ -10,7 +10,7 @@
 #include <random>
 #include <vector>
 
-#include "clip/angles.h"
+#include "common/angles.h"
 #include "common/text_sink.h"
 #include "random_geometry.h"
 #include "test_regions.h"
@@ -43,23 +43,6 @@ std::vector<double> CollectedAngles(const CircleRecord& ellipse,
   ArcCuts cuts;
   CollectEllipseCuts(ellipse, arc, region, cuts);
   return std::vector<double>(cuts.angles, cuts.angles + cuts.count);
-}
-
-TEST(IsCutEllipseTest, FiniteRatiosAboveZeroOtherThanOne) {
-  const double inf = std::numeric_limits<double>::infinity();
-  const double nan = std::numeric_limits<double>::quiet_NaN();
-  struct Case {
-    double ratio;
-    bool ellipse;
-  } cases[] = {
-      {0.5, true},  {2.0, true},   {1e-300, true}, {0.9999999999999999, true},
-      {1.0, false}, {0.0, false},  {-0.0, false},  {-0.5, false},
-      {inf, false}, {-inf, false}, {nan, false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.ratio);
-    EXPECT_EQ(c.ellipse, IsCutEllipse(MakeEllipse(0, 0, 1, c.ratio, 0)));
-  }
 }
 
 // A point of the ellipse at parametric angle t goes into the frame as the
@@ -144,7 +127,7 @@ TEST(CrossCircleWithLineTest, AgreesWithTheCircleCuts) {
     for (int probe = 0; probe < 4; ++probe) {
       SCOPED_TRACE(::testing::Message() << "round " << round << " probe " << probe);
       CircleRecord circle = MakeEllipse(coordinates.Next(), coordinates.Next(), 0.0, 1.0, 0.0);
-      Point corner = region.points.At(1);
+      Point corner = region.vertices[0];
       circle.radius = random() % 2
                           ? std::hypot(corner.x - circle.centreX, corner.y - circle.centreY)
                           : coordinates.Next();
@@ -232,7 +215,7 @@ TEST(CollectEllipseCutsTest, AgreesBitForBitWithTheRuleOnRandomGeometry) {
           MakeEllipse(coordinates.Next(), coordinates.Next(), 0.0,
                       ratios[random() % std::size(ratios)], tilts[random() % std::size(tilts)]);
       // A radius that takes a corner onto the ellipse, or any value drawn.
-      Point corner = region.points.At(1);
+      Point corner = region.vertices[0];
       if (random() % 2) {
         Point q = FrameOf(e).ToFrame(corner);
         e.radius = std::hypot(q.x, q.y);

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <span>
 
-#include "clip/angles.h"
+#include "common/angles.h"
 #include "common/sequences.h"
 
 namespace kageo {
@@ -61,11 +61,11 @@ bool IsKeptWhole(const Segment& segment, const LinePieceTable& table) {
          piece.endY == segment.y2;
 }
 
-int DirectionClass(Point from, Point to) {
+Quadrant DirectionClass(Point from, Point to) {
   double vx = to.x - from.x;
   double vy = to.y - from.y;
   if (vx == 0.0 && vy == 0.0)
-    return 0;
+    return Quadrant::None;
   // Away from the axes, where neither component is below 2^-20 of the other,
   // the angle lies more than atan(2^-20), about a millionth of a radian, from
   // every multiple of π/2, so the signs alone give the class that atan2's
@@ -77,23 +77,23 @@ int DirectionClass(Point from, Point to) {
   double ay = std::fabs(vy);
   if (std::isfinite(vx) && std::isfinite(vy) && ay <= ax * 0x1p20 && ax <= ay * 0x1p20) {
     if (vx > 0.0)
-      return vy > 0.0 ? 1 : 4;
-    return vy > 0.0 ? 2 : 3;
+      return vy > 0.0 ? Quadrant::First : Quadrant::Fourth;
+    return vy > 0.0 ? Quadrant::Second : Quadrant::Third;
   }
   const double pi = Pi();
   double theta = std::atan2(vy, vx);
   if (0.0 <= theta && theta < pi / 2.0)
-    return 1;
+    return Quadrant::First;
   if (pi / 2.0 <= theta && theta <= pi)
-    return 2;
+    return Quadrant::Second;
   if (-pi <= theta && theta <= -pi / 2.0)
-    return 3;
-  return 4;
+    return Quadrant::Third;
+  return Quadrant::Fourth;
 }
 
 void OrderCutPoints(SegmentCuts& cuts, double tolerance, CornerLimit limit) {
-  if (cuts.count > MaxCutPoints(limit))
-    cuts.count = MaxCutPoints(limit);
+  if (cuts.count > MaxCuts(limit))
+    cuts.count = MaxCuts(limit);
 
   double squaredTolerance = tolerance * tolerance;
   // A near duplicate lies strictly within the tolerance box of a kept point in
@@ -116,7 +116,7 @@ void OrderCutPoints(SegmentCuts& cuts, double tolerance, CornerLimit limit) {
 void OrientPieces(const Segment& segment, LinePieceTable& table) {
   // The segment and every piece are classed from their end back to their
   // start; only whether the classes are equal matters.
-  int segmentClass = DirectionClass(segment.End(), segment.Start());
+  Quadrant segmentClass = DirectionClass(segment.End(), segment.Start());
   struct KeyedPiece {
     LinePiece piece;
     double key;  // squared distance of the start from the segment's start

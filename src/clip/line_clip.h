@@ -3,6 +3,7 @@
 #define KAGEO_CLIP_LINE_CLIP_H_
 
 #include "clip/figure_output.h"
+#include "records/shapes.h"
 #include "region/erase_region.h"
 #include "region/kernel.h"
 
@@ -12,20 +13,11 @@ namespace kageo {
 inline constexpr PieceLimit kLinePieceLimit = {17, 19};
 // Under -m the table holds every piece a line can have, one fewer than its cut
 // points, so none is dropped.
-inline constexpr PieceLimit kManyCornerLinePieceLimit = {kCutPointCapacity - 1,
-                                                         kCutPointCapacity + 1};
+inline constexpr PieceLimit kManyCornerLinePieceLimit = {kCutCapacity - 1, kCutCapacity + 1};
 
 constexpr PieceLimit LinePieceLimit(CornerLimit limit) {
   return limit == CornerLimit::Nine ? kLinePieceLimit : kManyCornerLinePieceLimit;
 }
-
-struct Segment {
-  double x1, y1;  // start
-  double x2, y2;  // end
-
-  Point Start() const { return {x1, y1}; }
-  Point End() const { return {x2, y2}; }
-};
 
 // The polyline flags: active while the records between a "pl" record and the
 // next comment record are read; open when the last piece written for the
@@ -66,7 +58,7 @@ void ClipLineRecord(const Segment& segment,
 // is kept whole.
 bool IsKeptWhole(const Segment& segment, const LinePieceTable& table);
 
-// Caps the cut points at MaxCutPoints of the limit (20 for nine corners),
+// Caps the cut points at MaxCuts of the limit (20 for nine corners),
 // removes points within the strict tolerance box of an earlier point (the
 // earlier one survives; not transitive), then sorts by x and, for equal x, by
 // y, keeping equal points in order.
@@ -77,10 +69,13 @@ void OrderCutPoints(SegmentCuts& cuts, double tolerance, CornerLimit limit);
 // segment's start.
 void OrientPieces(const Segment& segment, LinePieceTable& table);
 
-// The class of the vector from `from` to `to`: 0 for the zero vector, else
-// its quadrant 1 to 4 by atan2, with 0 in class 1, π/2 and π in class 2, -π
-// and -π/2 in class 3.
-int DirectionClass(Point from, Point to);
+// The quadrant of a vector by atan2's angle; None for the zero vector.
+enum class Quadrant { None = 0, First = 1, Second = 2, Third = 3, Fourth = 4 };
+
+// The class of the vector from `from` to `to`: None for the zero vector, else
+// its quadrant by atan2, with 0 in the first, π/2 and π in the second, -π
+// and -π/2 in the third.
+Quadrant DirectionClass(Point from, Point to);
 
 }  // namespace kageo
 

@@ -190,7 +190,7 @@ TEST(DirectionClassTest, QuadrantsAndTheirBoundaries) {
   };
   for (const ClassCase& c : kCases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(c.expected, DirectionClass({c.fromX, c.fromY}, {c.toX, c.toY}));
+    EXPECT_EQ(c.expected, static_cast<int>(DirectionClass({c.fromX, c.fromY}, {c.toX, c.toY})));
   }
 }
 
@@ -224,7 +224,7 @@ TEST(DirectionClassTest, AgreesWithAtan2OnEveryScaleAndNearTheAxes) {
     return random() % 2 ? v : -v;
   };
   auto check = [&](Point from, Point to) {
-    ASSERT_EQ(DirectionClassByAtan2(from, to), DirectionClass(from, to))
+    ASSERT_EQ(DirectionClassByAtan2(from, to), static_cast<int>(DirectionClass(from, to)))
         << std::setprecision(17) << "from (" << from.x << ", " << from.y << ") to (" << to.x << ", "
         << to.y << ")";
   };
@@ -472,7 +472,7 @@ TEST(ClipLineRecordTest, PieceLimitCountsInTheOrderOfTheSortedPoints) {
 // (-o) together cover the line once, end to end.
 TEST(ClipLineRecordTest, NinetyNineCornerStarCrossedAtEveryEdge) {
   EraseRegion star = testing::SetUpRegion(testing::Star99(), 1.0f, CornerLimit::NinetyNine);
-  ASSERT_EQ(99, star.vertexCount);
+  ASSERT_EQ(99u, star.vertices.size());
   // The line from (-2000, 30) to (2000, -10), through (1000, 0), turned with
   // the star.
   Point start = testing::StarPoint(std::hypot(2000.0, 30.0),

@@ -3,13 +3,14 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 
 #include "clip/circle_clip.h"
 #include "clip/ellipse_clip.h"
 #include "clip/figure_output.h"
 #include "common/numbers.h"
 #include "driver/figure_handlers.h"
-#include "driver/record_grammar.h"
+#include "records/record_grammar.h"
 
 namespace kageo {
 namespace {
@@ -124,7 +125,7 @@ void HandleCircle(std::string_view record,
   // Centre and radius are needed; the rest keep their defaults.
   if (!ReadCircleNumbers(record, circle))
     return WriteBack(record, out);
-  if (options.cutEllipses && IsCutEllipse(circle))
+  if (options.ellipses == EllipseRule::Cut && IsCutEllipse(circle))
     return ClipEllipseRecord(circle, state.region, state.arcCuts, out);
   ClipCircleRecord(circle, state.region, state.arcCuts, out);
 }
@@ -133,11 +134,8 @@ void HandleText(std::string_view record, RunState& state, const FigureOutput& ou
   if (state.regionPending)
     return WriteBack(record, out);
   TextBaseline text{};
-  NumberScanner scanner(FromPosition(record, 3));
-  if (!(scanner.ReadDouble(text.start.x) && scanner.ReadDouble(text.start.y) &&
-        scanner.ReadDouble(text.vector.x) && scanner.ReadDouble(text.vector.y))) {
+  if (!ReadTextNumbers(record, text))
     return WriteBack(record, out);
-  }
   if (DecideText(state.region, text, out.keptSide) == Verdict::Keep)
     WriteBack(record, out);
 }
@@ -146,69 +144,9 @@ void HandlePoint(std::string_view record, RunState& state, const FigureOutput& o
   if (state.regionPending)
     return WriteBack(record, out);
   Point point{};
-  NumberScanner scanner(FromPosition(record, 3));
-  if (!(scanner.ReadDouble(point.x) && scanner.ReadDouble(point.y))) {
+  if (!ReadPointNumbers(record, point))
     return WriteBack(record, out);
-  }
   HandlePointRecord(state.region, point, out);
-}
-
-void ReadPickedPoint(std::string_view record, EraseRegion& region) {
-  int number;
-  if (!NumberScanner(FromPosition(record, 3)).ReadInt(number))
-    return;
-  region.vertexCount = number;
-  // The number is the one character before the flag, so it names slot 0 to 9.
-  if (number < 0 || number > kMaxVertices)
-    return;
-  NumberScanner scanner(FromPosition(record, 5));
-  if (scanner.ReadDouble(region.points.slots[number].x))
-    scanner.ReadDouble(region.points.slots[number].y);
-}
-
-void ReadPickedCount(std::string_view record, EraseRegion& region) {
-  // A polygon of ten or more corners: the count alone, so that the region
-  // check refuses it instead of cutting it down to its first nine corners.
-  int number;
-  if (NumberScanner(FromPosition(record, 3)).ReadInt(number))
-    region.vertexCount = number;
-}
-
-// Under -m: corner 1 to 99 is stored and marked as given, also when its
-// coordinates do not convert; every number read sets the count, so one
-// outside 1 to 99 makes set-up refuse the region.
-void ReadManyCornerRecord(std::string_view record, EraseRegion& region) {
-  std::optional<CornerNumber> corner = ReadCornerNumber(record);
-  if (!corner)
-    return;
-  region.vertexCount = corner->number;
-  if (corner->number < 1 || corner->number > kMaxManyVertices)
-    return;
-  region.givenCorners.set(static_cast<std::size_t>(corner->number));
-  Point& slot = region.points.slots[corner->number];
-  NumberScanner scanner(FromPosition(record, corner->coordinatesAt));
-  if (scanner.ReadDouble(slot.x))
-    scanner.ReadDouble(slot.y);
-}
-
-void ReadPickedRecord(std::string_view record,
-                      RecordKind kind,
-                      const RunOptions& options,
-                      EraseRegion& region) {
-  if (options.manyCorners)
-    return ReadManyCornerRecord(record, region);
-  if (kind == RecordKind::PickedPoint)
-    return ReadPickedPoint(record, region);
-  if (kind == RecordKind::PickedCount)
-    return ReadPickedCount(record, region);
-}
-
-void ReadScales(std::string_view record, EraseRegion& region) {
-  NumberScanner scanner(FromPosition(record, 4));
-  for (float& scale : region.layerGroupScale) {
-    if (!scanner.ReadFloat(scale))
-      break;
-  }
 }
 
 DispatchResult HandleComment(std::string_view record,
@@ -219,11 +157,12 @@ DispatchResult HandleComment(std::string_view record,
   DispatchResult result = DispatchResult::Continue;
   if (state.regionPending) {
     state.regionPending = false;
-    state.region.cornerLimit = options.manyCorners ? CornerLimit::NinetyNine : CornerLimit::Nine;
-    RegionSetUpOutput out{options.echoOutline, streams.output, streams.console,
-                          options.precise ? NumberText::Shortest : NumberText::E};
-    if (SetUpEraseRegion(state.region, state.attributes.Current(Attribute::Lg), out) ==
-        SetUpResult::Failed) {
+    RegionSetUpOutput out{options.echoOutline, streams.output, streams.console, options.numberText};
+    std::optional<EraseRegion> region = SetUpEraseRegion(
+        state.corners, options.cornerLimit, state.attributes.Current(Attribute::Lg), out);
+    if (region) {
+      state.region = std::move(*region);
+    } else {
       streams.output.Write(kRangeErrorRecord);
       result = DispatchResult::Stop;
     }
@@ -246,12 +185,8 @@ DispatchResult DispatchRecord(std::string_view record,
   RecordKind kind = ClassifyRecord(record);
   if (LatchesZ(kind))
     state.attributes.LatchZ();
-  FigureOutput figure{streams.output,
-                      streams.console,
-                      state.attributes.latchedZ,
-                      options.keepInside ? Location::Inside : Location::Outside,
-                      options.precise ? NumberText::Shortest : NumberText::E,
-                      record};
+  FigureOutput figure{streams.output,   streams.console,    state.attributes.latchedZ,
+                      options.keptSide, options.numberText, record};
   AttributeState& attributes = state.attributes;
 
   switch (kind) {
@@ -303,11 +238,11 @@ DispatchResult DispatchRecord(std::string_view record,
     case RecordKind::OtherPicked:
       // Corners read after the region was set up change nothing.
       if (state.regionPending)
-        ReadPickedRecord(record, kind, options, state.region);
+        ReadPickedRecord(record, kind, options.cornerLimit, state.corners);
       break;
     case RecordKind::Scales:
       if (state.regionPending)
-        ReadScales(record, state.region);
+        ReadScales(record, state.corners);
       break;
     case RecordKind::Dropped:
       // Header records are not echoed: they could change the host's settings.

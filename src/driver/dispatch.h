@@ -11,6 +11,7 @@
 #include "common/text_sink.h"
 #include "driver/attributes.h"
 #include "driver/options.h"
+#include "records/region_corners.h"
 #include "region/erase_region.h"
 #include "region/kernel.h"
 
@@ -19,7 +20,8 @@ namespace kageo {
 // Everything the record loop carries from one record to the next.
 struct RunState {
   AttributeState attributes;
-  EraseRegion region;
+  RegionCorners corners;    // what the hp and hs records gave, until the first comment record
+  EraseRegion region;       // set up from the corners at the first comment record
   SegmentCuts segmentCuts;  // scratch of the line clipper
   ArcCuts arcCuts;          // scratch of the circle clipper
   PolylineState polyline;

@@ -300,36 +300,36 @@ TEST_F(DispatchTest, HqIsWrittenAsHd) {
 
 TEST_F(DispatchTest, PickedPointsAreStored) {
   EXPECT_EQ("", Feed("hp5+ 10 20\n"));
-  EXPECT_EQ(5, state_.region.vertexCount);
-  EXPECT_EQ(10.0, state_.region.points.slots[5].x);
-  EXPECT_EQ(20.0, state_.region.points.slots[5].y);
+  EXPECT_EQ(5, state_.corners.vertexCount);
+  EXPECT_EQ(10.0, state_.corners.Corner(5).x);
+  EXPECT_EQ(20.0, state_.corners.Corner(5).y);
 
   // The rubber-line form hpN- is a corner too.
   EXPECT_EQ("", Feed("hp2-  15.5 -3\n"));
-  EXPECT_EQ(2, state_.region.vertexCount);
-  EXPECT_EQ(15.5, state_.region.points.slots[2].x);
-  EXPECT_EQ(-3.0, state_.region.points.slots[2].y);
+  EXPECT_EQ(2, state_.corners.vertexCount);
+  EXPECT_EQ(15.5, state_.corners.Corner(2).x);
+  EXPECT_EQ(-3.0, state_.corners.Corner(2).y);
   // The count is the number of the last hp record read, whatever the order.
-  EXPECT_EQ(10.0, state_.region.points.slots[5].x);
+  EXPECT_EQ(10.0, state_.corners.Corner(5).x);
 }
 
 TEST_F(DispatchTest, PickedPointWithBlankFlagIsDropped) {
   EXPECT_EQ("", Feed("hp1+ 1 2\nhp2   15 0\nhp3 7 8\n"));
-  EXPECT_EQ(1, state_.region.vertexCount);
-  EXPECT_EQ(0.0, state_.region.points.slots[2].x);
-  EXPECT_EQ(0.0, state_.region.points.slots[3].x);
+  EXPECT_EQ(1, state_.corners.vertexCount);
+  EXPECT_EQ(0.0, state_.corners.Corner(2).x);
+  EXPECT_EQ(0.0, state_.corners.Corner(3).x);
 }
 
 TEST_F(DispatchTest, TenOrMoreCornersAreCountedAndRefused) {
   Feed(
       "hp1+ 0 0\nhp2+ 10 0\nhp3+ 10 10\nhp4+ 0 10\nhp5+ -1 5\nhp6+ -2 5\nhp7+ -3 5\n"
       "hp8+ -4 5\nhp9+ -5 5\n");
-  EXPECT_EQ(9, state_.region.vertexCount);
+  EXPECT_EQ(9, state_.corners.vertexCount);
   EXPECT_EQ("", Feed("hp10+ -6 5\n"));
-  EXPECT_EQ(10, state_.region.vertexCount);
+  EXPECT_EQ(10, state_.corners.vertexCount);
   // Slot 1 is not overwritten with the tenth corner.
-  EXPECT_EQ(0.0, state_.region.points.slots[1].x);
-  EXPECT_EQ(0.0, state_.region.points.slots[1].y);
+  EXPECT_EQ(0.0, state_.corners.Corner(1).x);
+  EXPECT_EQ(0.0, state_.corners.Corner(1).y);
   EXPECT_EQ("#\n" + std::string(kRangeErrorRecord), Feed("#\n"));
   EXPECT_EQ(DispatchResult::Stop, results_.back());
   EXPECT_EQ(std::string(kBadRegionMessage) + "10\n", console_.text());
@@ -337,35 +337,35 @@ TEST_F(DispatchTest, TenOrMoreCornersAreCountedAndRefused) {
 
 TEST_F(DispatchTest, TwoDigitCountInRubberLineForm) {
   EXPECT_EQ("", Feed("hp12- 1 2\n"));
-  EXPECT_EQ(12, state_.region.vertexCount);
+  EXPECT_EQ(12, state_.corners.vertexCount);
 }
 
 TEST_F(DispatchTest, ScalesAreStored) {
   EXPECT_EQ("", Feed("hs 100 200 0.5 1 1 1 1 1 1 1 1 1 1 1 1 50\n"));
-  EXPECT_EQ(100.0f, state_.region.layerGroupScale[0]);
-  EXPECT_EQ(200.0f, state_.region.layerGroupScale[1]);
-  EXPECT_EQ(0.5f, state_.region.layerGroupScale[2]);
-  EXPECT_EQ(50.0f, state_.region.layerGroupScale[15]);
+  EXPECT_EQ(100.0f, state_.corners.layerGroupScale[0]);
+  EXPECT_EQ(200.0f, state_.corners.layerGroupScale[1]);
+  EXPECT_EQ(0.5f, state_.corners.layerGroupScale[2]);
+  EXPECT_EQ(50.0f, state_.corners.layerGroupScale[15]);
 }
 
 TEST_F(DispatchTest, ShortScalesRecordSetsWhatItGives) {
   EXPECT_EQ("", Feed("hs 0.1 30\n"));
-  EXPECT_EQ(0.1f, state_.region.layerGroupScale[0]);
-  EXPECT_EQ(30.0f, state_.region.layerGroupScale[1]);
-  EXPECT_EQ(0.0f, state_.region.layerGroupScale[2]);
+  EXPECT_EQ(0.1f, state_.corners.layerGroupScale[0]);
+  EXPECT_EQ(30.0f, state_.corners.layerGroupScale[1]);
+  EXPECT_EQ(0.0f, state_.corners.layerGroupScale[2]);
 }
 
 TEST_F(DispatchTest, HeaderRecordsAfterTheRegionSetUpAreIgnored) {
   Feed("hs 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16\n");
   SetUpSquare();
-  EXPECT_EQ(4, state_.region.vertexCount);
+  EXPECT_EQ(4, state_.corners.vertexCount);
   EXPECT_EQ("", Feed("hp5+ 20 30\nhp2+ 40 50\nhp12+ 1 1\nhs 7 7 7 7 7 7 7 7 7 7 7 7 7 7 7 7\n"));
-  EXPECT_EQ(4, state_.region.vertexCount);
-  EXPECT_EQ(0.0, state_.region.points.slots[5].x);
-  EXPECT_EQ(10.0, state_.region.points.slots[2].x);
-  EXPECT_EQ(0.0, state_.region.points.slots[2].y);
-  EXPECT_EQ(1.0f, state_.region.layerGroupScale[0]);
-  EXPECT_EQ(16.0f, state_.region.layerGroupScale[15]);
+  EXPECT_EQ(4, state_.corners.vertexCount);
+  EXPECT_EQ(0.0, state_.corners.Corner(5).x);
+  EXPECT_EQ(10.0, state_.corners.Corner(2).x);
+  EXPECT_EQ(0.0, state_.corners.Corner(2).y);
+  EXPECT_EQ(1.0f, state_.corners.layerGroupScale[0]);
+  EXPECT_EQ(16.0f, state_.corners.layerGroupScale[15]);
   // The region still cuts as the square.
   EXPECT_EQ(" -5.000000e+00 5.000000e+00 0.000000e+00 5.000000e+00\n", Feed(" -5 5 5 5\n"));
 }
@@ -564,7 +564,7 @@ TEST_F(DispatchTest, PolylineSegmentsOpenABlock) {
 // Up to 99 corners (-m) and keeping only the inside (-o).
 
 TEST_F(DispatchTest, ManyCornersReadTheNumberBeforeTheFlag) {
-  options_.manyCorners = true;
+  options_.cornerLimit = CornerLimit::NinetyNine;
   struct Step {
     const char* record;
     int count;    // vertexCount afterwards
@@ -587,15 +587,17 @@ TEST_F(DispatchTest, ManyCornersReadTheNumberBeforeTheFlag) {
   for (const Step& step : steps) {
     SCOPED_TRACE(step.record);
     EXPECT_EQ("", Feed(step.record));
-    EXPECT_EQ(step.count, state_.region.vertexCount);
-    EXPECT_EQ(step.point.x, state_.region.points.slots[step.slot].x);
-    EXPECT_EQ(step.point.y, state_.region.points.slots[step.slot].y);
+    EXPECT_EQ(step.count, state_.corners.vertexCount);
+    if (step.slot != 0) {
+      EXPECT_EQ(step.point.x, state_.corners.Corner(step.slot).x);
+      EXPECT_EQ(step.point.y, state_.corners.Corner(step.slot).y);
+    }
   }
   for (int corner : {3, 5, 7, 12, 99}) {
-    EXPECT_TRUE(state_.region.givenCorners[static_cast<std::size_t>(corner)]) << corner;
+    EXPECT_TRUE(state_.corners.givenCorners[static_cast<std::size_t>(corner)]) << corner;
   }
   for (int corner : {0, 1, 4}) {
-    EXPECT_FALSE(state_.region.givenCorners[static_cast<std::size_t>(corner)]) << corner;
+    EXPECT_FALSE(state_.corners.givenCorners[static_cast<std::size_t>(corner)]) << corner;
   }
 }
 
@@ -641,7 +643,7 @@ TEST(ManyCornersSetUp, RefusesWithTheCountAsRead) {
     SCOPED_TRACE(c.name);
     RunState state;
     RunOptions options;
-    options.manyCorners = c.manyCorners;
+    options.cornerLimit = c.manyCorners ? CornerLimit::NinetyNine : CornerLimit::Nine;
     StringSink output;
     StringSink console;
     RecordStreams streams{output, console};
@@ -666,7 +668,7 @@ TEST(ManyCornersSetUp, RefusesWithTheCountAsRead) {
 }
 
 TEST_F(DispatchTest, KeepInsideWritesWhatTheDefaultErases) {
-  options_.keepInside = true;
+  options_.keptSide = Location::Inside;
   SetUpSquare();
   EXPECT_EQ(" 0.000000e+00 5.000000e+00 1.000000e+01 5.000000e+00\n", Feed(" -5 5 15 5\n"));
   EXPECT_EQ("pt 5.000000e+00 5.000000e+00\n", Feed("pt 5 5\n"));
@@ -688,7 +690,7 @@ TEST_F(DispatchTest, KeepInsideWritesWhatTheDefaultErases) {
 // Under -l a ratio that is finite, above 0 and not 1 makes an ellipse, which
 // is cut; the other ratios leave the record a circle, as without -l.
 TEST_F(DispatchTest, CutEllipsesTakesOnlyEllipsesToTheirClipper) {
-  options_.cutEllipses = true;
+  options_.ellipses = EllipseRule::Cut;
   SetUpSquare();
   const std::string halfOfTwo =
       "ci 1.000000e+01 5.000000e+00 2.000000e+00 2.700000e+02 9.000000e+01 ";

@@ -5,6 +5,7 @@
 #include <iosfwd>
 
 #include "clip/figure_output.h"
+#include "records/shapes.h"
 #include "region/erase_region.h"
 
 namespace kageo {
@@ -13,13 +14,6 @@ namespace kageo {
 // lies on the kept side of the region's boundary, or under -p writes its
 // record as read; otherwise erases it.
 void HandlePointRecord(const EraseRegion& region, Point point, const FigureOutput& out);
-
-// Where a text stands: the start of its baseline and the vector along it to
-// the baseline's end.
-struct TextBaseline {
-  Point start;
-  Point vector;
-};
 
 enum class Verdict { Keep, Erase };
 std::ostream& operator<<(std::ostream& os, Verdict verdict);

@@ -135,16 +135,16 @@ void ParseOption(std::string_view argument, RunOptions& options, TextSink& error
       break;
     }
     case 'm':
-      options.manyCorners = true;
+      options.cornerLimit = CornerLimit::NinetyNine;
       break;
     case 'o':
-      options.keepInside = true;
+      options.keptSide = Location::Inside;
       break;
     case 'l':
-      options.cutEllipses = true;
+      options.ellipses = EllipseRule::Cut;
       break;
     case 'p':
-      options.precise = true;
+      options.numberText = NumberText::Shortest;
       break;
     case 'b':
       // Only a third character "1" turns the echo off again.

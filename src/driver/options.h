@@ -6,7 +6,10 @@
 #include <span>
 #include <string_view>
 
+#include "common/numbers.h"
 #include "common/text_sink.h"
+#include "records/region_corners.h"
+#include "region/location.h"
 
 namespace kageo {
 
@@ -17,17 +20,21 @@ struct EraseKey {
   std::int16_t lineType = 0;  // compared with the current lt value
 };
 
+// What becomes of an ellipse or elliptic arc: it passes unchanged, or -l
+// cuts it at the region's boundary.
+enum class EllipseRule { PassUnchanged, Cut };
+
 struct RunOptions {
-  bool showBanner = true;    // -u clears it
-  bool showProgress = true;  // -c clears it
-  bool echoOutline = false;  // -b and -b2 set it, -b1 clears it
-  EraseKey eraseKey;         // -e<colour><line type>
-  bool manyCorners = false;  // -m: up to 99 corners
-  bool keepInside = false;   // -o: erase the outside, keep only the inside
-  bool cutEllipses = false;  // -l: cut ellipses and elliptic arcs too
-  // -p: figures kept whole go back as read, built records carry the
-  // shortest numbers that read back exactly
-  bool precise = false;
+  bool showBanner = true;                             // -u clears it
+  bool showProgress = true;                           // -c clears it
+  bool echoOutline = false;                           // -b and -b2 set it, -b1 clears it
+  EraseKey eraseKey;                                  // -e<colour><line type>
+  CornerLimit cornerLimit = CornerLimit::Nine;        // -m: NinetyNine, up to 99 corners
+  Location keptSide = Location::Outside;              // -o: Inside, the outside is erased
+  EllipseRule ellipses = EllipseRule::PassUnchanged;  // -l: Cut, elliptic arcs too
+  // -p: Shortest; figures kept whole go back as read, built records carry
+  // the shortest numbers that read back exactly
+  NumberText numberText = NumberText::E;
 };
 
 // Applies one argument whose first character is "-" or "/". An unknown letter,

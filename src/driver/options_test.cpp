@@ -270,7 +270,7 @@ TEST(ParseOptionTest, Precise) {
     StringSink errors;
     for (std::string_view argument : c.arguments) ParseOption(argument, options, errors);
     SCOPED_TRACE(c.arguments.empty() ? std::string_view("none") : c.arguments[0]);
-    EXPECT_EQ(c.precise, options.precise);
+    EXPECT_EQ(c.precise, options.numberText == NumberText::Shortest);
     EXPECT_EQ("", errors.text());
   }
 }
@@ -281,9 +281,9 @@ TEST(ParseOptionTest, ManyCornersKeepInsideAndEllipses) {
     RunOptions options;
     StringSink errors;
     for (std::string_view argument : c.arguments) ParseOption(argument, options, errors);
-    EXPECT_EQ(c.manyCorners, options.manyCorners);
-    EXPECT_EQ(c.keepInside, options.keepInside);
-    EXPECT_EQ(c.cutEllipses, options.cutEllipses);
+    EXPECT_EQ(c.manyCorners, options.cornerLimit == CornerLimit::NinetyNine);
+    EXPECT_EQ(c.keepInside, options.keptSide == Location::Inside);
+    EXPECT_EQ(c.cutEllipses, options.ellipses == EllipseRule::Cut);
     EXPECT_EQ("", errors.text());
   }
   // The modes change nothing else.

@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <iomanip>
 #include <limits>
+#include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "test_regions.h"
@@ -20,17 +22,11 @@ const std::string kBadRegion =
     "\x8f\xc1\x8b\x8e\x94\xcd\x88\xcd\x82\xcc\x8e\x77\x92\xe8\x82\xaa\x95\xcf\x82\xc5\x82\xb7"
     " pp= ";
 
-// A reference slot value that set-up never writes, to show it was left alone.
-constexpr double kUntouched = 777.0;
-
 using testing::kSquare;
 
-// The corners before set-up, with reference slots that show whether set-up
-// wrote them.
-EraseRegion UnsetRegion(const std::vector<Point>& corners) {
-  EraseRegion region = testing::RegionOfCorners(corners);
-  for (int slot : kReferenceSlots) region.points.Set(slot, {kUntouched, kUntouched});
-  return region;
+// The corners before set-up.
+RegionCorners UnsetRegion(const std::vector<Point>& corners) {
+  return testing::RegionOfCorners(corners);
 }
 
 // A point that gtest can compare and print.
@@ -47,10 +43,12 @@ struct PointValue {
   }
 };
 
+std::vector<PointValue> VerticesOf(const std::vector<Point>& vertices) {
+  return std::vector<PointValue>(vertices.begin(), vertices.end());
+}
+
 std::vector<PointValue> VerticesOf(const EraseRegion& region) {
-  std::vector<PointValue> vertices;
-  for (int i = 1; i <= region.vertexCount; ++i) vertices.push_back(region.points.At(i));
-  return vertices;
+  return VerticesOf(region.vertices);
 }
 
 std::vector<PointValue> AsPointValues(const std::vector<Point>& points) {
@@ -63,16 +61,20 @@ struct References {
 };
 
 struct SetUpRun {
-  SetUpResult status;
+  std::optional<EraseRegion> region;  // none when set-up failed
   std::string output;
   std::string console;
 };
 
-SetUpRun RunSetUp(EraseRegion& region, std::int16_t layerGroup = 0, bool echoOutline = false) {
+SetUpRun RunSetUp(const RegionCorners& corners,
+                  std::int16_t layerGroup = 0,
+                  bool echoOutline = false,
+                  CornerLimit limit = CornerLimit::Nine) {
   StringSink output;
   StringSink console;
-  SetUpResult status = SetUpEraseRegion(region, layerGroup, {echoOutline, output, console});
-  return {status, output.text(), console.text()};
+  std::optional<EraseRegion> region =
+      SetUpEraseRegion(corners, limit, layerGroup, {echoOutline, output, console});
+  return {std::move(region), output.text(), console.text()};
 }
 
 TEST(SetUpEraseRegion, RefusesACountOutsideThreeToNine) {
@@ -87,16 +89,13 @@ TEST(SetUpEraseRegion, RefusesACountOutsideThreeToNine) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EraseRegion region = UnsetRegion(kSquare);
-    region.vertexCount = c.count;
+    RegionCorners corners = UnsetRegion(kSquare);
+    corners.vertexCount = c.count;
     // Asked to echo: a refused region echoes nothing.
-    SetUpRun run = RunSetUp(region, 0, true);
-    EXPECT_EQ(SetUpResult::Failed, run.status);
+    SetUpRun run = RunSetUp(corners, 0, true);
+    EXPECT_FALSE(run.region.has_value());
     EXPECT_EQ(kBadRegion + c.shown + "\n", run.console);
     EXPECT_EQ("", run.output);
-    EXPECT_EQ(kBaseTolerance, region.tolerance);
-    EXPECT_EQ(kUntouched, region.points.At(kReferenceSlots[0]).x);
-    EXPECT_EQ(kUntouched, region.points.At(kReferenceSlots[2]).y);
   }
 }
 
@@ -124,22 +123,20 @@ TEST(SetUpEraseRegion, NinetyNineCornersWithoutAGap) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EraseRegion region = testing::RegionOfCorners(many, CornerLimit::NinetyNine);
-    for (int slot : kReferenceSlots) region.points.Set(slot, {kUntouched, kUntouched});
-    region.vertexCount = c.count;
+    RegionCorners corners = testing::RegionOfCorners(many);
+    corners.vertexCount = c.count;
     if (c.missing != 0)
-      region.givenCorners.reset(static_cast<std::size_t>(c.missing));
-    region.layerGroupScale[0] = 1.0f;
-    SetUpRun run = RunSetUp(region, 0, true);
+      corners.givenCorners.reset(static_cast<std::size_t>(c.missing));
+    corners.layerGroupScale[0] = 1.0f;
+    SetUpRun run = RunSetUp(corners, 0, true, CornerLimit::NinetyNine);
     if (c.shown == nullptr) {
-      EXPECT_EQ(SetUpResult::Succeeded, run.status);
+      ASSERT_TRUE(run.region.has_value());
       EXPECT_EQ("", run.console);
-      EXPECT_EQ(c.count, region.vertexCount);
+      EXPECT_EQ(static_cast<std::size_t>(c.count), run.region->vertices.size());
     } else {
-      EXPECT_EQ(SetUpResult::Failed, run.status);
+      EXPECT_FALSE(run.region.has_value());
       EXPECT_EQ(kBadRegion + c.shown + "\n", run.console);
       EXPECT_EQ("", run.output);
-      EXPECT_EQ(kUntouched, region.points.At(kReferenceSlots[0]).x);
     }
   }
 }
@@ -157,13 +154,10 @@ TEST(SetUpEraseRegion, RefusesCornersThatCollapseBelowThree) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EraseRegion region = UnsetRegion(c.corners);
-    SetUpRun run = RunSetUp(region, 0, true);
-    EXPECT_EQ(SetUpResult::Failed, run.status);
+    SetUpRun run = RunSetUp(UnsetRegion(c.corners), 0, true);
+    EXPECT_FALSE(run.region.has_value());
     EXPECT_EQ(kBadRegion + c.shown + "\n", run.console);
     EXPECT_EQ("", run.output);
-    EXPECT_EQ(kBaseTolerance, region.tolerance);
-    EXPECT_EQ(kUntouched, region.points.At(kReferenceSlots[1]).x);
   }
 }
 
@@ -195,25 +189,23 @@ TEST(RemoveRepeatedVertices, KeepsTheFirstOccurrenceOfEachPoint) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
-    EraseRegion region = UnsetRegion(k.corners);
-    region.vertexCount = RemoveRepeatedVertices(region.points, region.vertexCount);
-    EXPECT_EQ(AsPointValues(k.expected), VerticesOf(region));
+    std::vector<Point> vertices = k.corners;
+    RemoveRepeatedVertices(vertices);
+    EXPECT_EQ(AsPointValues(k.expected), VerticesOf(vertices));
   }
 }
 
 TEST(SetUpEraseRegion, SucceedsWithTheVerticesThatRemain) {
-  EraseRegion region = UnsetRegion({{1, 1}, {1, 1}, {1, 1}, {9, 1}, {5, 7}});
-  SetUpRun run = RunSetUp(region);
-  EXPECT_EQ(SetUpResult::Succeeded, run.status);
+  SetUpRun run = RunSetUp(UnsetRegion({{1, 1}, {1, 1}, {1, 1}, {9, 1}, {5, 7}}));
+  ASSERT_TRUE(run.region.has_value());
   EXPECT_EQ("", run.console);
-  EXPECT_EQ((std::vector<PointValue>{{1, 1}, {9, 1}, {5, 7}}), VerticesOf(region));
+  EXPECT_EQ((std::vector<PointValue>{{1, 1}, {9, 1}, {5, 7}}), VerticesOf(*run.region));
 
-  EraseRegion nine =
-      UnsetRegion({{0, 0}, {4, -1}, {8, 0}, {9, 4}, {8, 8}, {4, 9}, {0, 8}, {-1, 4}, {0, 0}});
-  run = RunSetUp(nine);
-  EXPECT_EQ(SetUpResult::Succeeded, run.status);
+  run = RunSetUp(
+      UnsetRegion({{0, 0}, {4, -1}, {8, 0}, {9, 4}, {8, 8}, {4, 9}, {0, 8}, {-1, 4}, {0, 0}}));
+  ASSERT_TRUE(run.region.has_value());
   EXPECT_EQ("", run.console);
-  EXPECT_EQ(8, nine.vertexCount);
+  EXPECT_EQ(8u, run.region->vertices.size());
 }
 
 TEST(SetUpEraseRegion, ScalesToleranceAndPlacesReferencePoints) {
@@ -259,14 +251,15 @@ TEST(SetUpEraseRegion, ScalesToleranceAndPlacesReferencePoints) {
   // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EraseRegion region = UnsetRegion(c.corners);
-    for (auto [group, scale] : c.scales) region.layerGroupScale[group] = scale;
-    SetUpRun run = RunSetUp(region, c.layerGroup);
-    ASSERT_EQ(SetUpResult::Succeeded, run.status);
+    RegionCorners corners = UnsetRegion(c.corners);
+    for (auto [group, scale] : c.scales) corners.layerGroupScale[group] = scale;
+    SetUpRun run = RunSetUp(corners, c.layerGroup);
+    ASSERT_TRUE(run.region.has_value());
+    const EraseRegion& region = *run.region;
     EXPECT_EQ(c.tolerance, region.tolerance);
     for (int i = 0; i < 3; ++i) {
-      EXPECT_EQ(PointValue(c.references.at[i]), PointValue(region.points.At(kReferenceSlots[i])))
-          << "slot " << kReferenceSlots[i];
+      EXPECT_EQ(PointValue(c.references.at[i]), PointValue(region.references[i]))
+          << "reference point " << i;
     }
     // The vertices are not scaled.
     EXPECT_EQ(AsPointValues(c.corners), VerticesOf(region));
@@ -274,9 +267,8 @@ TEST(SetUpEraseRegion, ScalesToleranceAndPlacesReferencePoints) {
 }
 
 TEST(SetUpEraseRegion, EchoesTheOutlineOnlyWhenAsked) {
-  EraseRegion region = UnsetRegion({{0, 0}, {10, 0}, {5, 8.5}});
-  SetUpRun run = RunSetUp(region, 0, true);
-  EXPECT_EQ(SetUpResult::Succeeded, run.status);
+  SetUpRun run = RunSetUp(UnsetRegion({{0, 0}, {10, 0}, {5, 8.5}}), 0, true);
+  EXPECT_TRUE(run.region.has_value());
   EXPECT_EQ(
       " 0.000000e+00 0.000000e+00 1.000000e+01 0.000000e+00\n"
       " 1.000000e+01 0.000000e+00 5.000000e+00 8.500000e+00\n"
@@ -285,22 +277,21 @@ TEST(SetUpEraseRegion, EchoesTheOutlineOnlyWhenAsked) {
       run.output);
   EXPECT_EQ("", run.console);
 
-  EraseRegion quiet = UnsetRegion({{0, 0}, {10, 0}, {5, 8.5}});
-  run = RunSetUp(quiet, 0, false);
-  EXPECT_EQ(SetUpResult::Succeeded, run.status);
+  run = RunSetUp(UnsetRegion({{0, 0}, {10, 0}, {5, 8.5}}), 0, false);
+  EXPECT_TRUE(run.region.has_value());
   EXPECT_EQ("", run.output);
 }
 
 TEST(SetUpEraseRegion, EchoShowsTheRegionAfterRepeatsAreRemovedAndUnscaled) {
   // A A B C A: three edges; the scale of 10 changes the tolerance only.
-  EraseRegion region = UnsetRegion({{-1.25e-3, 123456789},
-                                    {-1.25e-3, 123456789},
-                                    {0.1, 5.5e-7},
-                                    {7, -3},
-                                    {-1.25e-3, 123456789}});
-  region.layerGroupScale[0] = 10.0f;
-  SetUpRun run = RunSetUp(region, 0, true);
-  EXPECT_EQ(SetUpResult::Succeeded, run.status);
+  RegionCorners corners = UnsetRegion({{-1.25e-3, 123456789},
+                                       {-1.25e-3, 123456789},
+                                       {0.1, 5.5e-7},
+                                       {7, -3},
+                                       {-1.25e-3, 123456789}});
+  corners.layerGroupScale[0] = 10.0f;
+  SetUpRun run = RunSetUp(corners, 0, true);
+  EXPECT_TRUE(run.region.has_value());
   EXPECT_EQ(
       " -1.250000e-03 1.234568e+08 1.000000e-01 5.500000e-07\n"
       " 1.000000e-01 5.500000e-07 7.000000e+00 -3.000000e+00\n"
@@ -309,31 +300,7 @@ TEST(SetUpEraseRegion, EchoShowsTheRegionAfterRepeatsAreRemovedAndUnscaled) {
       run.output);
 }
 
-// Widen's one interval is the rule's two clauses on every combination of
-// ends, value and tolerance from these, infinities, NaN and signed zeros
-// included.
-TEST(Widen, PassesExactlyWhatIsWithinWidenedPasses) {
-  const double inf = std::numeric_limits<double>::infinity();
-  const double nan = std::numeric_limits<double>::quiet_NaN();
-  // clang-format off
-  const double values[] = {-inf, -1e308, -10.0, -1.0, -0.00032, -4.9e-324, -0.0, 0.0, 4.9e-324,
-                           0.00032, 0.0003, 1.0, std::nextafter(1.0, 2.0), 10.0, 1e308, inf, nan};
-  // clang-format on
-  const double tolerances[] = {0.0, -0.0, 0.00032, 0.0000032, 1.0, 1e308, inf, -inf, nan, -1.0};
-  for (double tol : tolerances) {
-    for (double p : values) {
-      for (double q : values) {
-        WidenedRange range = Widen(p, q, tol);
-        for (double v : values) {
-          ASSERT_EQ(IsWithinWidened(v, p, q, tol), range.Contains(v))
-              << std::setprecision(17) << "tol " << tol << " p " << p << " q " << q << " v " << v;
-        }
-      }
-    }
-  }
-}
-
-TEST(ComputeEdges, MakesOneEdgePerVertexInTheWalkingOrder) {
+TEST(MakeEraseRegion, MakesOneEdgePerVertexInTheWalkingOrder) {
   EraseRegion region = testing::SetUpRegion({{0, 0}, {10, 0}, {10, 10}, {4, 10}});
   ASSERT_EQ(4u, region.edges.size());
   const RegionEdge& bottom = region.edges[0];

@@ -11,69 +11,6 @@ namespace kageo {
 
 namespace {
 
-// LineThrough's body, where the ray casts can have it inline.
-inline CrossingLine Through(Point c, Point d, double tol) {
-  CrossingLine line{c, d, c.x == d.x, 0.0, 0.0, WidenedBoxOf(c, d, tol)};
-  if (!line.vertical) {
-    line.slope = (c.y - d.y) / (c.x - d.x);
-    line.intercept = c.y - line.slope * c.x;
-  }
-  return line;
-}
-
-}  // namespace
-
-CrossingLine LineThrough(Point c, Point d, double tol) { return Through(c, d, tol); }
-
-namespace {
-
-// IntersectEdge's body, where the ray casts can have it inline.
-inline EdgeCandidates Intersect(const RegionEdge& edge, const CrossingLine& line) {
-  EdgeCandidates candidates;
-  auto add = [&](double x, double y) { candidates.points[candidates.count++] = {x, y}; };
-  Point a = edge.from;
-  Point b = edge.to;
-  if (line.vertical) {
-    double x = line.c.x;
-    if (edge.vertical) {
-      // Two vertical lines: they coincide only at exactly the same x, and then
-      // the edge's own end points are the candidates.
-      if (a.x == line.c.x) {
-        add(x, a.y);
-        add(x, b.y);
-      }
-      return candidates;
-    }
-    add(x, edge.slope * x + edge.intercept);
-    return candidates;
-  }
-  if (edge.vertical) {
-    double x = a.x;
-    add(x, line.slope * x + line.intercept);
-    return candidates;
-  }
-  if (edge.slope == line.slope) {
-    // Equal slopes: coinciding lines give the edge's end points, parallel
-    // ones nothing.
-    if (edge.intercept == line.intercept) {
-      add(a.x, a.y);
-      add(b.x, b.y);
-    }
-    return candidates;
-  }
-  double x = (line.intercept - edge.intercept) / (edge.slope - line.slope);
-  add(x, line.slope * x + line.intercept);
-  return candidates;
-}
-
-}  // namespace
-
-EdgeCandidates IntersectEdge(const RegionEdge& edge, const CrossingLine& line) {
-  return Intersect(edge, line);
-}
-
-namespace {
-
 // Calls take(crossing) for every candidate that AcceptCrossing takes with
 // the boxes of the mode, edge by edge in the region's order.
 template <typename Take>
@@ -87,7 +24,7 @@ void ForEachCrossingOneByOne(const EraseRegion& region,
     // the edge yields nothing and its candidates need not be computed.
     if (!edgeBox.CanShareWith(line.box))
       continue;
-    EdgeCandidates candidates = Intersect(edge, line);
+    EdgeCandidates candidates = IntersectEdge(edge, line);
     for (int i = 0; i < candidates.count; ++i) {
       if (AcceptCrossing(edgeBox, line.box, candidates.points[i]))
         take(candidates.points[i]);
@@ -96,7 +33,7 @@ void ForEachCrossingOneByOne(const EraseRegion& region,
 }
 
 // The edges two at a time (see EdgePair). Each lane runs the operations of
-// Intersect and AcceptCrossing for its edge on the same values in the same
+// IntersectEdge and AcceptCrossing for its edge on the same values in the same
 // order, and the SSE2 lanes round, compare and treat NaN, infinities, signed
 // zeros and subnormals exactly as the scalar operations do, so a lane's
 // candidate and verdict are the scalar ones bit for bit. Lanes of no
@@ -159,7 +96,7 @@ inline PairVerdict JudgePair(const EdgePair& pair, const BoxLanes& box, const Li
 template <typename Take>
 void ForEachCrossing(const EraseRegion& region, Point c, Point d, CrossingMode mode, Take take) {
   double tol = mode == CrossingMode::Count ? region.countTolerance : region.tolerance;
-  CrossingLine line = Through(c, d, tol);
+  CrossingLine line = LineThrough(c, d, tol);
   if (line.vertical) {
     ForEachCrossingOneByOne(region, line, mode, take);
     return;
@@ -173,7 +110,7 @@ void ForEachCrossing(const EraseRegion& region, Point c, Point d, CrossingMode m
     for (int lane = 0; lane < 2; ++lane) {
       if (verdict.special & (1 << lane)) {
         const RegionEdge& edge = region.edges[2 * k + static_cast<std::size_t>(lane)];
-        EdgeCandidates candidates = Intersect(edge, line);
+        EdgeCandidates candidates = IntersectEdge(edge, line);
         for (int i = 0; i < candidates.count; ++i) {
           if (AcceptCrossing(edge.Box(mode), line.box, candidates.points[i]))
             take(candidates.points[i]);
@@ -205,7 +142,7 @@ std::ostream& operator<<(std::ostream& os, Location location) {
 namespace {
 
 // Two rays of the inside test from one query point, one per lane, with the
-// slope and intercept that Through computes for each.
+// slope and intercept that LineThrough computes for each.
 struct RayLanes {
   F2 slope;
   F2 intercept;
@@ -226,14 +163,22 @@ RayLanes RaysFrom(Point query, const ReferenceLanes& references) {
   for (int lane = 0; lane < 2; ++lane) {
     if ((lanes & (1 << lane)) == 0)
       continue;
-    CrossingLine line = Through(query, {references.x[lane], references.y[lane]}, tol);
-    EdgeCandidates candidates = Intersect(edge, line);
+    CrossingLine line = LineThrough(query, {references.x[lane], references.y[lane]}, tol);
+    EdgeCandidates candidates = IntersectEdge(edge, line);
     int accepted = 0;
     for (int i = 0; i < candidates.count; ++i)
       accepted += AcceptCrossing(edge.countBox, line.box, candidates.points[i]) ? 1 : 0;
     crossings |= (accepted % 2) << lane;
   }
   return crossings;
+}
+
+// The majority of the three rays' votes (true for inside): two alike votes
+// decide, and only a split asks the third ray.
+template <typename ThirdVote>
+inline Location ThreeRayVote(bool first, bool second, ThirdVote third) {
+  bool decided = first == second ? first : third();
+  return decided ? Location::Inside : Location::Outside;
 }
 
 // The rays of two lanes from one query point, and the query point's upper
@@ -247,7 +192,7 @@ struct QuickRays {
 };
 
 // The parity of the crossings of edge e with each lane's ray (bit k for lane
-// k), as ForEachCrossing counts them: the candidate that Intersect computes
+// k), as ForEachCrossing counts them: the candidate that IntersectEdge computes
 // for a vertical edge or one of another slope, taken when AcceptCrossing
 // takes it, with its eight strict comparisons folded into six (see
 // LowerBoundLanes; the upper bounds, never NaN, as their smaller); an edge
@@ -344,12 +289,9 @@ std::uint64_t MeetsOfPairs(const EdgePair* pairs, F2 xHi, F2 yHi, std::index_seq
     return odd;
   };
   int odd = parities({terms.firstRays, RaysFrom(query, terms.firstRays), false, xHi, yHi});
-  bool first = (odd & 1) != 0;
-  // Two alike votes decide; only a split needs the third ray.
-  if (first == ((odd & 2) != 0))
-    return first ? Location::Inside : Location::Outside;
-  int third = parities({terms.thirdRay, RaysFrom(query, terms.thirdRay), true, xHi, yHi});
-  return (third & 1) != 0 ? Location::Inside : Location::Outside;
+  return ThreeRayVote((odd & 1) != 0, (odd & 2) != 0, [&] {
+    return (parities({terms.thirdRay, RaysFrom(query, terms.thirdRay), true, xHi, yHi}) & 1) != 0;
+  });
 }
 
 // LocatePoint by counting each ray's crossings, for any query point; kept
@@ -357,12 +299,11 @@ std::uint64_t MeetsOfPairs(const EdgePair* pairs, F2 xHi, F2 yHi, std::index_seq
 [[gnu::noinline]] Location LocateByCounting(const EraseRegion& region, Point query) {
   // A ray votes inside when it crosses the edges an odd number of times.
   auto votesInside = [&](int ray) {
-    return CountRayCrossings(region, query, region.points.At(kReferenceSlots[ray])) % 2 != 0;
+    return CountRayCrossings(region, query, region.references[ray]) % 2 != 0;
   };
   bool first = votesInside(0);
-  // Two alike votes decide; only a split needs the third ray.
-  bool decided = first == votesInside(1) ? first : votesInside(2);
-  return decided ? Location::Inside : Location::Outside;
+  bool second = votesInside(1);
+  return ThreeRayVote(first, second, [&] { return votesInside(2); });
 }
 
 }  // namespace

@@ -5,37 +5,27 @@
 
 #include <iosfwd>
 
+#include "records/shapes.h"
 #include "region/erase_region.h"
+#include "region/location.h"
+#include "region/region_edge.h"
 
 namespace kageo {
 
-// A segment's two ends and two crossings with each edge of a region of the
-// most corners the limit allows.
-constexpr int MaxCutPoints(CornerLimit limit) { return 2 + 2 * MaxVertices(limit); }
-inline constexpr int kMaxCutPoints = MaxCutPoints(CornerLimit::Nine);  // 20
-inline constexpr int kCutPointCapacity = 2 + 2 * kVertexCapacity;
+// The most cuts of one figure: a segment's or an arc's two ends and two
+// crossings with each edge of a region of the most corners the limit allows.
+constexpr int MaxCuts(CornerLimit limit) { return 2 + 2 * MaxVertices(limit); }
+inline constexpr int kCutCapacity = MaxCuts(CornerLimit::NinetyNine);
 
 // The points at which a segment is cut: its start and end, then the
 // crossings with the region's edges as the kernel appends them.
 struct SegmentCuts {
   // Room for one point past the cap of OrderCutPoints, which drops it.
-  Point points[kCutPointCapacity + 1];
+  Point points[kCutCapacity + 1];
   int count = 0;
 
   void Append(Point p) { points[count++] = p; }
 };
-
-// The segment c–d (the segment being cut, or a ray of the inside test) with
-// what every crossing test needs of it, computed once for all the edges.
-struct CrossingLine {
-  Point c;
-  Point d;
-  bool vertical;     // c.x == d.x exactly
-  double slope;      // (c.y - d.y) / (c.x - d.x); 0 for a vertical line
-  double intercept;  // c.y - slope * c.x; 0 for a vertical line
-  WidenedBox box;    // the box of c–d widened by the mode's tolerance
-};
-CrossingLine LineThrough(Point c, Point d, double tol);
 
 // True when the candidate lies within the edge's box and within the line's,
 // both widened (strictly, as IsWithinWidened).
@@ -51,7 +41,43 @@ struct EdgeCandidates {
   Point points[2];
   int count = 0;
 };
-EdgeCandidates IntersectEdge(const RegionEdge& edge, const CrossingLine& line);
+inline EdgeCandidates IntersectEdge(const RegionEdge& edge, const CrossingLine& line) {
+  EdgeCandidates candidates;
+  auto add = [&](double x, double y) { candidates.points[candidates.count++] = {x, y}; };
+  Point a = edge.from;
+  Point b = edge.to;
+  if (line.vertical) {
+    double x = line.c.x;
+    if (edge.vertical) {
+      // Two vertical lines: they coincide only at exactly the same x, and then
+      // the edge's own end points are the candidates.
+      if (a.x == line.c.x) {
+        add(x, a.y);
+        add(x, b.y);
+      }
+      return candidates;
+    }
+    add(x, edge.slope * x + edge.intercept);
+    return candidates;
+  }
+  if (edge.vertical) {
+    double x = a.x;
+    add(x, line.slope * x + line.intercept);
+    return candidates;
+  }
+  if (edge.slope == line.slope) {
+    // Equal slopes: coinciding lines give the edge's end points, parallel
+    // ones nothing.
+    if (edge.intercept == line.intercept) {
+      add(a.x, a.y);
+      add(b.x, b.y);
+    }
+    return candidates;
+  }
+  double x = (line.intercept - edge.intercept) / (edge.slope - line.slope);
+  add(x, line.slope * x + line.intercept);
+  return candidates;
+}
 
 // Appends every crossing of the segment from start to end with the region's
 // edges, in the order of the edges (closing edge last), unsorted and unmerged:
@@ -61,9 +87,6 @@ void CutSegmentAtRegion(const EraseRegion& region, Point start, Point end, Segme
 // The number of crossings, in Count mode, of the ray from `from` to `to` with
 // the region's edges.
 int CountRayCrossings(const EraseRegion& region, Point from, Point to);
-
-enum class Location { Outside, Inside };
-std::ostream& operator<<(std::ostream& os, Location location);
 
 // The inside test. Inside when the rays from query to the three reference
 // points vote so: each votes inside when it crosses the edges an odd number

@@ -422,9 +422,9 @@ void Crossings(const EraseRegion& region, Point c, Point d, double tol, std::vec
 
 Location Locate(const EraseRegion& region, Point query) {
   int votes = 0;
-  for (int slot : kReferenceSlots) {
+  for (const Point& reference : region.references) {
     std::vector<Exact> crossings;
-    Crossings(region, query, region.points.At(slot), region.tolerance / 100.0, crossings);
+    Crossings(region, query, reference, region.tolerance / 100.0, crossings);
     if (crossings.size() % 2 != 0)
       ++votes;
   }

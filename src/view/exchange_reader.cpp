@@ -4,13 +4,11 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
-#include <optional>
 
-#include "clip/circle_clip.h"
-#include "clip/ellipse_clip.h"
 #include "common/numbers.h"
 #include "driver/dos_line_reader.h"
-#include "driver/record_grammar.h"
+#include "records/record_grammar.h"
+#include "records/shapes.h"
 #include "view/cp932.h"
 
 namespace kageo::view {
@@ -62,7 +60,8 @@ std::string_view TextString(std::string_view record) {
 }  // namespace
 
 void DrawingReader::Read(std::string_view record) {
-  switch (ClassifyRecord(record)) {
+  RecordKind kind = ClassifyRecord(record);
+  switch (kind) {
     case RecordKind::LineColour: {
       int value;
       if (NumberScanner(FromPosition(record, 3)).ReadInt(value))
@@ -90,7 +89,7 @@ void DrawingReader::Read(std::string_view record) {
     case RecordKind::PickedCount:
     case RecordKind::OtherPicked:
       if (regionPending_)
-        ReadPickedPoint(record);
+        ReadPickedRecord(record, kind, CornerLimit::NinetyNine, corners_);
       break;
     default:
       break;
@@ -99,19 +98,19 @@ void DrawingReader::Read(std::string_view record) {
 
 Drawing DrawingReader::Finish() {
   drawing_.regionCorners.clear();
-  if (vertexCount_ < 3 || vertexCount_ > kVertexCapacity)
+  // Up to nine corners as kageo checks them, beyond nine as kageo -m does:
+  // every corner must have been given.
+  int count = corners_.vertexCount;
+  if (!CornersComplete(corners_,
+                       count > kMaxVertices ? CornerLimit::NinetyNine : CornerLimit::Nine))
     return drawing_;
-  // Beyond nine corners, as under -m, every corner must have been given.
-  for (int i = 1; vertexCount_ > kMaxVertices && i <= vertexCount_; ++i) {
-    if (!given_[i])
-      return drawing_;
-  }
-  for (int i = 1; i <= vertexCount_; ++i) {
-    if (!IsDrawable({corners_[i].x, corners_[i].y})) {
+  for (int i = 1; i <= count; ++i) {
+    Point corner = corners_.Corner(i);
+    if (!IsDrawable({corner.x, corner.y})) {
       drawing_.regionCorners.clear();
       break;
     }
-    drawing_.regionCorners.push_back(corners_[i]);
+    drawing_.regionCorners.push_back({corner.x, corner.y});
   }
   return drawing_;
 }
@@ -165,14 +164,14 @@ void DrawingReader::ReadCircle(std::string_view record) {
 }
 
 void DrawingReader::ReadText(std::string_view record) {
+  TextBaseline baseline;
+  if (!ReadTextNumbers(record, baseline))
+    return;
+  if (!IsDrawable({baseline.start.x, baseline.start.y, baseline.vector.x, baseline.vector.y}))
+    return;
   TextShape text;
-  NumberScanner scanner(FromPosition(record, 3));
-  if (!(scanner.ReadDouble(text.start.x) && scanner.ReadDouble(text.start.y) &&
-        scanner.ReadDouble(text.vector.x) && scanner.ReadDouble(text.vector.y))) {
-    return;
-  }
-  if (!IsDrawable({text.start.x, text.start.y, text.vector.x, text.vector.y}))
-    return;
+  text.start = {baseline.start.x, baseline.start.y};
+  text.vector = {baseline.vector.x, baseline.vector.y};
   std::string_view bytes = TextString(record);
   AppendCp932AsUtf8(text.text, bytes);
   text.cells = Cp932Cells(bytes);
@@ -182,27 +181,9 @@ void DrawingReader::ReadText(std::string_view record) {
 }
 
 void DrawingReader::ReadPoint(std::string_view record) {
-  PointShape point{{}, colour_};
-  NumberScanner scanner(FromPosition(record, 3));
-  if (scanner.ReadDouble(point.at.x) && scanner.ReadDouble(point.at.y) &&
-      IsDrawable({point.at.x, point.at.y})) {
-    drawing_.points.push_back(point);
-  }
-}
-
-void DrawingReader::ReadPickedPoint(std::string_view record) {
-  // "hpN+ x y": N becomes the corner count and names the slot.
-  std::optional<CornerNumber> corner = ReadCornerNumber(record);
-  if (!corner)
-    return;
-  vertexCount_ = corner->number;
-  if (corner->number < 1 || corner->number > kVertexCapacity)
-    return;
-  given_.set(corner->number);
-  Point2& at = corners_[corner->number];
-  NumberScanner scanner(FromPosition(record, corner->coordinatesAt));
-  if (scanner.ReadDouble(at.x))
-    scanner.ReadDouble(at.y);
+  Point at{};
+  if (ReadPointNumbers(record, at) && IsDrawable({at.x, at.y}))
+    drawing_.points.push_back(PointShape{{at.x, at.y}, colour_});
 }
 
 bool ReadExchangeFile(FileSystem& fs,

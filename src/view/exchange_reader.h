@@ -1,16 +1,15 @@
 // Reading exchange files for the picture, with kageo's library: records are
-// classified by kageo's record grammar, their numbers read by its number
-// scanner, arcs normalised as its circle clipper normalises them and files
-// read through its file layer.
+// classified and their numbers and corners read by kageo's record layer,
+// arcs normalised as kageo normalises them and files read through its file
+// layer.
 #ifndef KAGEO_VIEW_EXCHANGE_READER_H_
 #define KAGEO_VIEW_EXCHANGE_READER_H_
 
-#include <bitset>
 #include <string>
 #include <string_view>
 
 #include "driver/file_system.h"
-#include "region/erase_region.h"
+#include "records/region_corners.h"
 #include "view/drawing.h"
 
 namespace kageo::view {
@@ -39,15 +38,12 @@ class DrawingReader {
   void ReadCircle(std::string_view record);
   void ReadText(std::string_view record);
   void ReadPoint(std::string_view record);
-  void ReadPickedPoint(std::string_view record);
 
   EllipseReading ellipses_ = EllipseReading::AsWithoutL;
   Drawing drawing_;
-  int colour_ = 0;                          // the lc value in force, 16 bits as kageo keeps it
-  bool regionPending_ = true;               // before the first comment record: hp records count
-  int vertexCount_ = 0;                     // the number of the last hp record, as kageo counts
-  Point2 corners_[kVertexCapacity + 1];     // slots 1 to 99 as the hp records set them
-  std::bitset<kVertexCapacity + 1> given_;  // the corners an hp record named
+  int colour_ = 0;             // the lc value in force, 16 bits as kageo keeps it
+  bool regionPending_ = true;  // before the first comment record: hp records count
+  RegionCorners corners_;      // as kageo -m reads the hp records
 };
 
 // Reads the exchange file name through fs with the DOS text convention.

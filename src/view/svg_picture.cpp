@@ -4,7 +4,7 @@
 #include <cmath>
 #include <set>
 
-#include "clip/angles.h"
+#include "common/angles.h"
 
 namespace kageo::view {
 namespace {

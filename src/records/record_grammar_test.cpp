@@ -1,4 +1,4 @@
-#include "driver/record_grammar.h"
+#include "records/record_grammar.h"
 
 #include <gtest/gtest.h>
 

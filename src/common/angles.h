@@ -1,6 +1,6 @@
-// The value of π the clippers compute their angles with.
-#ifndef KAGEO_CLIP_ANGLES_H_
-#define KAGEO_CLIP_ANGLES_H_
+// The value of π that every angle is computed with.
+#ifndef KAGEO_COMMON_ANGLES_H_
+#define KAGEO_COMMON_ANGLES_H_
 
 #include <cmath>
 
@@ -11,4 +11,4 @@ inline double Pi() { return std::atan2(0.0, -1.0); }
 
 }  // namespace kageo
 
-#endif  // KAGEO_CLIP_ANGLES_H_
+#endif  // KAGEO_COMMON_ANGLES_H_

@@ -1,14 +1,13 @@
 // The kinds of exchange records, decided by their first one or two characters.
-#ifndef KAGEO_DRIVER_RECORD_GRAMMAR_H_
-#define KAGEO_DRIVER_RECORD_GRAMMAR_H_
+#ifndef KAGEO_RECORDS_RECORD_GRAMMAR_H_
+#define KAGEO_RECORDS_RECORD_GRAMMAR_H_
 
 #include <cstddef>
 #include <iosfwd>
 #include <optional>
 #include <string_view>
 
-#include "clip/circle_clip.h"
-#include "clip/line_clip.h"
+#include "records/shapes.h"
 
 namespace kageo {
 
@@ -143,9 +142,17 @@ bool ReadLineNumbers(std::string_view record, Segment& segment);
 // missing.
 bool ReadCircleNumbers(std::string_view record, CircleRecord& circle);
 
+// The two numbers of a pt record, "%le" from position 3. False when one of
+// them does not convert.
+bool ReadPointNumbers(std::string_view record, Point& point);
+
+// The four numbers of a text record, "%le" from position 3: the baseline's
+// start, then its vector. False when one of them does not convert.
+bool ReadTextNumbers(std::string_view record, TextBaseline& text);
+
 // The record from 1-based character position on; empty when it is shorter.
 std::string_view FromPosition(std::string_view record, std::size_t position);
 
 }  // namespace kageo
 
-#endif  // KAGEO_DRIVER_RECORD_GRAMMAR_H_
+#endif  // KAGEO_RECORDS_RECORD_GRAMMAR_H_

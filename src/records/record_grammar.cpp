@@ -1,4 +1,4 @@
-#include "driver/record_grammar.h"
+#include "records/record_grammar.h"
 
 #include <initializer_list>
 #include <ostream>
@@ -103,6 +103,17 @@ bool ReadCircleNumbers(std::string_view record, CircleRecord& circle) {
   return NumberScanner(FromPosition(record, 3))
              .ReadDoubles({&circle.centreX, &circle.centreY, &circle.radius, &circle.startAngle,
                            &circle.endAngle, &circle.ratio, &circle.tilt}) >= 3;
+}
+
+bool ReadPointNumbers(std::string_view record, Point& point) {
+  NumberScanner scanner(FromPosition(record, 3));
+  return scanner.ReadDouble(point.x) && scanner.ReadDouble(point.y);
+}
+
+bool ReadTextNumbers(std::string_view record, TextBaseline& text) {
+  NumberScanner scanner(FromPosition(record, 3));
+  return scanner.ReadDouble(text.start.x) && scanner.ReadDouble(text.start.y) &&
+         scanner.ReadDouble(text.vector.x) && scanner.ReadDouble(text.vector.y);
 }
 
 }  // namespace kageo

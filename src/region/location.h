@@ -1,0 +1,14 @@
+// Where the inside test finds a point: outside or inside the erase region.
+#ifndef KAGEO_REGION_LOCATION_H_
+#define KAGEO_REGION_LOCATION_H_
+
+#include <iosfwd>
+
+namespace kageo {
+
+enum class Location { Outside, Inside };
+std::ostream& operator<<(std::ostream& os, Location location);
+
+}  // namespace kageo
+
+#endif  // KAGEO_REGION_LOCATION_H_
