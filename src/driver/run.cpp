@@ -4,7 +4,7 @@
 #include <new>
 #include <utility>
 
-#include "common/numbers.h"
+#include "common/number_writer.h"
 #include "driver/dispatch.h"
 #include "driver/options.h"
 #include "driver/post_pass.h"

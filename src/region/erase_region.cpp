@@ -7,7 +7,7 @@
 #include <span>
 #include <string>
 
-#include "common/numbers.h"
+#include "common/number_writer.h"
 #include "common/sequences.h"
 
 namespace kageo {

@@ -9,7 +9,7 @@
 #include <limits>
 #include <vector>
 
-#include "common/numbers.h"
+#include "common/number_writer.h"
 #include "common/text_sink.h"
 
 namespace kageo {

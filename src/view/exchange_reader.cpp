@@ -8,7 +8,7 @@
 
 #include "clip/circle_clip.h"
 #include "clip/ellipse_clip.h"
-#include "common/numbers.h"
+#include "common/number_reader.h"
 #include "driver/record_grammar.h"
 #include "view/cp932.h"
 
