@@ -4,25 +4,29 @@ every file on which they differ in the exchange file, the console, the exit
 status or the files left. Meant for a change that must keep every byte: run
 the build before the change against the build after it.
 
-Usage: tools/compare_binaries.py OLD NEW [first-seed] [last-seed] [generator ...]
+Usage: tools/compare_binaries.py OLD NEW [first-seed] [last-seed] [generator[:option...] ...]
 
 The generators are those of tools/model/differential.py (host_like,
-malformed, geometry, modes); all of them when none is named. Uses at most eight processes."""
+malformed, geometry, modes, integrity); all of them when none is named.
+Options after a colon are added to every generated file's own, as in
+differential.py: host_like:-p:-l. Uses at most eight processes."""
 import multiprocessing
 import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "model"))
-from differential import GENERATORS, differences_of, run_binary  # noqa: E402
+from differential import GENERATORS, differences_of, run_binary, split_generator  # noqa: E402
 
 OLD = None
 NEW = None
 
 
 def compare(job):
-    generator, seed = job
+    selection, seed = job
+    generator, extra = split_generator(selection)
     data, args = GENERATORS[generator](seed)
-    return generator, seed, differences_of(run_binary(data, args, OLD), run_binary(data, args, NEW))
+    args = [a.encode() if isinstance(a, str) else a for a in args] + extra
+    return selection, seed, differences_of(run_binary(data, args, OLD), run_binary(data, args, NEW))
 
 
 def init(old, new):
