@@ -315,6 +315,49 @@ char* PutShortestOfSevenDigits(char* p, double magnitude) {
   return PutSevenDigitShortest(p, digits, rounded.exponent);
 }
 
+// The shortest text of a finite nonzero magnitude below 10^15, which holds
+// 23 bytes. to_chars writes the shortest digits in scientific notation for
+// less than it takes to choose the notation; they are moved into fixed
+// notation here where that is not longer. Below 10^15 a whole number's
+// digits and zeros are its exact digits, which fixed notation shows.
+char* PutShortestBelowTenToFifteen(char* p, double magnitude) {
+  // "d", or "d." and more digits, then "e", the sign and two or three digits.
+  char* const end =
+      std::to_chars(p, p + kMaxShortestTextLength - 1, magnitude, std::chars_format::scientific)
+          .ptr;
+  const char* const marker = end - (end[-4] == 'e' ? 4 : 5);
+  const auto scientificLength = end - p;
+  const auto n = marker - p > 1 ? marker - p - 1 : 1;
+  std::ptrdiff_t exponent = 0;
+  for (const char* q = marker + 2; q < end; ++q) exponent = exponent * 10 + (*q - '0');
+  if (marker[1] == '-')
+    exponent = -exponent;
+  if (exponent >= n - 1) {
+    // A whole number: the digits, then zeros.
+    if (exponent + 1 > scientificLength)
+      return end;
+    std::memmove(p + 1, p + 2, static_cast<std::size_t>(n - 1));
+    std::memset(p + n, '0', static_cast<std::size_t>(exponent + 1 - n));
+    return p + exponent + 1;
+  }
+  if (exponent >= 0) {
+    // The point moves right past the digits of the whole part.
+    std::memmove(p + 1, p + 2, static_cast<std::size_t>(exponent));
+    p[exponent + 1] = '.';
+    return p + n + 1;
+  }
+  // "0.", zeros, then the digits.
+  if (1 - exponent + n > scientificLength)
+    return end;
+  const char lead = p[0];
+  std::memmove(p + 2 - exponent, p + 2, static_cast<std::size_t>(n - 1));
+  p[1 - exponent] = lead;
+  std::memset(p + 2, '0', static_cast<std::size_t>(-exponent - 1));
+  p[0] = '0';
+  p[1] = '.';
+  return p + 1 - exponent + n;
+}
+
 }  // namespace
 
 char* WriteE(char* buffer, double value) { return PutE(buffer, value); }
@@ -390,6 +433,8 @@ char* WriteShortest(char* buffer, double value) {
     *p++ = '-';
   if (char* end = PutShortestOfSevenDigits(p, magnitude))
     return end;
+  if (magnitude < 1e15)
+    return PutShortestBelowTenToFifteen(p, magnitude);
   return std::to_chars(buffer, buffer + kMaxShortestTextLength, value).ptr;
 }
 

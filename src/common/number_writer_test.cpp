@@ -167,19 +167,21 @@ TEST(FormatShortestTest, WritesTheShortestRoundTripText) {
 }
 
 // Whole numbers and texts of up to seven digits are written in kageo's own
-// way; every text must be the one std::to_chars writes.
+// way, and the digits of the others are set in their notation by kageo; every
+// text must be the one std::to_chars writes.
 TEST(FormatShortestTest, AgreesWithToChars) {
   std::mt19937_64 random(29);
   std::uniform_real_distribution<double> coordinate(-1e5, 1e5);
+  std::uniform_real_distribution<double> fraction(1.0, 2.0);
   auto check = [](double value) {
     char expected[64];
     char* end = std::to_chars(expected, expected + sizeof expected, value).ptr;
     ASSERT_EQ(FormatShortest(value), std::string_view(expected, end))
         << "bits " << std::hex << Bits(value);
   };
-  for (int k = 0; k < 300000; ++k) {
+  for (int k = 0; k < 600000; ++k) {
     double value = 0.0;
-    switch (k % 5) {
+    switch (k % 8) {
       case 0:
         value = std::bit_cast<double>(random());
         if (!std::isfinite(value))
@@ -204,6 +206,21 @@ TEST(FormatShortestTest, AgreesWithToChars) {
         // Whole numbers, small ones most.
         value = static_cast<double>(static_cast<std::int64_t>(random() >> (random() % 64)));
         break;
+      case 4:
+      case 5:
+        // Computed values of every size from 2^-70 to 2^70, where the choice
+        // between the notations and the fixed form's zeros change.
+        value = std::ldexp(fraction(random), static_cast<int>(random() % 141) - 70);
+        break;
+      case 6: {
+        // Powers of ten from 10^-8 to 10^17 and their neighbours, a few steps
+        // away, and halves and quarters of them.
+        value = std::pow(10.0, static_cast<int>(random() % 26) - 8) /
+                static_cast<double>(1 + random() % 4);
+        for (int step = static_cast<int>(random() % 9) - 4; step != 0; step += step < 0 ? 1 : -1)
+          value = std::nextafter(value, step < 0 ? 0.0 : kInf);
+        break;
+      }
       default:
         value = static_cast<double>(static_cast<int>(random() % 200001) - 100000) / 8.0;
         break;
