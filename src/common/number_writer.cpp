@@ -315,47 +315,168 @@ char* PutShortestOfSevenDigits(char* p, double magnitude) {
   return PutSevenDigitShortest(p, digits, rounded.exponent);
 }
 
-// The shortest text of a finite nonzero magnitude below 10^15, which holds
-// 23 bytes. to_chars writes the shortest digits in scientific notation for
-// less than it takes to choose the notation; they are moved into fixed
-// notation here where that is not longer. Below 10^15 a whole number's
-// digits and zeros are its exact digits, which fixed notation shows.
-char* PutShortestBelowTenToFifteen(char* p, double magnitude) {
-  // "d", or "d." and more digits, then "e", the sign and two or three digits.
-  char* const end =
-      std::to_chars(p, p + kMaxShortestTextLength - 1, magnitude, std::chars_format::scientific)
-          .ptr;
-  const char* const marker = end - (end[-4] == 'e' ? 4 : 5);
-  const auto scientificLength = end - p;
-  const auto n = marker - p > 1 ? marker - p - 1 : 1;
-  std::ptrdiff_t exponent = 0;
-  for (const char* q = marker + 2; q < end; ++q) exponent = exponent * 10 + (*q - '0');
-  if (marker[1] == '-')
-    exponent = -exponent;
+// 128-bit products for the exact shortest digits.
+__extension__ typedef unsigned __int128 UInt128;
+
+// 10^0 to 10^21, exact.
+constexpr UInt128 kWidePowersOfTen[] = {
+    1ULL,
+    10ULL,
+    100ULL,
+    1000ULL,
+    10000ULL,
+    100000ULL,
+    1000000ULL,
+    10000000ULL,
+    100000000ULL,
+    1000000000ULL,
+    10000000000ULL,
+    100000000000ULL,
+    1000000000000ULL,
+    10000000000000ULL,
+    100000000000000ULL,
+    1000000000000000ULL,
+    10000000000000000ULL,
+    100000000000000000ULL,
+    1000000000000000000ULL,
+    10000000000000000000ULL,
+    UInt128{10000000000000000000ULL} * 10,
+    UInt128{10000000000000000000ULL} * 100,
+};
+
+// The magnitudes whose shortest digits are found here: from 10^-4 (binary
+// exponent -14 up), which 10^21 at most scales to 10^16, to below 10^15,
+// where a whole number's digits and zeros are its exact digits.
+constexpr double kLowestShortestMagnitude = 1e-4;
+constexpr double kShortestMagnitudeBound = 1e15;
+
+// Writes a magnitude given as its n significant digits (text, no trailing
+// zeros) and the decimal exponent of its first digit, from -4 to 14, in fixed
+// or scientific notation, whichever is shorter, fixed on a tie.
+char* PutShortestText(char* p, const char* text, int n, int exponent) {
+  const int scientificLength = n + (n > 1 ? 1 : 0) + 4;
+  auto copy = [&p](const char* from, int count) {
+    std::memcpy(p, from, static_cast<std::size_t>(count));
+    p += count;
+  };
   if (exponent >= n - 1) {
-    // A whole number: the digits, then zeros.
-    if (exponent + 1 > scientificLength)
-      return end;
-    std::memmove(p + 1, p + 2, static_cast<std::size_t>(n - 1));
-    std::memset(p + n, '0', static_cast<std::size_t>(exponent + 1 - n));
-    return p + exponent + 1;
+    if (exponent + 1 <= scientificLength) {
+      copy(text, n);
+      std::memset(p, '0', static_cast<std::size_t>(exponent + 1 - n));
+      return p + (exponent + 1 - n);
+    }
+  } else if (exponent >= 0) {
+    copy(text, exponent + 1);
+    *p++ = '.';
+    copy(text + exponent + 1, n - exponent - 1);
+    return p;
+  } else if (1 - exponent + n <= scientificLength) {
+    *p++ = '0';
+    *p++ = '.';
+    std::memset(p, '0', static_cast<std::size_t>(-exponent - 1));
+    p += -exponent - 1;
+    copy(text, n);
+    return p;
   }
-  if (exponent >= 0) {
-    // The point moves right past the digits of the whole part.
-    std::memmove(p + 1, p + 2, static_cast<std::size_t>(exponent));
-    p[exponent + 1] = '.';
-    return p + n + 1;
+  *p++ = text[0];
+  if (n > 1) {
+    *p++ = '.';
+    copy(text + 1, n - 1);
   }
-  // "0.", zeros, then the digits.
-  if (1 - exponent + n > scientificLength)
-    return end;
-  const char lead = p[0];
-  std::memmove(p + 2 - exponent, p + 2, static_cast<std::size_t>(n - 1));
-  p[1 - exponent] = lead;
-  std::memset(p + 2, '0', static_cast<std::size_t>(-exponent - 1));
-  p[0] = '0';
-  p[1] = '.';
-  return p + 1 - exponent + n;
+  std::memcpy(p, &kExponentTails[exponent + 99], sizeof kExponentTails[0]);
+  return p + 4;
+}
+
+// The shortest text of a magnitude from kLowestShortestMagnitude to below
+// kShortestMagnitudeBound, as to_chars writes it: the fewest significant
+// digits whose value reads back to the magnitude, the nearest of them to it
+// when several do (ties to an even last digit), in the shorter notation.
+//
+// The magnitude is m * 2^q (m the significand with its hidden bit, q < 0).
+// Everything that reads back to it lies between the midpoints to its
+// neighbours, which count as reading back when m is even (reading rounds
+// ties to even); the neighbour below is half as far when m is a power of
+// two. Scaled by 10^k, with k chosen so that the scaled magnitude lies from
+// 10^16 up, the magnitude and both midpoints are exact quotients of 128-bit
+// integers by 2^(2 - q), and the interval between the midpoints is more than
+// one wide, so it holds at least one integer: the candidates are the
+// integers in it, and the shortest are the multiples of the highest power of
+// ten among them.
+char* PutShortestInRange(char* p, double magnitude) {
+  const auto bits = std::bit_cast<std::uint64_t>(magnitude);
+  const int binaryExponent = static_cast<int>(bits >> 52) - 1023;
+  const std::uint64_t m = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+  const int shift = 2 - (binaryExponent - 52);
+  // floor(binaryExponent * log10(2)): the decimal exponent or one below it.
+  const int estimate = (binaryExponent * 78913) >> 18;
+  const int k = 16 - estimate;
+  const UInt128 scale = kWidePowersOfTen[k];
+  const bool closerBelow = (bits & ((std::uint64_t{1} << 52) - 1)) == 0;
+  const UInt128 value = UInt128{4 * m} * scale;
+  const UInt128 low = UInt128{4 * m - (closerBelow ? 1 : 2)} * scale;
+  const UInt128 high = UInt128{4 * m + 2} * scale;
+  const UInt128 mask = (UInt128{1} << shift) - 1;
+  const bool boundsReadBack = m % 2 == 0;
+  // The integers from lowest to highest read back.
+  auto lowest = static_cast<std::uint64_t>(low >> shift);
+  if ((low & mask) != 0 || !boundsReadBack)
+    ++lowest;
+  auto highest = static_cast<std::uint64_t>(high >> shift);
+  if ((high & mask) == 0 && !boundsReadBack)
+    --highest;
+  // The highest power of ten with a multiple among them.
+  int removed = 0;
+  while (removed < 18) {
+    const auto power = static_cast<std::uint64_t>(kWidePowersOfTen[removed + 1]);
+    if (highest / power * power < lowest)
+      break;
+    ++removed;
+  }
+  const auto power = static_cast<std::uint64_t>(kWidePowersOfTen[removed]);
+  // The multiples of it on either side of the magnitude; the nearer one
+  // that reads back.
+  const auto whole = static_cast<std::uint64_t>(value >> shift);
+  const bool exact = (value & mask) == 0;
+  const std::uint64_t below = whole / power * power;
+  const std::uint64_t above = below + power;
+  std::uint64_t chosen;
+  if (below < lowest) {
+    chosen = above;
+  } else if (above > highest) {
+    chosen = below;
+  } else {
+    // Twice the distance to below against the distance between them: the
+    // fraction of the scaled magnitude counts only when they differ by one.
+    const std::uint64_t twice = 2 * (whole - below);
+    int order;  // below the midpoint: -1, on it: 0, above: 1
+    if (twice + 2 <= power) {
+      order = -1;
+    } else if (twice >= power) {
+      order = twice == power && exact ? 0 : 1;
+    } else {
+      const UInt128 fraction = value & mask;
+      const UInt128 half = UInt128{1} << (shift - 1);
+      order = fraction < half ? -1 : fraction == half ? 0 : 1;
+    }
+    if (order == 0)
+      chosen = (below / power) % 2 == 0 ? below : above;
+    else
+      chosen = order < 0 ? below : above;
+  }
+  // Its digits: up to 18 at the scale, of which the last removed are zeros.
+  int places = 17;
+  while (places < 19 && chosen >= static_cast<std::uint64_t>(kWidePowersOfTen[places])) ++places;
+  while (chosen < static_cast<std::uint64_t>(kWidePowersOfTen[places - 1])) --places;
+  const std::uint64_t digits = chosen / power;
+  const int n = places - removed;
+  char text[24];
+  const std::uint64_t top = digits / 100000000;
+  text[0] = static_cast<char>('0' + top / 100000000);
+  const std::uint64_t upper = EightDigitCharacters(static_cast<std::uint32_t>(top % 100000000));
+  const std::uint64_t lower = EightDigitCharacters(static_cast<std::uint32_t>(digits % 100000000));
+  std::memcpy(text + 1, &upper, sizeof upper);
+  std::memcpy(text + 9, &lower, sizeof lower);
+  return PutShortestText(p, text + 17 - n, n, places - 1 - k);
 }
 
 }  // namespace
@@ -433,8 +554,8 @@ char* WriteShortest(char* buffer, double value) {
     *p++ = '-';
   if (char* end = PutShortestOfSevenDigits(p, magnitude))
     return end;
-  if (magnitude < 1e15)
-    return PutShortestBelowTenToFifteen(p, magnitude);
+  if (magnitude >= kLowestShortestMagnitude && magnitude < kShortestMagnitudeBound)
+    return PutShortestInRange(p, magnitude);
   return std::to_chars(buffer, buffer + kMaxShortestTextLength, value).ptr;
 }
 

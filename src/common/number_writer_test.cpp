@@ -230,6 +230,61 @@ TEST(FormatShortestTest, AgreesWithToChars) {
   }
 }
 
+// From 10^-4 to below 10^15 kageo finds the shortest digits itself: every
+// text there must be the one std::to_chars writes, for computed values of
+// every size, decimals of every length (whose neighbours lie near ties),
+// powers of two (whose neighbour below is nearer), the ends of the range and
+// the steps around all of them.
+TEST(FormatShortestTest, FindsTheShortestDigitsAsToChars) {
+  std::mt19937_64 random(31);
+  std::uniform_real_distribution<double> fraction(1.0, 2.0);
+  int mismatches = 0;
+  auto check = [&mismatches](double value) {
+    char expected[64];
+    char* end = std::to_chars(expected, expected + sizeof expected, value).ptr;
+    if (FormatShortest(value) != std::string_view(expected, end)) {
+      ADD_FAILURE() << "bits " << std::hex << Bits(value) << ": " << FormatShortest(value)
+                    << " instead of " << std::string_view(expected, end);
+      ++mismatches;
+    }
+  };
+  for (int k = 0; k < 1000000 && mismatches < 10; ++k) {
+    double value = 0.0;
+    switch (k % 5) {
+      case 0:
+        // 2^-15 to 2^51.
+        value = std::ldexp(fraction(random), static_cast<int>(random() % 67) - 15);
+        break;
+      case 1: {
+        // 1 to 17 digits with the point anywhere, as computed values and
+        // texts carry them.
+        std::uint64_t digits = random() % 100000000000000000ULL;
+        for (int d = static_cast<int>(random() % 17); d > 0; --d) digits /= 10;
+        const std::string text =
+            std::to_string(digits) + "e" + std::to_string(static_cast<int>(random() % 22) - 20);
+        ASSERT_TRUE(NumberScanner(text).ReadDouble(value));
+        break;
+      }
+      case 2:
+        value = std::ldexp(1.0, static_cast<int>(random() % 64) - 14);
+        break;
+      case 3:
+        value = std::pow(10.0, static_cast<int>(random() % 20) - 5);
+        break;
+      default:
+        // Every bit pattern from 2^-14 to 2^52.
+        value = std::bit_cast<double>(0x3f10000000000000ULL +
+                                      random() % (0x4330000000000000ULL - 0x3f10000000000000ULL));
+        break;
+    }
+    for (int step = 0; step < 3; ++step) {
+      check(value);
+      check(std::nextafter(value, 0.0));
+      value = std::nextafter(value, kInf);
+    }
+  }
+}
+
 TEST(FormatShortestTest, ReadsBackExactlyWithinTheRoom) {
   std::mt19937_64 random(17);
   for (int k = 0; k < 200000; ++k) {
