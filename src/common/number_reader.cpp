@@ -358,17 +358,18 @@ std::uint32_t EightDigitsValue(std::uint64_t digits) {
   return static_cast<std::uint32_t>((digits * 42949672960001ULL) >> 32);
 }
 
-// Reads the two commonest number texts a record carries without the general
+// Reads the commonest number texts a record carries without the general
 // scan: the "%e" text kageo and the host write ("-1.234567e+01": a digit, a
-// point, six digits, "e" or "E", a sign and two digits) and a short integer
-// ("5", "-30"). The value is the plain decimal reading's (the same
-// significand, the same power of ten, the same one exact scaling), and the
-// scan ends where the full one ends: after such a text only a digit could
-// continue a "%e" text, and only a digit, a point, an exponent marker or (for
-// "0") an "x" an integer, which are left to the general path. A NUL byte is
-// none of these, so the text may run past the first NUL: what is read never
-// contains one and stops before it. False, with at and value untouched, for
-// any other text.
+// point, six digits, "e" or "E", a sign and two digits) and a short plain
+// decimal ("5", "-30", "12.75", "3."). The value is the plain decimal
+// reading's (the same significand, the same power of ten, the same one exact
+// scaling), and the scan ends where the full one ends: after such a text only
+// a digit could continue a "%e" text, and only a digit, a point, an exponent
+// marker or (for "0") an "x" an integer, and only a digit or an exponent
+// marker a decimal with a point, which are left to the general path. A NUL
+// byte is none of these, so the text may run past the first NUL: what is
+// read never contains one and stops before it. False, with at and value
+// untouched, for any other text.
 [[gnu::always_inline]] inline bool ReadCommonDecimal(const char*& at,
                                                      const char* end,
                                                      double& value) {
@@ -404,17 +405,33 @@ std::uint32_t EightDigitsValue(std::uint64_t digits) {
       return true;
     }
   }
-  // Up to 15 digits, far below 2^53: the value is the significand itself.
+  // Up to 15 digits in all, far below 2^53, with at most one point after the
+  // first of them. More digits may wrap the significand, which is then not
+  // used.
   const char* const digitsStart = p;
   std::uint64_t significand = 0;
   for (; p != end && IsDigit(*p); ++p) significand = significand * 10 + (*p - '0');
-  const auto count = p - digitsStart;
-  if (count == 0 || count > 15)
+  auto count = p - digitsStart;
+  if (count == 0)
     return false;
-  if (p != end && (*p == '.' || (*p | 0x20) == 'e' || (*p | 0x20) == 'x'))
+  std::ptrdiff_t fractionDigits = 0;
+  if (p != end && *p == '.') {
+    const char* const fractionStart = ++p;
+    for (; p != end && IsDigit(*p); ++p) significand = significand * 10 + (*p - '0');
+    fractionDigits = p - fractionStart;
+    count += fractionDigits;
+  } else if (p != end && (*p | 0x20) == 'x') {
     return false;
-  const auto magnitude = static_cast<double>(significand);
-  value = negative ? -magnitude : magnitude;
+  }
+  if (count > 15 || (p != end && (*p | 0x20) == 'e'))
+    return false;
+  if (fractionDigits == 0) {
+    // A whole number: the value is the significand itself.
+    const auto magnitude = static_cast<double>(significand);
+    value = negative ? -magnitude : magnitude;
+  } else {
+    value = ScaleExactly<double>(significand, -static_cast<int>(fractionDigits), negative);
+  }
   at = p;
   return true;
 }

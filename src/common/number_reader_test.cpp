@@ -902,6 +902,13 @@ std::string RandomQuickShape(std::mt19937_64& rng) {
       text.push_back('0');
     const int digits = upTo(9) == 0 ? upTo(18) : 1 + upTo(3);
     for (int k = 0; k < digits; ++k) text.push_back(static_cast<char>('0' + upTo(9)));
+    // A plain decimal: a point anywhere among the digits or after them, up
+    // to and past the 15 digits the quick reading takes.
+    if (upTo(1) == 0) {
+      text.insert(text.begin() + upTo(static_cast<int>(text.size())), '.');
+      for (int k = upTo(1) ? upTo(4) : upTo(16); k > 0; --k)
+        text.push_back(static_cast<char>('0' + upTo(9)));
+    }
     return text;
   }
   double value = 0;
