@@ -1,12 +1,14 @@
 // Differential fuzz target for the number reader and writer: every
 // conversion must read what glibc's sscanf reads (the same count, the same
 // bits in every target, one conversion a call and in batches) and every "%e"
-// text must be the one glibc's snprintf prints. Any difference is a finding.
+// text must be the one glibc's snprintf prints, and every shortest text the one
+// std::to_chars writes. Any difference is a finding.
 //
 // An input is one byte that picks the conversions, then the text they read.
 // The doubles the text reads and every eight bytes of the input taken as a
 // double are printed, and neighbouring ones asked whether they print alike.
 #include <bit>
+#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstddef>
@@ -50,11 +52,23 @@ void CheckSameText(double a, double b) {
     Report("same \"%e\" text", kageo::testing::GlibcE(a) + " and " + kageo::testing::GlibcE(b));
 }
 
+// The shortest text (-p) of a finite value must be the one std::to_chars writes.
+void CheckShortest(double value) {
+  if (!std::isfinite(value))
+    return;
+  char buffer[64];
+  const char* end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+  const std::string_view expected(buffer, static_cast<std::size_t>(end - buffer));
+  if (kageo::FormatShortest(value) != expected)
+    Report("the shortest text", expected);
+}
+
 // Prints each value and asks whether it prints like the one before it and
 // like its neighbour one step up, which a near tie turns into a different text.
 void CheckValues(const std::vector<double>& values) {
   for (std::size_t k = 0; k < values.size(); ++k) {
     CheckE(values[k]);
+    CheckShortest(values[k]);
     CheckSameText(values[k], std::nextafter(values[k], INFINITY));
     if (k > 0)
       CheckSameText(values[k - 1], values[k]);
