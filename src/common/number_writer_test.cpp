@@ -166,6 +166,19 @@ TEST(FormatShortestTest, WritesTheShortestRoundTripText) {
             " 1 0.1");
 }
 
+// A decimal of 1 to 17 digits times a power of ten from 10^lowest to
+// 10^(lowest + count - 1), as read.
+double RandomDecimal(std::mt19937_64& random, int lowest, int count) {
+  std::uint64_t digits = random() % 100000000000000000ULL;
+  for (int d = static_cast<int>(random() % 17); d > 0; --d) digits /= 10;
+  const std::string text =
+      std::to_string(digits) + "e" +
+      std::to_string(static_cast<int>(random() % static_cast<unsigned>(count)) + lowest);
+  double value = 0.0;
+  EXPECT_TRUE(NumberScanner(text).ReadDouble(value)) << text;
+  return value;
+}
+
 // Whole numbers and texts of up to seven digits are written in kageo's own
 // way, and the digits of the others are set in their notation by kageo; every
 // text must be the one std::to_chars writes.
@@ -190,18 +203,13 @@ TEST(FormatShortestTest, AgreesWithToChars) {
       case 1:
         value = coordinate(random);
         break;
-      case 2: {
+      case 2:
         // 1 to 17 digits at a power of ten from 10^-40 to 10^40, as records
         // carry them, and the next double up.
-        std::uint64_t digits = random() % 100000000000000000ULL;
-        for (int d = static_cast<int>(random() % 17); d > 0; --d) digits /= 10;
-        const std::string text =
-            std::to_string(digits) + "e" + std::to_string(static_cast<int>(random() % 81) - 40);
-        ASSERT_TRUE(NumberScanner(text).ReadDouble(value));
+        value = RandomDecimal(random, -40, 81);
         if (random() % 2 == 0)
           value = std::nextafter(value, kInf);
         break;
-      }
       case 3:
         // Whole numbers, small ones most.
         value = static_cast<double>(static_cast<std::int64_t>(random() >> (random() % 64)));
@@ -255,16 +263,11 @@ TEST(FormatShortestTest, FindsTheShortestDigitsAsToChars) {
         // 2^-15 to 2^51.
         value = std::ldexp(fraction(random), static_cast<int>(random() % 67) - 15);
         break;
-      case 1: {
+      case 1:
         // 1 to 17 digits with the point anywhere, as computed values and
         // texts carry them.
-        std::uint64_t digits = random() % 100000000000000000ULL;
-        for (int d = static_cast<int>(random() % 17); d > 0; --d) digits /= 10;
-        const std::string text =
-            std::to_string(digits) + "e" + std::to_string(static_cast<int>(random() % 22) - 20);
-        ASSERT_TRUE(NumberScanner(text).ReadDouble(value));
+        value = RandomDecimal(random, -20, 22);
         break;
-      }
       case 2:
         value = std::ldexp(1.0, static_cast<int>(random() % 64) - 14);
         break;
