@@ -19,7 +19,8 @@
 #include <vector>
 
 #include "clip/circle_clip.h"
-#include "common/numbers.h"
+#include "common/number_reader.h"
+#include "common/number_writer.h"
 #include "common/text_sink.h"
 #include "driver/disk_file_system.h"
 #include "driver/dispatch.h"

@@ -4,7 +4,8 @@
 #include <span>
 #include <unordered_set>
 
-#include "common/numbers.h"
+#include "common/number_reader.h"
+#include "common/number_writer.h"
 #include "common/text_sink.h"
 #include "driver/replacement_file.h"
 #include "driver/run.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/numbers.h"
+#include "common/number_writer.h"
 #include "common/record_text.h"
 #include "common/text_sink.h"
 #include "region/kernel.h"

@@ -9,7 +9,7 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "common/numbers.h"
+#include "common/number_writer.h"
 #include "common/text_sink.h"
 
 namespace kageo {

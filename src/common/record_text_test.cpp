@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/numbers.h"
+#include "common/number_writer.h"
 #include "common/text_sink.h"
 
 namespace kageo {

@@ -1,6 +1,6 @@
 #include "driver/attributes.h"
 
-#include "common/numbers.h"
+#include "common/number_writer.h"
 
 namespace kageo {
 

@@ -8,7 +8,8 @@
 #include "clip/circle_clip.h"
 #include "clip/ellipse_clip.h"
 #include "clip/figure_output.h"
-#include "common/numbers.h"
+#include "common/number_reader.h"
+#include "common/number_writer.h"
 #include "driver/figure_handlers.h"
 #include "records/record_grammar.h"
 

@@ -6,7 +6,7 @@
 #include <span>
 #include <string_view>
 
-#include "common/numbers.h"
+#include "common/number_writer.h"
 #include "common/text_sink.h"
 #include "records/region_corners.h"
 #include "region/location.h"

@@ -4,7 +4,7 @@
 #include <new>
 #include <utility>
 
-#include "common/numbers.h"
+#include "common/number_writer.h"
 #include "driver/dispatch.h"
 #include "driver/dos_file_sink.h"
 #include "driver/dos_line_reader.h"

@@ -3,7 +3,7 @@
 #include <initializer_list>
 #include <ostream>
 
-#include "common/numbers.h"
+#include "common/number_reader.h"
 
 namespace kageo {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "common/numbers.h"
+#include "common/number_reader.h"
 
 namespace kageo {
 namespace {

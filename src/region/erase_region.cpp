@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "common/numbers.h"
+#include "common/number_writer.h"
 #include "common/sequences.h"
 
 namespace kageo {

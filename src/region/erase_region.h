@@ -10,7 +10,7 @@
 #include <span>
 #include <vector>
 
-#include "common/numbers.h"
+#include "common/number_writer.h"
 #include "common/text_sink.h"
 #include "records/region_corners.h"
 #include "records/shapes.h"

@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <memory>
 
-#include "common/numbers.h"
+#include "common/number_reader.h"
 #include "driver/dos_line_reader.h"
 #include "records/record_grammar.h"
 #include "records/shapes.h"

@@ -25,8 +25,8 @@ With -p (host_like:-p) a figure that one run writes back as read is kept
 whole there, and the other run must write nothing of it; the numbers of every
 other piece are read back and compared as "%e" prints them, as without -p.
 
-Against a binary that does not know -o yet the run is skipped (exit status
-77); against one that predates the whole-turn rule for tilted circles, circles
+Against a binary that does not know -o (or -p or -l, when the run has them)
+the run fails at once; against one that predates the whole-turn rule for tilted circles, circles
 whose angles as read are a whole number of turns apart are not checked."""
 import ctypes
 import math
@@ -40,7 +40,6 @@ import differential  # noqa: E402
 from model import run_model  # noqa: E402
 
 libc = ctypes.CDLL("libc.so.6")
-SKIPPED = 77
 NO_KEY = b"-e327679"
 MARKER = re.compile(rb"lx~~(\d+)~~$")
 RANGE_ERROR = "he  範囲エラー".encode("cp932")
@@ -334,20 +333,13 @@ def main():
     last = int(sys.argv[3]) if len(sys.argv) > 3 else 1000
     selection = sys.argv[4] if len(sys.argv) > 4 else "host_like"
     generator, extra = differential.split_generator(selection)
-    if target != "--model" and differential.needs_precise(extra) \
-            and not differential.knows_precise(os.path.abspath(target)):
-        print("the binary does not know -p yet: %s skipped" % selection)
-        return SKIPPED
     if target == "--model":
         runner, whole_turn = "model", True
     else:
         runner = os.path.abspath(target)
-        if not differential.knows_modes(runner):
-            print("the binary does not know -o yet: %s skipped" % selection)
-            return SKIPPED
-        if differential.needs_ellipses(extra) and not differential.knows_ellipses(runner):
-            print("the binary does not know -l yet: %s skipped" % selection)
-            return SKIPPED
+        missing = differential.missing_options(runner, generator, extra, modes=True)
+        if missing:
+            return differential.refuse(missing, selection)
         whole_turn = differential.knows_whole_turn(runner)
         if not whole_turn:
             print("the binary predates the whole-turn rule: circles a whole turn apart as read are not checked")

@@ -17,10 +17,10 @@ runs the files of host_like with -m and -o, and host_like:-p runs them
 precise. A seed gives the same file every time. Needs glibc (the model reads
 numbers through it).
 
-Before the run the binary is asked what it knows: a binary that does not know
--m and -o, -p or -l yet skips a run that needs them (exit status 77); one that predates
-the whole-turn rule for tilted circles is compared with the model without it,
-and the run says so."""
+Before the run the binary is asked what it knows: a run that needs -m and -o,
+-p or -l fails at once against a binary that does not take them; one that
+predates the whole-turn rule for tilted circles is compared with the model
+without it, and the run says so."""
 import multiprocessing
 import os
 import shutil
@@ -45,7 +45,6 @@ GENERATORS = {
     "integrity": gen_integrity.generate,
 }
 MODE_OPTIONS = {"m", "o"}
-SKIPPED = 77
 BINARY = None
 GENERATOR = None
 EXTRA = []
@@ -108,6 +107,25 @@ def needs_precise(extra):
     return any(a[1:2].lower() == b"p" for a in extra)
 
 
+def missing_options(binary, generator, extra, modes=False, ellipses=False):
+    """The options that a run of the generator with the extra options needs
+    (and -m and -o, or -l, when asked for) that the binary does not take."""
+    missing = []
+    if (modes or needs_modes(generator, extra)) and not knows_modes(binary):
+        missing.append("-m and -o")
+    if needs_precise(extra) and not knows_precise(binary):
+        missing.append("-p")
+    if (ellipses or needs_ellipses(extra)) and not knows_ellipses(binary):
+        missing.append("-l")
+    return missing
+
+
+def refuse(missing, selection):
+    """Reports a run that cannot compare a binary lacking options; its status."""
+    print("the binary does not know %s: %s cannot be compared" % (", ".join(missing), selection))
+    return 1
+
+
 def generate(seed):
     data, args = GENERATOR(seed)
     return data, [a.encode() if isinstance(a, str) else a for a in args] + EXTRA
@@ -159,15 +177,9 @@ def main():
     last = int(sys.argv[3]) if len(sys.argv) > 3 else 1000
     selection = sys.argv[4] if len(sys.argv) > 4 else "host_like"
     generator, extra = split_generator(selection)
-    if needs_modes(generator, extra) and not knows_modes(binary):
-        print("the binary does not know -m and -o yet: %s skipped" % selection)
-        return SKIPPED
-    if needs_precise(extra) and not knows_precise(binary):
-        print("the binary does not know -p yet: %s skipped" % selection)
-        return SKIPPED
-    if needs_ellipses(extra) and not knows_ellipses(binary):
-        print("the binary does not know -l yet: %s skipped" % selection)
-        return SKIPPED
+    missing = missing_options(binary, generator, extra)
+    if missing:
+        return refuse(missing, selection)
     whole_turn = knows_whole_turn(binary)
     if not whole_turn:
         print("the binary predates the whole-turn rule for tilted circles: the model runs without it")

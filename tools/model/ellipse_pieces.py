@@ -21,7 +21,8 @@ from where they lie, and ones with huge or non-finite numbers are left out.
 
 Usage: tools/model/ellipse_pieces.py (path/to/kageo | --model) [first-seed] [last-seed] [generator[:option...]]
 
-Skipped (exit status 77) against a binary that does not know -l yet."""
+Fails at once against a binary that does not know -l (or the other options
+the run has)."""
 import math
 import multiprocessing
 import os
@@ -32,7 +33,6 @@ import complement  # noqa: E402
 import differential  # noqa: E402
 import model  # noqa: E402
 
-SKIPPED = 77
 RUNNER = None
 
 
@@ -189,9 +189,10 @@ def main():
     selection = sys.argv[4] if len(sys.argv) > 4 else "host_like"
     generator, extra = differential.split_generator(selection)
     runner = "model" if target == "--model" else os.path.abspath(target)
-    if runner != "model" and not differential.knows_ellipses(runner):
-        print("the binary does not know -l yet: %s skipped" % selection)
-        return SKIPPED
+    if runner != "model":
+        missing = differential.missing_options(runner, generator, extra, ellipses=True)
+        if missing:
+            return differential.refuse(missing, selection)
     with multiprocessing.Pool(os.cpu_count(), initializer=init, initargs=(runner, generator, extra)) as pool:
         results = pool.map(check_file, range(first, last), chunksize=10)
     bad = [(seed, p) for seed, p in results if p]

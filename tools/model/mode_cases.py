@@ -5,9 +5,8 @@ default) or against a binary.
 
 Usage: tools/model/mode_cases.py [path/to/kageo]
 
-Against a binary that does not know -m and -o yet the run is skipped (exit
-status 77); one that predates the whole-turn rule skips the whole-turn cases,
-and one that does not know -l the ellipse cases.
+Against a binary that does not know -m and -o, or -l, the run fails at once;
+one that predates the whole-turn rule skips the whole-turn cases.
 The case of a very long digit string checks the model alone.
 
 The region is the square (0, 0), (10, 0), (10, 10), (0, 10) at scale 1 unless
@@ -19,7 +18,6 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from model import run_model  # noqa: E402
 
-SKIPPED = 77
 SCALE = "hs" + " 1" * 16
 SQUARE = ["hp1+ 0 0", "hp2+ 10 0", "hp3+ 10 10", "hp4+ 0 10"]
 CLOSING = ["cn14", "pn14", "lg0", "ly14", "lt1", "lc1"]
@@ -223,21 +221,19 @@ def main():
     if len(sys.argv) > 1:
         import differential
         binary = os.path.abspath(sys.argv[1])
-        if not differential.knows_modes(binary):
-            print("the binary does not know -m and -o yet: skipped")
-            return SKIPPED
+        missing = differential.missing_options(binary, "modes", [], ellipses=True)
+        if missing:
+            return differential.refuse(missing, "the hand-made cases")
         whole_turn = differential.knows_whole_turn(binary)
-        ellipses = differential.knows_ellipses(binary)
 
         def runner(d, a):
             return differential.run_binary(d, a, binary)
     else:
-        whole_turn = ellipses = True
+        whole_turn = True
         runner = run_model
     passed = failed = 0
     for c in CASES:
-        if ("whole-turn" in c["tags"] and not whole_turn) or ("model-only" in c["tags"] and runner != run_model) \
-                or ("ellipse" in c["tags"] and not ellipses):
+        if ("whole-turn" in c["tags"] and not whole_turn) or ("model-only" in c["tags"] and runner != run_model):
             continue
         r = run(runner, c["data"], c["args"])
         want = "".join(l + "\r\n" for l in c["expected"]).encode("cp932")

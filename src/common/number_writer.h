@@ -1,70 +1,17 @@
-// Number input and output with the same bytes on every platform.
+// Number output with the same bytes on every platform.
 //
-// Records carry their numbers as text. kageo reads them the way the C library's
-// formatted input reads them ("%le", "%g", "%x", "%d"; glibc on x86-64 is the
-// reference) and writes them the way "%e" prints them, but never through the C
-// runtime, whose scanf and printf differ between platforms (the Windows
-// runtimes print three exponent digits, read hexadecimal floats differently,
-// and have a 32-bit long).
-#ifndef KAGEO_COMMON_NUMBERS_H_
-#define KAGEO_COMMON_NUMBERS_H_
+// kageo writes the numbers of the records it builds the way "%e" prints them
+// (glibc on x86-64 is the reference), or as the shortest text that reads back
+// (-p), but never through the C runtime, whose printf differs between
+// platforms (the Windows runtimes print three exponent digits).
+#ifndef KAGEO_COMMON_NUMBER_WRITER_H_
+#define KAGEO_COMMON_NUMBER_WRITER_H_
 
 #include <cstddef>
-#include <cstdint>
 #include <initializer_list>
 #include <string>
-#include <string_view>
 
 namespace kageo {
-
-// Reads a sequence of conversions from one text, as one sscanf call with the
-// corresponding format would. Each conversion skips leading white space (as
-// isspace in the C locale). The text ends at its end or at its first NUL byte.
-// The first conversion that fails ends the scan: it and every later call return
-// false and leave their targets unchanged. A successful conversion consumes
-// exactly the characters that glibc's scanf consumes, so the next conversion
-// starts where glibc's would.
-class NumberScanner {
- public:
-  explicit NumberScanner(std::string_view text) : text_(text) {}
-
-  // "%le" into a double: decimal and hexadecimal floating forms, inf,
-  // infinity and nan, correctly rounded. A "(...)" after nan is not taken:
-  // the next conversion starts at the parenthesis, as in glibc.
-  bool ReadDouble(double& target);
-  // "%le" into each target in turn, up to the first that fails, as that many
-  // ReadDouble calls would; returns how many succeeded.
-  int ReadDoubles(std::initializer_list<double*> targets);
-  // "%g" into a float: the same forms, rounded once, directly to single precision.
-  bool ReadFloat(float& target);
-  // "%x" into an unsigned int: optional sign and "0x" prefix; the value wraps
-  // as glibc's does (through a saturating 64-bit unsigned long).
-  bool ReadHex(unsigned int& target);
-  // "%d" into an int: optional sign; the value wraps as glibc's does (through
-  // a saturating 64-bit long).
-  bool ReadInt(int& target);
-
-  // Conversions that succeeded so far.
-  int converted() const { return converted_; }
-
- private:
-  // Cuts the text at its first NUL, once; until then it may run past it.
-  void CutAtNul();
-  // ReadDouble for the texts its quick reading leaves, white space skipped.
-  [[gnu::noinline]] bool ReadOtherDouble(double& target);
-
-  std::string_view text_;
-  std::size_t pos_ = 0;
-  bool cut_ = false;
-  bool failed_ = false;
-  int converted_ = 0;
-};
-
-// The value of a leading decimal integer, as glibc's atoi gives it: leading
-// white space and one sign allowed, digits up to the first non-digit, 0 when
-// there are none; out-of-range values saturate at the 64-bit long range and
-// are then cut to int.
-int ParseLeadingInt(std::string_view text);
 
 // Appends value as printf's "%e" prints it: a sign when negative, one digit, a
 // point, six digits, "e", the exponent's sign and at least two exponent digits;
@@ -126,4 +73,4 @@ void AppendHex(std::string& out, unsigned long long value);
 
 }  // namespace kageo
 
-#endif  // KAGEO_COMMON_NUMBERS_H_
+#endif  // KAGEO_COMMON_NUMBER_WRITER_H_

@@ -1,12 +1,10 @@
-#include "common/numbers.h"
+#include "common/number_reader.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <bit>
 #include <cfloat>
-#include <charconv>
-#include <climits>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +17,9 @@
 #if defined(__GLIBC__)
 #include <cstdio>
 #include <cstdlib>
+
+#include "glibc_numbers.h"
+#include "mismatches.h"
 #endif
 
 namespace kageo {
@@ -48,7 +49,7 @@ struct DoubleRow {
 
 // Reads up to three doubles and checks the count and the bits of each target.
 void CheckDoubles(const DoubleRow& row) {
-  SCOPED_TRACE(testing::Message() << "text \"" << row.text << "\"");
+  SCOPED_TRACE(::testing::Message() << "text \"" << row.text << "\"");
   NumberScanner scanner(row.text);
   double targets[3];
   std::fill(std::begin(targets), std::end(targets), std::bit_cast<double>(kUntouched));
@@ -312,7 +313,7 @@ TEST(NumberScannerTest, FloatRoundsOnceToSinglePrecision) {
       {"0x", {}},
   };
   for (const Row& row : rows) {
-    SCOPED_TRACE(testing::Message() << "text \"" << row.text << "\"");
+    SCOPED_TRACE(::testing::Message() << "text \"" << row.text << "\"");
     NumberScanner scanner(row.text);
     float targets[2] = {-7.0f, -7.0f};
     int succeeded = 0;
@@ -359,7 +360,7 @@ TEST(NumberScannerTest, HexWrapsThroughUnsignedLong) {
       {"\t 1f 2F", {0x1f, 0x2f}},
   };
   for (const Row& row : rows) {
-    SCOPED_TRACE(testing::Message() << "text \"" << row.text << "\"");
+    SCOPED_TRACE(::testing::Message() << "text \"" << row.text << "\"");
     NumberScanner scanner(row.text);
     unsigned int targets[2] = {kUntouchedHex, kUntouchedHex};
     int succeeded = 0;
@@ -402,7 +403,7 @@ TEST(NumberScannerTest, IntWrapsThroughLong) {
       {"ffff", {}},
   };
   for (const Row& row : rows) {
-    SCOPED_TRACE(testing::Message() << "text \"" << row.text << "\"");
+    SCOPED_TRACE(::testing::Message() << "text \"" << row.text << "\"");
     NumberScanner scanner(row.text);
     int targets[2] = {kUntouchedInt, kUntouchedInt};
     int succeeded = 0;
@@ -477,207 +478,13 @@ TEST(ParseLeadingIntTest, BehavesAsAtoi) {
       {"\2405", 0},
   };
   for (const Row& row : rows) {
-    SCOPED_TRACE(testing::Message() << "text \"" << row.text << "\"");
+    SCOPED_TRACE(::testing::Message() << "text \"" << row.text << "\"");
     EXPECT_EQ(ParseLeadingInt(row.text), row.value);
-  }
-}
-
-TEST(FormatETest, PrintsAsPrintf) {
-  struct Row {
-    double value;
-    std::string_view text;
-  };
-  const std::vector<Row> rows = {
-      {0.0, "0.000000e+00"},
-      {-0.0, "-0.000000e+00"},
-      {1.0, "1.000000e+00"},
-      {-0.125, "-1.250000e-01"},
-      {1e100, "1.000000e+100"},
-      {kMinSubnormal, "4.940656e-324"},
-      {DBL_MIN, "2.225074e-308"},
-      {DBL_MAX, "1.797693e+308"},
-      // The longest text, kMaxETextLength bytes.
-      {-DBL_MAX, "-1.797693e+308"},
-      {-kMinSubnormal, "-4.940656e-324"},
-      // Exact ties go to even; a carry can reach the exponent.
-      {12345685.0, "1.234568e+07"},
-      {12345675.0, "1.234568e+07"},
-      {9999999.5, "1.000000e+07"},
-      {kInf, "inf"},
-      {-kInf, "-inf"},
-      {kNan, "nan"},
-      {kNegativeNan, "-nan"},
-      {std::bit_cast<double>(0xfff0000000000001ULL), "-nan"},
-      {std::bit_cast<double>(0x7ff0000000abcdefULL), "nan"},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(testing::Message() << "bits " << std::hex << Bits(row.value));
-    EXPECT_EQ(FormatE(row.value), row.text);
-  }
-  std::string out = "x=";
-  AppendE(out, 2.5);
-  EXPECT_EQ(out, "x=2.500000e+00");
-}
-
-TEST(FormatETest, SameTextWithoutBuildingIt) {
-  struct Row {
-    double a;
-    double b;
-    bool alike;
-  };
-  const std::vector<Row> rows = {
-      {1.0, std::nextafter(1.0, 2.0), true},
-      {1.0, 1.0000004, true},
-      {1.0, 1.0000006, false},
-      // Both round to "1.234568e+07", one up and one (a tie) to even.
-      {12345675.0, 12345685.0, true},
-      // The carry reaches the exponent.
-      {9999999.5, 1e7, true},
-      {9999999.4, 1e7, false},
-      {1.5, -1.5, false},
-      // The sign shows on zero and on NaN.
-      {0.0, -0.0, false},
-      {-0.0, -0.0, true},
-      {kNan, kNegativeNan, false},
-      {kNan, std::bit_cast<double>(0x7ff0000000abcdefULL), true},
-      {kInf, DBL_MAX, false},
-      {-kInf, -kInf, true},
-      {kMinSubnormal, 2 * kMinSubnormal, false},
-      {0.0, kMinSubnormal, false},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(testing::Message() << FormatE(row.a) << " and " << FormatE(row.b));
-    EXPECT_EQ(IsSameEText(row.a, row.b), row.alike);
-    EXPECT_EQ(IsSameEText(row.b, row.a), row.alike);
-    EXPECT_EQ(FormatE(row.a) == FormatE(row.b), row.alike);
   }
 }
 
 // One ReadDoubles call reads what as many ReadDouble calls read, stops where
 // they stop and leaves the scanner where they leave it.
-TEST(FormatShortestTest, WritesTheShortestRoundTripText) {
-  struct Row {
-    double value;
-    std::string_view text;
-  };
-  const std::vector<Row> rows = {
-      {0.0, "0"},
-      {-0.0, "-0"},
-      {1.0, "1"},
-      {-2.5, "-2.5"},
-      {0.1, "0.1"},
-      // 17 significant digits.
-      {0.1 + 0.2, "0.30000000000000004"},
-      {1.0 / 3.0, "0.3333333333333333"},
-      {45000000.123456789, "45000000.12345679"},
-      {DBL_MAX, "1.7976931348623157e+308"},
-      // The longest text, kMaxShortestTextLength bytes.
-      {-DBL_MIN, "-2.2250738585072014e-308"},
-      {kMinSubnormal, "5e-324"},
-      {1e-300, "1e-300"},
-      {1e300, "1e+300"},
-      {1.5e-7, "1.5e-07"},
-      // Whole numbers: fixed with the exact digits where that is shorter.
-      {100.0, "100"},
-      {1234567.0, "1234567"},
-      {45000000.0, "4.5e+07"},
-      {1e15, "1e+15"},
-      {1e22, "1e+22"},
-      {9007199254740993.0, "9007199254740992"},
-      {123456789012345680000.0, "123456789012345683968"},
-      {12345678901234567890.0, "12345678901234567168"},
-      // Fixed and scientific of the same length: fixed.
-      {0.001, "0.001"},
-      {0.0001, "1e-04"},
-      {1200000.0, "1200000"},
-      {12000000.0, "1.2e+07"},
-      {0.00012, "0.00012"},
-      {0.000012, "1.2e-05"},
-      // As "%e" writes them.
-      {kInf, "inf"},
-      {-kInf, "-inf"},
-      {kNan, "nan"},
-      {kNegativeNan, "-nan"},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(testing::Message() << "bits " << std::hex << Bits(row.value));
-    EXPECT_EQ(FormatShortest(row.value), row.text);
-  }
-  std::string out = "x";
-  AppendEachShortest(out, {0.5, -1e22});
-  EXPECT_EQ(out, "x 0.5 -1e+22");
-  char buffer[3 * (kMaxShortestTextLength + 1)];
-  EXPECT_EQ(std::string_view(buffer, WriteEachShortest(buffer, {-DBL_MIN, 1.0, kNan})),
-            " -2.2250738585072014e-308 1 nan");
-  EXPECT_EQ(std::string_view(buffer, WriteEachNumber(buffer, NumberText::E, {1.0, 0.1})),
-            " 1.000000e+00 1.000000e-01");
-  EXPECT_EQ(std::string_view(buffer, WriteEachNumber(buffer, NumberText::Shortest, {1.0, 0.1})),
-            " 1 0.1");
-}
-
-// Whole numbers and texts of up to seven digits are written in kageo's own
-// way; every text must be the one std::to_chars writes.
-TEST(FormatShortestTest, AgreesWithToChars) {
-  std::mt19937_64 random(29);
-  std::uniform_real_distribution<double> coordinate(-1e5, 1e5);
-  auto check = [](double value) {
-    char expected[64];
-    char* end = std::to_chars(expected, expected + sizeof expected, value).ptr;
-    ASSERT_EQ(FormatShortest(value), std::string_view(expected, end))
-        << "bits " << std::hex << Bits(value);
-  };
-  for (int k = 0; k < 300000; ++k) {
-    double value = 0.0;
-    switch (k % 5) {
-      case 0:
-        value = std::bit_cast<double>(random());
-        if (!std::isfinite(value))
-          continue;
-        break;
-      case 1:
-        value = coordinate(random);
-        break;
-      case 2: {
-        // 1 to 17 digits at a power of ten from 10^-40 to 10^40, as records
-        // carry them, and the next double up.
-        std::uint64_t digits = random() % 100000000000000000ULL;
-        for (int d = static_cast<int>(random() % 17); d > 0; --d) digits /= 10;
-        const std::string text =
-            std::to_string(digits) + "e" + std::to_string(static_cast<int>(random() % 81) - 40);
-        ASSERT_TRUE(NumberScanner(text).ReadDouble(value));
-        if (random() % 2 == 0)
-          value = std::nextafter(value, kInf);
-        break;
-      }
-      case 3:
-        // Whole numbers, small ones most.
-        value = static_cast<double>(static_cast<std::int64_t>(random() >> (random() % 64)));
-        break;
-      default:
-        value = static_cast<double>(static_cast<int>(random() % 200001) - 100000) / 8.0;
-        break;
-    }
-    check(value);
-    check(-value);
-  }
-}
-
-TEST(FormatShortestTest, ReadsBackExactlyWithinTheRoom) {
-  std::mt19937_64 random(17);
-  for (int k = 0; k < 200000; ++k) {
-    // Every bit pattern of a finite double, the subnormals included.
-    double value = std::bit_cast<double>(random());
-    if (!std::isfinite(value))
-      continue;
-    std::string text = FormatShortest(value);
-    SCOPED_TRACE(text);
-    ASSERT_LE(text.size(), kMaxShortestTextLength);
-    double back = 0.0;
-    ASSERT_TRUE(NumberScanner(text).ReadDouble(back));
-    ASSERT_EQ(Bits(back), Bits(value));
-  }
-}
-
 TEST(NumberScannerTest, ReadDoublesActsAsReadDoubleCalls) {
   for (std::string_view text :
        {std::string_view(" 1.500000e+00 -2.000000e-01 3 4e1 7"),
@@ -688,7 +495,7 @@ TEST(NumberScannerTest, ReadDoublesActsAsReadDoubleCalls) {
         std::string_view("0x1p3 -0.000000e+00 inf nan 9"),
         std::string_view("1.000000e+99 1.000000E-05 5"), std::string_view("  \t\n"),
         std::string_view("")}) {
-    SCOPED_TRACE(testing::Message() << "text \"" << text << "\"");
+    SCOPED_TRACE(::testing::Message() << "text \"" << text << "\"");
     NumberScanner one(text);
     NumberScanner batch(text);
     double expected[4];
@@ -740,80 +547,13 @@ TEST(NumberScannerTest, EverySevenDigitSignificandReadsExactly) {
   }
 }
 
-TEST(FormatETest, EverySevenDigitSignificandWritesExactly) {
-  std::string expected = "1.000000e+06";
-  int mismatches = 0;
-  std::string out;
-  for (std::uint32_t n = 1000000; n < 10000000; ++n) {
-    char actual[kMaxETextLength];
-    const double value = static_cast<double>(n);
-    if (std::string_view(actual, static_cast<std::size_t>(WriteE(actual, value) - actual)) !=
-        expected) {
-      ADD_FAILURE() << expected;
-      ASSERT_LT(++mismatches, 10);
-    }
-    if (n % 1000 == 0) {
-      out.clear();
-      AppendEachE(out, {value, -value / 1e10, value * 1e90});
-      if (out !=
-          " " + expected + " -" + expected.substr(0, 9) + "-04 " + expected.substr(0, 9) + "+96") {
-        ADD_FAILURE() << out;
-        ASSERT_LT(++mismatches, 10);
-      }
-    }
-    for (int k = 7; k >= 0; --k) {
-      if (k == 1)
-        continue;
-      if (expected[k] != '9') {
-        ++expected[k];
-        break;
-      }
-      expected[k] = '0';
-    }
-  }
-}
-
-TEST(AppendIntegerTest, DecimalAndLowerCaseHex) {
-  std::string out;
-  AppendDecimal(out, LLONG_MIN);
-  out += ' ';
-  AppendDecimal(out, 0);
-  out += ' ';
-  AppendHex(out, 0xDEADBEEFULL);
-  out += ' ';
-  AppendHex(out, ULLONG_MAX);
-  out += ' ';
-  AppendHex(out, 0);
-  EXPECT_EQ(out, "-9223372036854775808 0 deadbeef ffffffffffffffff 0");
-}
-
 #if defined(__GLIBC__)
 
 // Differential checks against the C library this code reproduces.
 
-// Collects the first few disagreements so that a regression reports a handful
-// of cases instead of thousands.
-class Mismatches {
- public:
-  explicit Mismatches(std::string_view what) : what_(what) {}
-  ~Mismatches() {
-    for (const std::string& text : examples_) {
-      ADD_FAILURE() << what_ << " differs from glibc for \"" << text << "\"";
-    }
-    if (count_ > examples_.size()) {
-      ADD_FAILURE() << what_ << ": " << count_ << " differences in all";
-    }
-  }
-  void Add(const std::string& text) {
-    if (count_++ < 10)
-      examples_.push_back(text);
-  }
-
- private:
-  std::string what_;
-  std::size_t count_ = 0;
-  std::vector<std::string> examples_;
-};
+using testing::kPatternCount;
+using testing::Mismatches;
+using testing::SameAsGlibc;
 
 constexpr int kRandomTexts = 200000;
 
@@ -880,158 +620,6 @@ std::string RandomNumberText(std::mt19937_64& rng) {
       text.push_back(pickFrom(kJunk));
   }
   return text;
-}
-
-// Every conversion kind, in the order one format string lists them.
-enum class Conversion { kInt, kHex, kDouble, kFloat };
-
-// One slot of each type per conversion, so that every pattern's targets fit.
-struct Targets {
-  int i[4];
-  unsigned int x[4];
-  double d[4];
-  float f[4];
-
-  Targets() {
-    std::fill(std::begin(i), std::end(i), -12345);
-    std::fill(std::begin(x), std::end(x), 0xdeadbeefU);
-    std::fill(std::begin(d), std::end(d), std::bit_cast<double>(kUntouched));
-    std::fill(std::begin(f), std::end(f), std::bit_cast<float>(0x5a5a5a5aU));
-  }
-
-  bool operator==(const Targets& other) const {
-    for (std::size_t k = 0; k < 4; ++k) {
-      if (i[k] != other.i[k] || x[k] != other.x[k] || Bits(d[k]) != Bits(other.d[k]) ||
-          Bits(f[k]) != Bits(other.f[k])) {
-        return false;
-      }
-    }
-    return true;
-  }
-};
-
-struct Pattern {
-  Conversion conversions[4];
-};
-
-constexpr Pattern kPatterns[] = {
-    {{Conversion::kDouble, Conversion::kDouble, Conversion::kDouble, Conversion::kDouble}},
-    {{Conversion::kFloat, Conversion::kFloat, Conversion::kFloat, Conversion::kFloat}},
-    {{Conversion::kHex, Conversion::kHex, Conversion::kHex, Conversion::kHex}},
-    {{Conversion::kInt, Conversion::kInt, Conversion::kInt, Conversion::kInt}},
-    {{Conversion::kInt, Conversion::kDouble, Conversion::kHex, Conversion::kFloat}},
-    {{Conversion::kHex, Conversion::kFloat, Conversion::kInt, Conversion::kDouble}},
-    {{Conversion::kDouble, Conversion::kHex, Conversion::kDouble, Conversion::kInt}},
-    {{Conversion::kFloat, Conversion::kInt, Conversion::kFloat, Conversion::kHex}},
-};
-constexpr int kPatternCount = static_cast<int>(std::size(kPatterns));
-
-// The same pattern through glibc, one sscanf call with a literal format.
-int ScanWithGlibc(int pattern, const char* text, Targets& t) {
-  int count = 0;
-  switch (pattern) {
-    case 0:
-      count = std::sscanf(text, "%le%le%le%le", &t.d[0], &t.d[1], &t.d[2], &t.d[3]);
-      break;
-    case 1:
-      count = std::sscanf(text, "%g%g%g%g", &t.f[0], &t.f[1], &t.f[2], &t.f[3]);
-      break;
-    case 2:
-      count = std::sscanf(text, "%x%x%x%x", &t.x[0], &t.x[1], &t.x[2], &t.x[3]);
-      break;
-    case 3:
-      count = std::sscanf(text, "%d%d%d%d", &t.i[0], &t.i[1], &t.i[2], &t.i[3]);
-      break;
-    case 4:
-      count = std::sscanf(text, "%d%le%x%g", &t.i[0], &t.d[1], &t.x[2], &t.f[3]);
-      break;
-    case 5:
-      count = std::sscanf(text, "%x %g %d %le", &t.x[0], &t.f[1], &t.i[2], &t.d[3]);
-      break;
-    case 6:
-      count = std::sscanf(text, "%le%x%le%d", &t.d[0], &t.x[1], &t.d[2], &t.i[3]);
-      break;
-    case 7:
-      count = std::sscanf(text, "%g%d%g%x", &t.f[0], &t.i[1], &t.f[2], &t.x[3]);
-      break;
-  }
-  // EOF before the first conversion is a count of none here.
-  return std::max(count, 0);
-}
-
-int ScanWithScanner(int pattern, std::string_view text, Targets& t) {
-  NumberScanner scanner(text);
-  int succeeded = 0;
-  for (std::size_t k = 0; k < 4; ++k) {
-    bool ok = false;
-    switch (kPatterns[pattern].conversions[k]) {
-      case Conversion::kInt:
-        ok = scanner.ReadInt(t.i[k]);
-        break;
-      case Conversion::kHex:
-        ok = scanner.ReadHex(t.x[k]);
-        break;
-      case Conversion::kDouble:
-        ok = scanner.ReadDouble(t.d[k]);
-        break;
-      case Conversion::kFloat:
-        ok = scanner.ReadFloat(t.f[k]);
-        break;
-    }
-    succeeded += ok;
-  }
-  return succeeded == scanner.converted() ? succeeded : -1;
-}
-
-// The same pattern with each run of "%le" conversions read by one
-// ReadDoubles call.
-int ScanWithBatches(int pattern, std::string_view text, Targets& t) {
-  NumberScanner scanner(text);
-  int succeeded = 0;
-  std::size_t k = 0;
-  while (k < 4) {
-    if (kPatterns[pattern].conversions[k] == Conversion::kDouble) {
-      std::size_t run = k;
-      while (run < 4 && kPatterns[pattern].conversions[run] == Conversion::kDouble) ++run;
-      switch (run - k) {
-        case 1:
-          succeeded += scanner.ReadDoubles({&t.d[k]});
-          break;
-        case 2:
-          succeeded += scanner.ReadDoubles({&t.d[k], &t.d[k + 1]});
-          break;
-        default:
-          succeeded += scanner.ReadDoubles({&t.d[k], &t.d[k + 1], &t.d[k + 2], &t.d[k + 3]});
-          break;
-      }
-      k = run;
-      continue;
-    }
-    switch (kPatterns[pattern].conversions[k]) {
-      case Conversion::kInt:
-        succeeded += scanner.ReadInt(t.i[k]);
-        break;
-      case Conversion::kHex:
-        succeeded += scanner.ReadHex(t.x[k]);
-        break;
-      default:
-        succeeded += scanner.ReadFloat(t.f[k]);
-        break;
-    }
-    ++k;
-  }
-  return succeeded == scanner.converted() ? succeeded : -1;
-}
-
-bool SameAsGlibc(int pattern, const std::string& text) {
-  Targets expected;
-  Targets actual;
-  const int expectedCount = ScanWithGlibc(pattern, text.c_str(), expected);
-  const int actualCount = ScanWithScanner(pattern, text, actual);
-  if (expectedCount != actualCount || !(expected == actual))
-    return false;
-  Targets batched;
-  return ScanWithBatches(pattern, text, batched) == expectedCount && batched == expected;
 }
 
 void CompareAllPatterns(const std::string& text, Mismatches& mismatches) {
@@ -1158,27 +746,6 @@ TEST(NumberScannerGlibcTest, MidpointsBetweenNeighbours) {
           mismatches.Add("-" + text);
       }
     }
-  }
-}
-
-TEST(FormatEGlibcTest, RandomDoubles) {
-  std::mt19937_64 rng(12345);
-  Mismatches mismatches("\"%e\"");
-  auto check = [&mismatches](double value) {
-    char expected[64];
-    std::snprintf(expected, sizeof expected, "%e", value);
-    if (FormatE(value) != expected)
-      mismatches.Add(expected);
-  };
-  for (int n = 0; n < kRandomTexts; ++n) check(std::bit_cast<double>(rng()));
-  // Decimal values, many of them close to a rounding boundary of the seventh
-  // digit.
-  std::uniform_int_distribution<int> exponent(-330, 310);
-  std::uniform_int_distribution<long long> mantissa(0, 99999999);
-  for (int n = 0; n < kRandomTexts / 2; ++n) {
-    const std::string text = std::to_string(mantissa(rng)) + "5e" + std::to_string(exponent(rng));
-    check(std::strtod(text.c_str(), nullptr));
-    check(-std::strtod(text.c_str(), nullptr));
   }
 }
 
@@ -1335,6 +902,13 @@ std::string RandomQuickShape(std::mt19937_64& rng) {
       text.push_back('0');
     const int digits = upTo(9) == 0 ? upTo(18) : 1 + upTo(3);
     for (int k = 0; k < digits; ++k) text.push_back(static_cast<char>('0' + upTo(9)));
+    // A plain decimal: a point anywhere among the digits or after them, up
+    // to and past the 15 digits the quick reading takes.
+    if (upTo(1) == 0) {
+      text.insert(text.begin() + upTo(static_cast<int>(text.size())), '.');
+      for (int k = upTo(1) ? upTo(4) : upTo(16); k > 0; --k)
+        text.push_back(static_cast<char>('0' + upTo(9)));
+    }
     return text;
   }
   double value = 0;
@@ -1405,100 +979,6 @@ TEST(NumberScannerGlibcTest, QuickShapesAndWhatFollows) {
       if (!SameAsGlibc(pattern, text))
         mismatches.Add("pattern " + std::to_string(pattern) + ": " + text);
     }
-  }
-}
-
-// Values at and next to the ties of the seventh digit, at powers of ten and
-// at the ends of the range, where a quick rounding can go wrong.
-std::vector<double> EdgeDoubles(std::mt19937_64& rng, int tieCount) {
-  std::vector<double> values;
-  auto withNeighbours = [&values](double value) {
-    double below = value;
-    double above = value;
-    values.push_back(value);
-    for (int k = 0; k < 3; ++k) {
-      below = std::nextafter(below, -kInf);
-      above = std::nextafter(above, kInf);
-      values.push_back(below);
-      values.push_back(above);
-    }
-  };
-  for (int power = -324; power <= 308; ++power) {
-    const std::string exponent = "e" + std::to_string(power);
-    for (const char* mantissa : {"1", "9.9999995", "9.999999", "1.0000005", "5"}) {
-      withNeighbours(std::strtod((mantissa + exponent).c_str(), nullptr));
-    }
-  }
-  for (double value : {1e-290, 0x1p-964, DBL_MIN, kMinSubnormal, DBL_MAX, 1e7 + 1, 1e6, 0.5}) {
-    withNeighbours(value);
-  }
-  // The text of a tie of the seventh digit reads as the nearest double: just
-  // above, just below or (when the tie is exact) on it.
-  std::uniform_int_distribution<int> digits(1000000, 9999999);
-  std::uniform_int_distribution<int> exponent(-330, 308);
-  for (int n = 0; n < tieCount; ++n) {
-    const std::string text = std::to_string(digits(rng)) + "5e" + std::to_string(exponent(rng) - 7);
-    const double tie = std::strtod(text.c_str(), nullptr);
-    withNeighbours(tie);
-    // Far enough from the tie for the quick rounding to decide, or nearly.
-    for (double offset : {1e-14, 2e-14, 5e-14}) {
-      values.push_back(tie + tie * offset);
-      values.push_back(tie - tie * offset);
-    }
-  }
-  return values;
-}
-
-TEST(FormatEGlibcTest, NearTiesAndRangeEnds) {
-  std::mt19937_64 rng(4242);
-  Mismatches mismatches("\"%e\"");
-  for (double value : EdgeDoubles(rng, kRandomTexts / 2)) {
-    for (double signedValue : {value, -value}) {
-      char expected[64];
-      std::snprintf(expected, sizeof expected, "%e", signedValue);
-      char actual[kMaxETextLength];
-      const std::string_view written(
-          actual, static_cast<std::size_t>(WriteE(actual, signedValue) - actual));
-      if (written != expected)
-        mismatches.Add(expected);
-    }
-  }
-}
-
-TEST(FormatEGlibcTest, SameTextDecidedWithoutTexts) {
-  std::mt19937_64 rng(777);
-  Mismatches mismatches("same \"%e\" text");
-  auto check = [&mismatches](double a, double b) {
-    char textA[64];
-    char textB[64];
-    std::snprintf(textA, sizeof textA, "%e", a);
-    std::snprintf(textB, sizeof textB, "%e", b);
-    if (IsSameEText(a, b) != (std::string_view(textA) == textB))
-      mismatches.Add(std::string(textA) + " and " + textB);
-  };
-  const std::vector<double> edges = EdgeDoubles(rng, kRandomTexts / 8);
-  // Neighbours in the list straddle the ties and the powers of ten.
-  for (std::size_t k = 0; k + 1 < edges.size(); ++k) {
-    check(edges[k], edges[k + 1]);
-    check(-edges[k], edges[k + 1]);
-  }
-  std::uniform_real_distribution<double> step(-2e-7, 2e-7);
-  for (int n = 0; n < kRandomTexts / 2; ++n) {
-    const double a = std::bit_cast<double>(rng());
-    check(a, std::bit_cast<double>(rng()));
-    check(a, a * (1 + step(rng)));
-  }
-  const double specials[] = {0.0,
-                             -0.0,
-                             kInf,
-                             -kInf,
-                             kNan,
-                             kNegativeNan,
-                             std::bit_cast<double>(0x7ff0000000000001ULL),
-                             DBL_MAX,
-                             kMinSubnormal};
-  for (double a : specials) {
-    for (double b : specials) check(a, b);
   }
 }
 
