@@ -14,22 +14,57 @@ namespace {
 // Calls take(crossing) for every candidate that AcceptCrossing takes with
 // the boxes of the mode, edge by edge in the region's order.
 template <typename Take>
+void TakeCrossingsOf(const RegionEdge& edge,
+                     const CrossingLine& line,
+                     CrossingMode mode,
+                     Take take) {
+  const WidenedBox& edgeBox = edge.Box(mode);
+  // AcceptCrossing takes only a point within both boxes: when no point is,
+  // the edge yields nothing and its candidates need not be computed.
+  if (!edgeBox.CanShareWith(line.box))
+    return;
+  EdgeCandidates candidates = IntersectEdge(edge, line);
+  for (int i = 0; i < candidates.count; ++i) {
+    if (AcceptCrossing(edgeBox, line.box, candidates.points[i]))
+      take(candidates.points[i]);
+  }
+}
+
+// Calls visit(e) for each edge of the set, in the region's order.
+template <typename Visit>
+inline void ForEachEdgeOf(const EdgeMask& edges, Visit visit) {
+  for (int w = 0; w < kEdgeMaskWords; ++w) {
+    for (std::uint64_t bits = edges.words[w]; bits != 0; bits &= bits - 1)
+      visit(static_cast<std::size_t>(64 * w + std::countr_zero(bits)));
+  }
+}
+
+// Calls visit(k) for each pair of edges of which the set holds one or both,
+// in the region's order.
+template <typename Visit>
+inline void ForEachPairOf(const EdgeMask& edges, Visit visit) {
+  for (int w = 0; w < kEdgeMaskWords; ++w) {
+    for (std::uint64_t bits = edges.words[w]; bits != 0;) {
+      int lane0 = std::countr_zero(bits) & ~1;
+      bits &= ~(std::uint64_t{3} << lane0);
+      visit(static_cast<std::size_t>((64 * w + lane0) / 2));
+    }
+  }
+}
+
+template <typename Take>
 void ForEachCrossingOneByOne(const EraseRegion& region,
                              const CrossingLine& line,
                              CrossingMode mode,
                              Take take) {
-  for (const RegionEdge& edge : region.edges) {
-    const WidenedBox& edgeBox = edge.Box(mode);
-    // AcceptCrossing takes only a point within both boxes: when no point is,
-    // the edge yields nothing and its candidates need not be computed.
-    if (!edgeBox.CanShareWith(line.box))
-      continue;
-    EdgeCandidates candidates = IntersectEdge(edge, line);
-    for (int i = 0; i < candidates.count; ++i) {
-      if (AcceptCrossing(edgeBox, line.box, candidates.points[i]))
-        take(candidates.points[i]);
-    }
+  if (region.edgeIndex.built) {
+    // The edges left out are those whose boxes cannot share a point with the
+    // line's, which yield nothing.
+    ForEachEdgeOf(region.edgeIndex.Boxes(mode).CanShareWith(line.box),
+                  [&](std::size_t e) { TakeCrossingsOf(region.edges[e], line, mode, take); });
+    return;
   }
+  for (const RegionEdge& edge : region.edges) TakeCrossingsOf(edge, line, mode, take);
 }
 
 // The edges two at a time (see EdgePair). Each lane runs the operations of
@@ -102,11 +137,11 @@ void ForEachCrossing(const EraseRegion& region, Point c, Point d, CrossingMode m
     return;
   }
   const LineLanes lanes = LanesOf(line);
-  for (std::size_t k = 0; k < region.edgePairs.size(); ++k) {
+  auto takePair = [&](std::size_t k) {
     const EdgePair& pair = region.edgePairs[k];
     PairVerdict verdict = JudgePair(pair, pair.Box(mode), lanes);
     if ((verdict.accepted | verdict.special) == 0)
-      continue;
+      return;
     for (int lane = 0; lane < 2; ++lane) {
       if (verdict.special & (1 << lane)) {
         const RegionEdge& edge = region.edges[2 * k + static_cast<std::size_t>(lane)];
@@ -119,7 +154,14 @@ void ForEachCrossing(const EraseRegion& region, Point c, Point d, CrossingMode m
         take(Point{Lane(verdict.x, lane), Lane(verdict.y, lane)});
       }
     }
+  };
+  if (region.edgeIndex.built) {
+    // A pair left out has no edge whose box can share a point with the
+    // line's: JudgePair would find neither lane sharing.
+    ForEachPairOf(region.edgeIndex.Boxes(mode).CanShareWith(line.box), takePair);
+    return;
   }
+  for (std::size_t k = 0; k < region.edgePairs.size(); ++k) takePair(k);
 }
 
 }  // namespace
@@ -221,7 +263,7 @@ inline int CrossingsWithRays(const EraseRegion& region, int e, Point query, cons
                               rays.references, region.countTolerance);
 }
 
-constexpr int kMaskWords = (kVertexCapacity + 63) / 64;
+constexpr int kMaskWords = kEdgeMaskWords;
 
 // Bits 2k and 2k + 1 for the edges of pair k whose count box starts left of
 // and below (xHi, yHi).
@@ -272,6 +314,15 @@ std::uint64_t MeetsOfPairs(const EdgePair* pairs, F2 xHi, F2 yHi, std::index_seq
       met[0] = MeetsOfPairs(pair, xHi, yHi, std::make_index_sequence<5>());
       break;
     default:
+      if (region.edgeIndex.built) {
+        // The edges whose count box starts left of and below (xHi, yHi), as
+        // Meets finds them.
+        const BoxOrder& boxes = region.edgeIndex.countBoxes;
+        EdgeMask edges = boxes.xLo.Below(query.x + tol) & boxes.yLo.Below(query.y + tol);
+        words = kMaskWords;
+        for (int w = 0; w < kMaskWords; ++w) met[w] = edges.words[w];
+        break;
+      }
       words = 0;
       for (std::size_t first = 0; first < pairs; first += 32) {
         std::uint64_t word = 0;
