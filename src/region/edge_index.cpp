@@ -47,19 +47,39 @@ BoxOrder OrderBoxes(std::span<const RegionEdge> edges, CrossingMode mode) {
 
 }  // namespace
 
+namespace {
+
+// The number of bounds, from the first, of which before(bound) holds, for a
+// test that holds of a first run of the ascending bounds and of none after:
+// a binary search with no branch on the test.
+template <typename Before>
+std::size_t CountBefore(const std::vector<double>& bounds, Before before) {
+  std::size_t count = bounds.size();
+  if (count == 0)
+    return 0;
+  const double* first = bounds.data();
+  while (count > 1) {
+    std::size_t half = count / 2;
+    first = before(first[half]) ? first + half : first;
+    count -= half;
+  }
+  return static_cast<std::size_t>(first - bounds.data()) + (before(*first) ? 1 : 0);
+}
+
+}  // namespace
+
 const EdgeMask& BoundOrder::Below(double v) const {
   // The bounds less than v come first, as the bounds ascend; for a NaN v no
   // bound is less, and the count is 0.
-  auto end = std::lower_bound(bounds.begin(), bounds.end(), v);
-  std::size_t count = static_cast<std::size_t>(end - bounds.begin());
+  std::size_t count = CountBefore(bounds, [v](double bound) { return bound < v; });
   return count == 0 ? none : atOrBelow[count - 1];
 }
 
 const EdgeMask& BoundOrder::Above(double v) const {
   // The bounds greater than v come last; for a NaN v none is greater, and
-  // the first of them is past the end.
-  auto first = std::upper_bound(bounds.begin(), bounds.end(), v);
-  return first == bounds.end() ? none : atOrAbove[static_cast<std::size_t>(first - bounds.begin())];
+  // all the bounds come before them.
+  std::size_t count = CountBefore(bounds, [v](double bound) { return !(v < bound); });
+  return count == bounds.size() ? none : atOrAbove[count];
 }
 
 EdgeIndex EdgeIndexOf(std::span<const RegionEdge> edges) {
