@@ -33,6 +33,23 @@ BoundOrder OrderBy(std::span<const RegionEdge> edges, BoundOf boundOf) {
     running.Set(order[i]);
     sorted.atOrAbove[i] = running;
   }
+  // Buckets only over a finite range of some width; else every value is in
+  // bucket 0 and a search goes over all the bounds.
+  sorted.bucketStart.assign(BoundOrder::kBuckets + 2, static_cast<std::uint32_t>(n));
+  if (n > 0 && std::isfinite(sorted.bounds.front()) && std::isfinite(sorted.bounds.back()) &&
+      sorted.bounds.front() < sorted.bounds.back()) {
+    double scale =
+        static_cast<double>(BoundOrder::kBuckets) / (sorted.bounds.back() - sorted.bounds.front());
+    if (std::isfinite(scale) && scale > 0.0) {
+      sorted.lowest = sorted.bounds.front();
+      sorted.scale = scale;
+    }
+  }
+  std::size_t i = 0;
+  for (std::size_t b = 0; b <= BoundOrder::kBuckets; ++b) {
+    while (i < n && sorted.Bucket(sorted.bounds[i]) < b) ++i;
+    sorted.bucketStart[b] = static_cast<std::uint32_t>(i);
+  }
   return sorted;
 }
 
@@ -53,11 +70,14 @@ namespace {
 // test that holds of a first run of the ascending bounds and of none after:
 // a binary search with no branch on the test.
 template <typename Before>
-std::size_t CountBefore(const std::vector<double>& bounds, Before before) {
-  std::size_t count = bounds.size();
+std::size_t CountBefore(const std::vector<double>& bounds,
+                        std::size_t from,
+                        std::size_t to,
+                        Before before) {
+  std::size_t count = to - from;
   if (count == 0)
-    return 0;
-  const double* first = bounds.data();
+    return from;
+  const double* first = bounds.data() + from;
   while (count > 1) {
     std::size_t half = count / 2;
     first = before(first[half]) ? first + half : first;
@@ -66,19 +86,29 @@ std::size_t CountBefore(const std::vector<double>& bounds, Before before) {
   return static_cast<std::size_t>(first - bounds.data()) + (before(*first) ? 1 : 0);
 }
 
+// CountBefore over the bounds of v's bucket only: a bound of an earlier
+// bucket is less than v and one of a later bucket greater, as Bucket never
+// gives a larger value an earlier bucket.
+template <typename Before>
+std::size_t CountBefore(const BoundOrder& order, double v, Before before) {
+  std::size_t b = order.Bucket(v);
+  return CountBefore(order.bounds, order.bucketStart[b], order.bucketStart[b + 1], before);
+}
+
 }  // namespace
 
 const EdgeMask& BoundOrder::Below(double v) const {
   // The bounds less than v come first, as the bounds ascend; for a NaN v no
   // bound is less, and the count is 0.
-  std::size_t count = CountBefore(bounds, [v](double bound) { return bound < v; });
+  std::size_t count = CountBefore(*this, v, [v](double bound) { return bound < v; });
   return count == 0 ? none : atOrBelow[count - 1];
 }
 
 const EdgeMask& BoundOrder::Above(double v) const {
-  // The bounds greater than v come last; for a NaN v none is greater, and
-  // all the bounds come before them.
-  std::size_t count = CountBefore(bounds, [v](double bound) { return !(v < bound); });
+  // The bounds greater than v come last; for a NaN v none is greater.
+  if (std::isnan(v))
+    return none;
+  std::size_t count = CountBefore(*this, v, [v](double bound) { return !(v < bound); });
   return count == bounds.size() ? none : atOrAbove[count];
 }
 

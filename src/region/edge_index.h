@@ -36,10 +36,30 @@ struct EdgeMask {
 // (`below`) and of this bound or a larger one (`above`). An edge of a NaN
 // bound is in no set: every comparison with it fails.
 struct BoundOrder {
+  // The buckets that Bucket puts values in: the range of the finite bounds
+  // cut into kBuckets slabs of equal width, with one for everything below
+  // and one past them.
+  static constexpr std::size_t kBuckets = 128;
+
   std::vector<double> bounds;
+  double lowest = 0;  // the smallest bound
+  double scale = 0;   // kBuckets over the width of the bounds; 0 when not bucketed
+  // bucketStart[b]: the number of bounds in the buckets before b.
+  std::vector<std::uint32_t> bucketStart;
   std::vector<EdgeMask> atOrBelow;  // atOrBelow[i]: the edges of bounds[0 .. i]
   std::vector<EdgeMask> atOrAbove;  // atOrAbove[i]: the edges of bounds[i ..]
   EdgeMask none;
+
+  // The bucket of v: 0 to kBuckets, never less for a larger v (the
+  // rounding of the subtraction and the product is monotonic), 0 for a NaN.
+  std::size_t Bucket(double v) const {
+    double t = (v - lowest) * scale;
+    if (!(t >= 0.0))
+      return 0;
+    if (t >= static_cast<double>(kBuckets))
+      return kBuckets;
+    return static_cast<std::size_t>(t);
+  }
 
   // The edges whose bound is strictly less than v (none for a NaN v).
   const EdgeMask& Below(double v) const;
