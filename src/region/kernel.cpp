@@ -183,24 +183,8 @@ void ForEachCrossing(const EraseRegion& region, Point c, Point d, CrossingMode m
     return;
   }
   const LineLanes lanes = LanesOf(line);
-  for (std::size_t k = 0; k < region.edgePairs.size(); ++k) {
-    const EdgePair& pair = region.edgePairs[k];
-    PairVerdict verdict = JudgePair(pair, pair.Box(mode), lanes);
-    if ((verdict.accepted | verdict.special) == 0)
-      continue;
-    for (int lane = 0; lane < 2; ++lane) {
-      if (verdict.special & (1 << lane)) {
-        const RegionEdge& edge = region.edges[2 * k + static_cast<std::size_t>(lane)];
-        EdgeCandidates candidates = IntersectEdge(edge, line);
-        for (int i = 0; i < candidates.count; ++i) {
-          if (AcceptCrossing(edge.Box(mode), line.box, candidates.points[i]))
-            take(candidates.points[i]);
-        }
-      } else if (verdict.accepted & (1 << lane)) {
-        take(Point{Lane(verdict.x, lane), Lane(verdict.y, lane)});
-      }
-    }
-  }
+  for (std::size_t k = 0; k < region.edgePairs.size(); ++k)
+    TakeCrossingsOfPair(region, k, line, lanes, mode, take);
 }
 
 }  // namespace
@@ -319,14 +303,6 @@ std::uint64_t MeetsOfPairs(const EdgePair* pairs, F2 xHi, F2 yHi, std::index_seq
   return (Meets(pairs[k], k, xHi, yHi) | ...);
 }
 
-// LocatePoint for a query point strictly right of and above every reference
-// point of a region whose InsideTestTerms allow the quick path. Every ray's
-// box then reaches from its reference point minus the tolerance (left of and
-// below every edge's box) to the query point plus it, so CanShareWith holds
-// for an edge exactly when its box starts left of and below the query point
-// plus the tolerance, for all three rays alike: those edges are found once,
-// and only they are intersected. Only the parity of each ray's count
-// matters.
 // The vote of the three rays from the query point, intersected with the
 // edges of the set met (bit e of word e / 64 for edge e) only.
 [[gnu::always_inline]] inline Location VoteOfMetEdges(const EraseRegion& region,
@@ -350,6 +326,14 @@ std::uint64_t MeetsOfPairs(const EdgePair* pairs, F2 xHi, F2 yHi, std::index_seq
   });
 }
 
+// LocatePoint for a query point strictly right of and above every reference
+// point of a region whose InsideTestTerms allow the quick path. Every ray's
+// box then reaches from its reference point minus the tolerance (left of and
+// below every edge's box) to the query point plus it, so CanShareWith holds
+// for an edge exactly when its box starts left of and below the query point
+// plus the tolerance, for all three rays alike: those edges are found once,
+// and only they are intersected. Only the parity of each ray's count
+// matters.
 [[gnu::noinline]] Location LocateQuickly(const EraseRegion& region, Point query) {
   const double tol = region.countTolerance;
   const F2 xHi = Splat(query.x + tol);
