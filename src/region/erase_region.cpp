@@ -55,6 +55,7 @@ EraseRegion MakeEraseRegion(std::vector<Point> vertices,
   region.countTolerance = CrossingTolerance(CrossingMode::Count, region.tolerance);
   region.edgePairs = EdgePairsOf(region.edges);
   region.insideTest = InsideTestTermsOf(region.edges, region.references, region.countTolerance);
+  region.edgeIndex = EdgeIndexOf(region.edges);
   return region;
 }
 

@@ -14,6 +14,7 @@
 #include "common/text_sink.h"
 #include "records/region_corners.h"
 #include "records/shapes.h"
+#include "region/edge_index.h"
 #include "region/inside_test_terms.h"
 #include "region/region_edge.h"
 
@@ -36,6 +37,7 @@ struct EraseRegion {
   std::vector<EdgePair> edgePairs;                 // the edges two by two
   double countTolerance = kBaseTolerance / 100.0;  // tolerance / 100
   InsideTestTerms insideTest;
+  EdgeIndex edgeIndex;  // the edges by their boxes, for a region of many edges
 };
 
 // The region of these vertices, reference points and tolerance, with its

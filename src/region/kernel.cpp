@@ -11,6 +11,47 @@ namespace kageo {
 
 namespace {
 
+// Calls take(crossing) for every candidate of the edge that AcceptCrossing
+// takes with the boxes of the mode.
+template <typename Take>
+[[gnu::always_inline]] inline void TakeCrossingsOf(const RegionEdge& edge,
+                                                   const CrossingLine& line,
+                                                   CrossingMode mode,
+                                                   Take& take) {
+  const WidenedBox& edgeBox = edge.Box(mode);
+  // AcceptCrossing takes only a point within both boxes: when no point is,
+  // the edge yields nothing and its candidates need not be computed.
+  if (!edgeBox.CanShareWith(line.box))
+    return;
+  EdgeCandidates candidates = IntersectEdge(edge, line);
+  for (int i = 0; i < candidates.count; ++i) {
+    if (AcceptCrossing(edgeBox, line.box, candidates.points[i]))
+      take(candidates.points[i]);
+  }
+}
+
+// Calls visit(e) for each edge of the set, in the region's order.
+template <typename Visit>
+inline void ForEachEdgeOf(const EdgeMask& edges, Visit visit) {
+  for (int w = 0; w < kEdgeMaskWords; ++w) {
+    for (std::uint64_t bits = edges.words[w]; bits != 0; bits &= bits - 1)
+      visit(static_cast<std::size_t>(64 * w + std::countr_zero(bits)));
+  }
+}
+
+// Calls visit(k) for each pair of edges of which the set holds one or both,
+// in the region's order.
+template <typename Visit>
+inline void ForEachPairOf(const EdgeMask& edges, Visit visit) {
+  for (int w = 0; w < kEdgeMaskWords; ++w) {
+    for (std::uint64_t bits = edges.words[w]; bits != 0;) {
+      int lane0 = std::countr_zero(bits) & ~1;
+      bits &= ~(std::uint64_t{3} << lane0);
+      visit(static_cast<std::size_t>((64 * w + lane0) / 2));
+    }
+  }
+}
+
 // Calls take(crossing) for every candidate that AcceptCrossing takes with
 // the boxes of the mode, edge by edge in the region's order.
 template <typename Take>
@@ -18,18 +59,7 @@ void ForEachCrossingOneByOne(const EraseRegion& region,
                              const CrossingLine& line,
                              CrossingMode mode,
                              Take take) {
-  for (const RegionEdge& edge : region.edges) {
-    const WidenedBox& edgeBox = edge.Box(mode);
-    // AcceptCrossing takes only a point within both boxes: when no point is,
-    // the edge yields nothing and its candidates need not be computed.
-    if (!edgeBox.CanShareWith(line.box))
-      continue;
-    EdgeCandidates candidates = IntersectEdge(edge, line);
-    for (int i = 0; i < candidates.count; ++i) {
-      if (AcceptCrossing(edgeBox, line.box, candidates.points[i]))
-        take(candidates.points[i]);
-    }
-  }
+  for (const RegionEdge& edge : region.edges) TakeCrossingsOf(edge, line, mode, take);
 }
 
 // The edges two at a time (see EdgePair). Each lane runs the operations of
@@ -92,9 +122,60 @@ inline PairVerdict JudgePair(const EdgePair& pair, const BoxLanes& box, const Li
   return verdict;
 }
 
+// Calls take(crossing) for the crossings of the line with pair k's edges, in
+// their order.
+template <typename Take>
+[[gnu::always_inline]] inline void TakeCrossingsOfPair(const EraseRegion& region,
+                                                       std::size_t k,
+                                                       const CrossingLine& line,
+                                                       const LineLanes& lanes,
+                                                       CrossingMode mode,
+                                                       Take& take) {
+  const EdgePair& pair = region.edgePairs[k];
+  PairVerdict verdict = JudgePair(pair, pair.Box(mode), lanes);
+  if ((verdict.accepted | verdict.special) == 0)
+    return;
+  for (int lane = 0; lane < 2; ++lane) {
+    if (verdict.special & (1 << lane)) {
+      const RegionEdge& edge = region.edges[2 * k + static_cast<std::size_t>(lane)];
+      EdgeCandidates candidates = IntersectEdge(edge, line);
+      for (int i = 0; i < candidates.count; ++i) {
+        if (AcceptCrossing(edge.Box(mode), line.box, candidates.points[i]))
+          take(candidates.points[i]);
+      }
+    } else if (verdict.accepted & (1 << lane)) {
+      take(Point{Lane(verdict.x, lane), Lane(verdict.y, lane)});
+    }
+  }
+}
+
+// As ForEachCrossing, for a region with an edge index: only the edges whose
+// boxes can share a point with the line's are looked at, as the others yield
+// nothing. A pair of which neither edge is looked at is one where JudgePair
+// would find neither lane sharing.
+template <typename Take>
+[[gnu::noinline]] void ForEachCrossingByIndex(
+    const EraseRegion& region, Point c, Point d, CrossingMode mode, Take take) {
+  double tol = mode == CrossingMode::Count ? region.countTolerance : region.tolerance;
+  const CrossingLine line = LineThrough(c, d, tol);
+  const EdgeMask edges = region.edgeIndex.Boxes(mode).CanShareWith(line.box);
+  if (line.vertical) {
+    ForEachEdgeOf(edges,
+                  [&](std::size_t e) { TakeCrossingsOf(region.edges[e], line, mode, take); });
+    return;
+  }
+  const LineLanes lanes = LanesOf(line);
+  ForEachPairOf(edges,
+                [&](std::size_t k) { TakeCrossingsOfPair(region, k, line, lanes, mode, take); });
+}
+
 // As ForEachCrossingOneByOne, in the same order.
 template <typename Take>
 void ForEachCrossing(const EraseRegion& region, Point c, Point d, CrossingMode mode, Take take) {
+  if (region.edgeIndex.built) {
+    ForEachCrossingByIndex(region, c, d, mode, take);
+    return;
+  }
   double tol = mode == CrossingMode::Count ? region.countTolerance : region.tolerance;
   CrossingLine line = LineThrough(c, d, tol);
   if (line.vertical) {
@@ -102,24 +183,8 @@ void ForEachCrossing(const EraseRegion& region, Point c, Point d, CrossingMode m
     return;
   }
   const LineLanes lanes = LanesOf(line);
-  for (std::size_t k = 0; k < region.edgePairs.size(); ++k) {
-    const EdgePair& pair = region.edgePairs[k];
-    PairVerdict verdict = JudgePair(pair, pair.Box(mode), lanes);
-    if ((verdict.accepted | verdict.special) == 0)
-      continue;
-    for (int lane = 0; lane < 2; ++lane) {
-      if (verdict.special & (1 << lane)) {
-        const RegionEdge& edge = region.edges[2 * k + static_cast<std::size_t>(lane)];
-        EdgeCandidates candidates = IntersectEdge(edge, line);
-        for (int i = 0; i < candidates.count; ++i) {
-          if (AcceptCrossing(edge.Box(mode), line.box, candidates.points[i]))
-            take(candidates.points[i]);
-        }
-      } else if (verdict.accepted & (1 << lane)) {
-        take(Point{Lane(verdict.x, lane), Lane(verdict.y, lane)});
-      }
-    }
-  }
+  for (std::size_t k = 0; k < region.edgePairs.size(); ++k)
+    TakeCrossingsOfPair(region, k, line, lanes, mode, take);
 }
 
 }  // namespace
@@ -221,7 +286,7 @@ inline int CrossingsWithRays(const EraseRegion& region, int e, Point query, cons
                               rays.references, region.countTolerance);
 }
 
-constexpr int kMaskWords = (kVertexCapacity + 63) / 64;
+constexpr int kMaskWords = kEdgeMaskWords;
 
 // Bits 2k and 2k + 1 for the edges of pair k whose count box starts left of
 // and below (xHi, yHi).
@@ -238,6 +303,29 @@ std::uint64_t MeetsOfPairs(const EdgePair* pairs, F2 xHi, F2 yHi, std::index_seq
   return (Meets(pairs[k], k, xHi, yHi) | ...);
 }
 
+// The vote of the three rays from the query point, intersected with the
+// edges of the set met (bit e of word e / 64 for edge e) only.
+[[gnu::always_inline]] inline Location VoteOfMetEdges(const EraseRegion& region,
+                                                      Point query,
+                                                      F2 xHi,
+                                                      F2 yHi,
+                                                      const std::uint64_t (&met)[kMaskWords],
+                                                      int words) {
+  const InsideTestTerms& terms = region.insideTest;
+  auto parities = [&](const QuickRays& rays) {
+    int odd = 0;
+    for (int w = 0; w < words; ++w) {
+      for (std::uint64_t bits = met[w]; bits != 0; bits &= bits - 1)
+        odd ^= CrossingsWithRays(region, 64 * w + std::countr_zero(bits), query, rays);
+    }
+    return odd;
+  };
+  int odd = parities({terms.firstRays, RaysFrom(query, terms.firstRays), false, xHi, yHi});
+  return ThreeRayVote((odd & 1) != 0, (odd & 2) != 0, [&] {
+    return (parities({terms.thirdRay, RaysFrom(query, terms.thirdRay), true, xHi, yHi}) & 1) != 0;
+  });
+}
+
 // LocatePoint for a query point strictly right of and above every reference
 // point of a region whose InsideTestTerms allow the quick path. Every ray's
 // box then reaches from its reference point minus the tolerance (left of and
@@ -247,7 +335,6 @@ std::uint64_t MeetsOfPairs(const EdgePair* pairs, F2 xHi, F2 yHi, std::index_seq
 // and only they are intersected. Only the parity of each ray's count
 // matters.
 [[gnu::noinline]] Location LocateQuickly(const EraseRegion& region, Point query) {
-  const InsideTestTerms& terms = region.insideTest;
   const double tol = region.countTolerance;
   const F2 xHi = Splat(query.x + tol);
   const F2 yHi = Splat(query.y + tol);
@@ -280,18 +367,21 @@ std::uint64_t MeetsOfPairs(const EdgePair* pairs, F2 xHi, F2 yHi, std::index_seq
         met[words++] = word;
       }
   }
-  auto parities = [&](const QuickRays& rays) {
-    int odd = 0;
-    for (int w = 0; w < words; ++w) {
-      for (std::uint64_t bits = met[w]; bits != 0; bits &= bits - 1)
-        odd ^= CrossingsWithRays(region, 64 * w + std::countr_zero(bits), query, rays);
-    }
-    return odd;
-  };
-  int odd = parities({terms.firstRays, RaysFrom(query, terms.firstRays), false, xHi, yHi});
-  return ThreeRayVote((odd & 1) != 0, (odd & 2) != 0, [&] {
-    return (parities({terms.thirdRay, RaysFrom(query, terms.thirdRay), true, xHi, yHi}) & 1) != 0;
-  });
+  return VoteOfMetEdges(region, query, xHi, yHi, met, words);
+}
+
+// LocateQuickly for a region with an edge index, which finds the edges that
+// Meets finds (their count boxes start left of and below the query point plus
+// the tolerance) by two binary searches.
+[[gnu::noinline]] Location LocateQuicklyByIndex(const EraseRegion& region, Point query) {
+  const double tol = region.countTolerance;
+  const double xHi = query.x + tol;
+  const double yHi = query.y + tol;
+  const BoxOrder& boxes = region.edgeIndex.countBoxes;
+  const EdgeMask edges = boxes.xLo.Below(xHi) & boxes.yLo.Below(yHi);
+  std::uint64_t met[kMaskWords];
+  for (int w = 0; w < kMaskWords; ++w) met[w] = edges.words[w];
+  return VoteOfMetEdges(region, query, Splat(xHi), Splat(yHi), met, kMaskWords);
 }
 
 // LocatePoint by counting each ray's crossings, for any query point; kept
@@ -310,8 +400,10 @@ std::uint64_t MeetsOfPairs(const EdgePair* pairs, F2 xHi, F2 yHi, std::index_seq
 
 Location LocatePoint(const EraseRegion& region, Point query) {
   const InsideTestTerms& terms = region.insideTest;
-  if (terms.quick && query.x > terms.rightmostX && query.y > terms.topmostY)
-    return LocateQuickly(region, query);
+  if (terms.quick && query.x > terms.rightmostX && query.y > terms.topmostY) {
+    return region.edgeIndex.built ? LocateQuicklyByIndex(region, query)
+                                  : LocateQuickly(region, query);
+  }
   if (query.y <= terms.outsideBelowY || query.x <= terms.outsideLeftX)
     return Location::Outside;
   return LocateByCounting(region, query);

@@ -573,6 +573,68 @@ TEST(Kernel, QuickInsideTestAndCuttingAgreeBitForBitWithTheRule) {
   EXPECT_LT(quick, probes * 9 / 10);
 }
 
+// Regions of more edges than go unindexed (up to 99 corners, some scaled far
+// up or down, of non-finite tolerances too, with reference points placed as
+// set-up places them or anywhere): the kernel, visiting only the edges the
+// index gives, counts, cuts and locates as the rule does, and as it does when
+// it looks at every edge.
+TEST(Kernel, EdgeIndexKeepsTheRuleBitForBitOnLargeRegions) {
+  testing::Coordinates coordinates(20261224);
+  std::mt19937& random = coordinates.random();
+  const double inf = std::numeric_limits<double>::infinity();
+  const double scales[] = {1.0, 1e-300, 1e300, 1e-6, 1e6};
+  const double tolerances[] = {0.00032, 0.0032, 0.75, 1e-300, 0.0, inf, std::nan("")};
+  auto pick = [&](auto& values) {
+    return values[std::uniform_int_distribution<std::size_t>(0, std::size(values) - 1)(random)];
+  };
+  int located = 0;
+  int crossed = 0;
+  for (int round = 0; round < 1500; ++round) {
+    coordinates.Reset();
+    const double scale = pick(scales);
+    int n = std::uniform_int_distribution<int>(kIndexedEdges + 1, kMaxManyVertices)(random);
+    std::vector<Point> corners;
+    for (int i = 0; i < n; ++i) {
+      Point p = coordinates.NextPoint();
+      corners.push_back({p.x * scale, p.y * scale});
+    }
+    Point references[3];
+    if (std::uniform_int_distribution<int>(0, 3)(random) != 0) {
+      PlaceReferences(corners, random, references);
+    } else {
+      for (Point& r : references) r = coordinates.NextPoint();
+    }
+    const EraseRegion region = testing::HandMadeRegion(corners, pick(tolerances), references);
+    ASSERT_TRUE(region.edgeIndex.built);
+    EraseRegion scanned = region;
+    scanned.edgeIndex = EdgeIndex{};
+    for (int probe = 0; probe < 10; ++probe) {
+      Point query = Probe(coordinates, corners, references);
+      Point end = Probe(coordinates, corners, references);
+      if (std::uniform_int_distribution<int>(0, 5)(random) == 0)
+        end.x = query.x;
+      SCOPED_TRACE(::testing::Message() << "round " << round << " probe " << probe);
+      Location location = LocatePoint(region, query);
+      ASSERT_EQ(rule::Locate(region, query), location);
+      ASSERT_EQ(LocatePoint(scanned, query), location);
+      located += location == Location::Inside ? 1 : 0;
+
+      std::vector<Exact> cuts = KernelCuts(region, query, end);
+      ASSERT_EQ(RuleCuts(region, query, end), cuts);
+      ASSERT_EQ(KernelCuts(scanned, query, end), cuts);
+      crossed += cuts.empty() ? 0 : 1;
+
+      std::vector<Exact> counted;
+      rule::Crossings(region, query, end, region.tolerance / 100.0, counted);
+      ASSERT_EQ(static_cast<int>(counted.size()), CountRayCrossings(region, query, end));
+      ASSERT_EQ(CountRayCrossings(scanned, query, end), CountRayCrossings(region, query, end));
+    }
+  }
+  // Many probes lie inside and many segments cross edges.
+  EXPECT_GT(located, 15000 / 20);
+  EXPECT_GT(crossed, 15000 / 5);
+}
+
 // A point near one of the bounds beyond which the inside test answers
 // outside at once: a reference point's x or y, a few steps either way, with
 // the other coordinate anything (non-finite too).

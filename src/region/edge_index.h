@@ -1,0 +1,103 @@
+// The region's edges sorted by the bounds of their widened boxes, so that a
+// query finds the edges whose boxes can meet its own by a few binary searches
+// instead of a look at every edge. Made once at set-up, for regions of more
+// edges than the kernel's unrolled scans serve.
+#ifndef KAGEO_REGION_EDGE_INDEX_H_
+#define KAGEO_REGION_EDGE_INDEX_H_
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "records/region_corners.h"
+#include "region/region_edge.h"
+
+namespace kageo {
+
+inline constexpr int kEdgeMaskWords = (kVertexCapacity + 63) / 64;
+
+// A set of edges: bit e % 64 of word e / 64 for edge e of the region's order,
+// so that going through the bits word by word, lowest first, visits the edges
+// in that order.
+struct EdgeMask {
+  std::array<std::uint64_t, kEdgeMaskWords> words = {};
+
+  EdgeMask operator&(const EdgeMask& other) const {
+    EdgeMask both;
+    for (int w = 0; w < kEdgeMaskWords; ++w) both.words[w] = words[w] & other.words[w];
+    return both;
+  }
+  void Set(std::size_t e) { words[e / 64] |= std::uint64_t{1} << (e % 64); }
+};
+
+// The edges by one bound of their boxes. The bounds that are not NaN,
+// ascending, each with the set of the edges of this bound or a smaller one
+// (`below`) and of this bound or a larger one (`above`). An edge of a NaN
+// bound is in no set: every comparison with it fails.
+struct BoundOrder {
+  // The buckets that Bucket puts values in: the range of the finite bounds
+  // cut into kBuckets slabs of equal width, with one for everything below
+  // and one past them.
+  static constexpr std::size_t kBuckets = 128;
+
+  std::vector<double> bounds;
+  double lowest = 0;  // the smallest bound
+  double scale = 0;   // kBuckets over the width of the bounds; 0 when not bucketed
+  // bucketStart[b]: the number of bounds in the buckets before b.
+  std::vector<std::uint32_t> bucketStart;
+  std::vector<EdgeMask> atOrBelow;  // atOrBelow[i]: the edges of bounds[0 .. i]
+  std::vector<EdgeMask> atOrAbove;  // atOrAbove[i]: the edges of bounds[i ..]
+  EdgeMask none;
+
+  // The bucket of v: 0 to kBuckets, never less for a larger v (the
+  // rounding of the subtraction and the product is monotonic), 0 for a NaN.
+  std::size_t Bucket(double v) const {
+    double t = (v - lowest) * scale;
+    if (!(t >= 0.0))
+      return 0;
+    if (t >= static_cast<double>(kBuckets))
+      return kBuckets;
+    return static_cast<std::size_t>(t);
+  }
+
+  // The edges whose bound is strictly less than v (none for a NaN v).
+  const EdgeMask& Below(double v) const;
+  // The edges whose bound is strictly greater than v (none for a NaN v).
+  const EdgeMask& Above(double v) const;
+};
+
+// The four bounds of one kind of box (the count boxes or the cut boxes).
+struct BoxOrder {
+  BoundOrder xLo;
+  BoundOrder xHi;
+  BoundOrder yLo;
+  BoundOrder yHi;
+
+  // The edges whose box can share a point with the box, as
+  // WidenedBox::CanShareWith decides for each: a superset no test needs, it
+  // is exactly that set.
+  EdgeMask CanShareWith(const WidenedBox& box) const {
+    return xLo.Below(box.x.hi) & xHi.Above(box.x.lo) & yLo.Below(box.y.hi) & yHi.Above(box.y.lo);
+  }
+};
+
+struct EdgeIndex {
+  bool built = false;  // false for a region of few edges: the kernel scans them all
+  BoxOrder countBoxes;
+  BoxOrder cutBoxes;
+
+  const BoxOrder& Boxes(CrossingMode mode) const {
+    return mode == CrossingMode::Count ? countBoxes : cutBoxes;
+  }
+};
+
+// Regions of more edges than this are indexed.
+inline constexpr std::size_t kIndexedEdges = 10;
+
+// The index of the edges, built when there are more than kIndexedEdges.
+EdgeIndex EdgeIndexOf(std::span<const RegionEdge> edges);
+
+}  // namespace kageo
+
+#endif  // KAGEO_REGION_EDGE_INDEX_H_
