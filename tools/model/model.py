@@ -124,6 +124,33 @@ QUERY, QUERY_END = MAX_CORNERS + 1, MAX_CORNERS + 2
 REFS = (MAX_CORNERS + 3, MAX_CORNERS + 4, MAX_CORNERS + 5)
 
 
+def normalised_ends(start, end, whole):
+    """An arc's start and end after the out-of-range rule (an angle below 0
+    or at 720 and above taken modulo 360, never -0), one 360 off a start at
+    or above 360 and an end above it, and 0 to 0 as the full turn. A whole
+    turn as read ends where it starts, unless it is 0 to 360: cut, it is the
+    full turn split at its start."""
+    def fold(a):
+        if a < 0 or a >= 720:
+            a = c_fmod(a, 360)
+            if a < 0:
+                a = a + 360
+            if a == 0:
+                a = 0.0
+        return a
+    start = fold(start)
+    end = fold(end)
+    if start >= 360:
+        start -= 360
+    if end > 360:
+        end -= 360
+    if start == 0 and end == 0:
+        end = 360.0
+    if whole and not (start == 0 and end == 360):
+        end = start
+    return start, end
+
+
 def read_lines(data):
     """Whole lines, CR dropped, 0x1A ends the file, final LF added."""
     k = data.find(b"\x1a")
@@ -597,26 +624,7 @@ class Run:
         end = end + self.tilt
         self.tilt = 0.0
 
-        def fold(a):
-            if a < 0 or a >= 720:
-                a = c_fmod(a, 360)
-                if a < 0:
-                    a = a + 360
-                if a == 0:
-                    a = 0.0
-            return a
-        start = fold(start)
-        end = fold(end)
-        if start >= 360:
-            start -= 360
-        if end > 360:
-            end -= 360
-        if start == 0 and end == 0:
-            end = 360.0
-        # A whole turn as read ends where it starts once normalised, unless
-        # it is 0 to 360: cut, it is the full circle split at its start.
-        if whole and not (start == 0 and end == 360):
-            end = start
+        start, end = normalised_ends(start, end, whole)
         self.CX[1], self.CX[2] = start, end
         AS, AE = start, end
         self.ns = 3
@@ -767,26 +775,9 @@ class Run:
         turns = end - start
         whole = math.isfinite(turns) and c_fmod(turns, 360) == 0
 
-        def fold(a):
-            if a < 0 or a >= 720:
-                a = c_fmod(a, 360)
-                if a < 0:
-                    a = a + 360
-                if a == 0:
-                    a = 0.0
-            return a
         # The tilt is not added: it turns the frame and goes with every piece.
-        start = fold(start)
-        end = fold(end)
-        if start >= 360:
-            start -= 360
-        if end > 360:
-            end -= 360
-        if start == 0 and end == 0:
-            end = 360.0
         # Whole turns as for circles: cut, the full ellipse split at its start.
-        if whole and not (start == 0 and end == 360):
-            end = start
+        start, end = normalised_ends(start, end, whole)
         AS, AE = start, end
         self.CX[1], self.CX[2] = AS, AE
         self.ns = 3
