@@ -634,6 +634,20 @@ enum class QuickRead {
   return ReadCommonDecimal(p, end, target) ? QuickRead::kRead : QuickRead::kOther;
 }
 
+// Converts the floating-point text that starts at pos, its leading blanks
+// already skipped: a plain decimal quickly, anything else through its token.
+// False, with pos and target as they were, when no number stands there.
+template <typename T>
+bool ReadFloatingAt(std::string_view text, std::size_t& pos, T& target) {
+  if (ReadPlainDecimal(text, pos, target))
+    return true;
+  FloatToken token;
+  if (!ScanFloatToken(text, pos, token))
+    return false;
+  target = ConvertToken<T>(token);
+  return true;
+}
+
 }  // namespace
 
 void NumberScanner::CutAtNul() {
@@ -701,40 +715,20 @@ int NumberScanner::ReadDoubles(std::initializer_list<double*> targets) {
 
 bool NumberScanner::ReadOtherDouble(double& target) {
   CutAtNul();
-  if (pos_ == text_.size()) {
+  if (pos_ == text_.size() || !ReadFloatingAt(text_, pos_, target)) {
     failed_ = true;
     return false;
   }
-  if (ReadPlainDecimal(text_, pos_, target)) {
-    ++converted_;
-    return true;
-  }
-  FloatToken token;
-  if (!ScanFloatToken(text_, pos_, token)) {
-    failed_ = true;
-    return false;
-  }
-  target = ConvertToken<double>(token);
   ++converted_;
   return true;
 }
 
 bool NumberScanner::ReadFloat(float& target) {
   CutAtNul();
-  if (failed_ || !SkipSpace(text_, pos_)) {
+  if (failed_ || !SkipSpace(text_, pos_) || !ReadFloatingAt(text_, pos_, target)) {
     failed_ = true;
     return false;
   }
-  if (ReadPlainDecimal(text_, pos_, target)) {
-    ++converted_;
-    return true;
-  }
-  FloatToken token;
-  if (!ScanFloatToken(text_, pos_, token)) {
-    failed_ = true;
-    return false;
-  }
-  target = ConvertToken<float>(token);
   ++converted_;
   return true;
 }
