@@ -636,7 +636,21 @@ class Run:
         if self.ns == 3 and (AS == AE or whole) and not (AS == 0 and AE == 360):
             AS, AE = 0.0, 360.0
             self.CX[1], self.CX[2] = AS, AE
-        # OrderCutAngles
+        table = self.kept_arc_pieces(AS, AE, self.r, self.arc_piece_status)
+        # -p: one piece spanning the bounds after normalisation is the figure
+        # kept whole.
+        if self.precise and len(table) == 1 and table[0][0] == AS and table[0][1] == AE:
+            self.write_back(self.rec)
+            return
+        for s, e in table:
+            self.write_ci(s, e, self.ratio, self.tilt)
+
+    def kept_arc_pieces(self, AS, AE, R, piece_status):
+        """The cut angles from slot 1 to ns sorted, near-duplicates within the
+        angular tolerance at radius R removed, the closing entry appended; then
+        the pieces kept by piece_status (capped at 26 with "error oline=28"
+        unless -m), joined across 0 when the first starts at 0 and the last
+        ends at 360."""
         ang = self.CX
         if self.ns >= 21 and not self.manyCorners:
             self.ns = 21
@@ -649,11 +663,7 @@ class Run:
                 b -= 1
             ang[b + 1] = v
         t = self.tol
-        r = self.r
-        if r == 0:
-            T = 0.0
-        else:
-            T = fdiv(32400 * (t * t), (r * r) * (PI * PI))
+        T = 0.0 if R == 0 else fdiv(32400 * (t * t), (R * R) * (PI * PI))
         ns = cnt + 1
         a = 1
         while a < ns - 1:
@@ -670,10 +680,9 @@ class Run:
         if not (AS == 0 and AE == 360):
             ang[ns] = ang[1]
             ns += 1
-        npieces = ns - 2
         table = []
-        for k in range(1, npieces + 1):
-            st = self.arc_piece_status(ang[k], ang[k + 1], AS, AE)
+        for k in range(1, ns - 1):
+            st = piece_status(ang[k], ang[k + 1], AS, AE)
             if st != 5 and self.kept(st) and ang[k] != ang[k + 1]:
                 if len(table) >= 26 and not self.manyCorners:
                     self.stdout += b"error oline=%d\n" % 28
@@ -682,13 +691,7 @@ class Run:
         if len(table) >= 2 and table[0][0] == 0 and table[-1][1] == 360:
             table[0][0] = table[-1][0]
             table.pop()
-        # -p: one piece spanning the bounds after normalisation is the figure
-        # kept whole.
-        if self.precise and len(table) == 1 and table[0][0] == AS and table[0][1] == AE:
-            self.write_back(self.rec)
-            return
-        for s, e in table:
-            self.write_ci(s, e, self.ratio, self.tilt)
+        return table
 
     # ------------------------------------------------------------ ellipses (-l)
     def ellipse_frame(self):
@@ -785,48 +788,9 @@ class Run:
         if self.ns == 3 and (AS == AE or whole) and not (AS == 0 and AE == 360):
             AS, AE = 0.0, 360.0
             self.CX[1], self.CX[2] = AS, AE
-        ang = self.CX
-        if self.ns >= 21 and not self.manyCorners:
-            self.ns = 21
-        cnt = self.ns - 1
-        for a in range(2, cnt + 1):
-            v = ang[a]
-            b = a - 1
-            while b >= 1 and ang[b] > v:
-                ang[b + 1] = ang[b]
-                b -= 1
-            ang[b + 1] = v
         # The angular tolerance at the larger semi-axis.
-        t = self.tol
         R = self.r * self.ratio if self.ratio > 1 else self.r
-        T = 0.0 if R == 0 else fdiv(32400 * (t * t), (R * R) * (PI * PI))
-        ns = cnt + 1
-        a = 1
-        while a < ns - 1:
-            d = a + 1
-            while d < ns:
-                df = ang[a] - ang[d]
-                if df * df < T:
-                    for kk in range(d, ns - 1):
-                        ang[kk] = ang[kk + 1]
-                    ns -= 1
-                else:
-                    d += 1
-            a += 1
-        if not (AS == 0 and AE == 360):
-            ang[ns] = ang[1]
-            ns += 1
-        table = []
-        for kk in range(1, ns - 1):
-            st = self.ellipse_piece_status(ang[kk], ang[kk + 1], AS, AE)
-            if st != 5 and self.kept(st) and ang[kk] != ang[kk + 1]:
-                if len(table) >= 26 and not self.manyCorners:
-                    self.stdout += b"error oline=%d\n" % 28
-                    continue
-                table.append([ang[kk], ang[kk + 1]])
-        if len(table) >= 2 and table[0][0] == 0 and table[-1][1] == 360:
-            table[0][0] = table[-1][0]
-            table.pop()
+        table = self.kept_arc_pieces(AS, AE, R, self.ellipse_piece_status)
         if len(table) == 1 and table[0] == [AS, AE]:
             # Kept whole: written as without -l, with the values as read, or
             # under -p as the record as read.
