@@ -146,6 +146,9 @@ void ParseOption(std::string_view argument, RunOptions& options, TextSink& error
     case 'p':
       options.numberText = NumberText::Shortest;
       break;
+    case 'k':
+      options.boundary = BoundaryRule::KeptSide;
+      break;
     case 'b':
       // Only a third character "1" turns the echo off again.
       options.echoOutline = !(argument.size() > 2 && argument[2] == '1');
