@@ -233,6 +233,10 @@ def attr_rec(rng):
         v = rng.choice(["0", "1", "2", "3", "1", "20", "-1", "70000", "", " 5", "x"])
     else:
         v = rng.choice(["0", "1", "a", "f", "10", "1f", "ffff", "12345", "-1", "", "20", "14"])
+    if k == "cn" and rng.random() < 0.3:
+        # The host's font records and sized text types, and what only looks so.
+        v = rng.choice(['"$<ＭＳ ゴシック>', '"$<ＭＳ 明朝>/', '"', "0 3.5 3.5 0.5 2", "0 1 2 0 1", "0 ", "00 1 2",
+                        "14 1 2", "0\t1"])
     return k + v
 
 
