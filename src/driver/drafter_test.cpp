@@ -148,8 +148,8 @@ TEST(DrafterConsoleTest, ExplainsEachMessageOnALineOfItsOwn) {
   drafter.messages().Write("error oline=19\n");
   // The progress line is ended once, before the first message after it.
   EXPECT_EQ(Progress(1, 2) + "\n", console.text());
-  EXPECT_EQ("\n" + ExplainedLine("Illegal Option.\n") + "\n" + ExplainedLine("Illegal Option.\n") +
-                ExplainedLine("error oline=19\n"),
+  EXPECT_EQ(std::string("\n") + ExplainedLine("Illegal Option.\n") + "\n" +
+                ExplainedLine("Illegal Option.\n") + ExplainedLine("error oline=19\n"),
             errors.text());
   EXPECT_TRUE(drafter.wroteMessage());
 }
@@ -216,7 +216,7 @@ TEST_F(RunTest, WithoutMinusJTheKeyKeepsItsOldGrammar) {
 TEST_F(RunTest, UnderMinusJAMessageEndsACompletedRunWithStatusTwo) {
   WriteExchange(kSquareInput);
   EXPECT_EQ(2, Run({"-u", "-c", "-x", "-j"}));
-  EXPECT_EQ("\n" + ExplainedLine("Illegal Option.\n"), errors_.text());
+  EXPECT_EQ(std::string("\n") + ExplainedLine("Illegal Option.\n"), errors_.text());
   EXPECT_EQ(kSquareOutput, Exchange());
   // The region's message goes among the others, after the progress line.
   errors_.Clear();
