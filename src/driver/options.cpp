@@ -52,7 +52,8 @@ constexpr std::string_view kHelp =
     "       it then holds the error message for JW_CAD)\n"
     "  1    jwc_temp.txt was left as JW_CAD wrote it (more than 50000 records,\n"
     "       another run in the same folder, a file could not be read or\n"
-    "       written, or memory ran out)\n"
+    "       written, memory ran out, or an erase key -j cannot read)\n"
+    "  2    (-j only) jwc_temp.txt was rewritten, after a message\n"
     "  255  jwc_temp.txt could not be opened, or the folder lets kageo create\n"
     "       no file (read-only, or not listable)\n"
     "Every message on standard error ends with a line feed.\n";
