@@ -1,14 +1,18 @@
 #!/usr/bin/env python3
 """Checks a batch file that a user chooses in JW_CAD: its form (CP932, CR LF,
-the description line, the directives, one plain call of kageo.exe), and that
-running it under wine's cmd in a folder with jwc_temp.txt rewrites the file
-exactly as kageo.exe called directly with the arguments the batch file hands
-on. The answers tried are none, "/e23" (an erase key from the #c prompt) and
-"/e" alone (an empty answer), which must run as without -e. A failing run
-(no jwc_temp.txt) must keep the window open with pause, so that its message
-can be read; a run that succeeds must not.
+the description line, the directives with #jww, one plain call of kageo.exe
+with the options every batch file passes, then its own, then the host's
+answer whole as "%*"), and that running it under wine's cmd in a folder with
+jwc_temp.txt rewrites the file exactly as kageo.exe called directly with the
+arguments the batch file hands on. The answers tried are none, "/e23" (an
+erase key from the #c prompt), "/e" alone (an empty answer), which must run
+as without -e, and "/e3 2", which must run as "/e32". A run that fails (no
+jwc_temp.txt, an erase key that cannot be read) or that has a message to show
+(a region of two corners) must keep the window open with pause, so that its
+message can be read; a run that succeeds without one must not.
 
-Usage: tests/batch_file_test.py wine-run kageo.exe batch-file input-file"""
+Usage: tests/batch_file_test.py wine-run kageo.exe batch-file input-file options
+  options: the options every batch file passes, comma-separated (-j,-m,-p,-l)"""
 import os
 import shutil
 import sys
@@ -16,7 +20,9 @@ import tempfile
 
 from folder_run import run_in
 
-ANSWERS = [[], ["/e23"], ["/e"]]
+ANSWERS = [[], ["/e23"], ["/e"], ["/e3", "2"], ["/e32"]]
+# A region of two corners: the run completes with a message.
+TWO_CORNERS = b"hq\r\nhp1+ 0 0\r\nhp2+ 10 0\r\n#\r\n 0 5 20 5\r\n"
 # Characters cmd treats specially; none may hide as the second byte of a
 # double-byte character.
 SPECIAL = b"\\|%<>&^"
@@ -24,7 +30,7 @@ SPECIAL = b"\\|%<>&^"
 PAUSE_ON_FAILURE = "if errorlevel 1 pause"
 
 
-def check_form(data):
+def check_form(data, options):
     problems = []
     try:
         text = data.decode("cp932")
@@ -56,8 +62,8 @@ def check_form(data):
                 problems.append("line %d: the # stands beyond the tenth byte" % number)
             directives.append((number, line[4:].split(" ")[0]))
     names = [name for _, name in directives]
-    if "#jw" not in names and "#jww" not in names:
-        problems.append("no #jw or #jww")
+    if "#jww" not in names:
+        problems.append("no #jww: the host would drop the texts' fonts and sizes")
     if "#cd" not in names:
         problems.append("no #cd: jwc_temp.txt would not be in the batch file's folder")
     if not names or names[-1] != "#e":
@@ -68,6 +74,11 @@ def check_form(data):
             or commands[1] != PAUSE_ON_FAILURE):
         problems.append("after #e there is not one plain call of kageo.exe and then %r: %r"
                         % (PAUSE_ON_FAILURE, commands))
+        return problems
+    call = commands[0].split(" ")
+    if call[1:1 + len(options)] != options or call[-1] != '"%*"':
+        problems.append("the call %r does not pass %s, its own options and then \"%%*\""
+                        % (commands[0], " ".join(options)))
     return problems
 
 
@@ -76,7 +87,9 @@ def call_arguments(data, answers):
     call = [line for line in data.decode("cp932").split("\r\n") if line.startswith("kageo.exe")][0]
     arguments = []
     for token in call.split()[1:]:
-        if token == "%*":
+        if token == '"%*"':
+            arguments.append(" ".join(answers))
+        elif token == "%*":
             arguments += answers
         elif len(token) == 2 and token[0] == "%" and token[1].isdigit():
             n = int(token[1])
@@ -87,43 +100,72 @@ def call_arguments(data, answers):
     return arguments
 
 
-def check_failing_run(wine_run, kageo, batch, data, scratch):
-    """Runs the batch file where there is no jwc_temp.txt: kageo's message
-    comes as when kageo.exe is called directly, and then pause's prompt,
-    which ends at once on the empty standard input of the test."""
+def check_paused_run(wine_run, kageo, batch, data, scratch, label, exchange, answers):
+    """Runs the batch file on exchange (None: no jwc_temp.txt) with answers:
+    kageo's messages come as when kageo.exe is called directly, and then
+    pause's prompt, which ends at once on the empty standard input of the
+    test; the folder holds what the direct run left. Returns the problems
+    and the direct run."""
     batch_name = os.path.basename(batch)
-    through = os.path.join(scratch, "failing-through")
-    direct = os.path.join(scratch, "failing-direct")
-    os.makedirs(through)
-    os.makedirs(direct)
+    through = os.path.join(scratch, label + "-through")
+    direct = os.path.join(scratch, label + "-direct")
+    for folder in (through, direct):
+        os.makedirs(folder)
+        if exchange is not None:
+            with open(os.path.join(folder, "jwc_temp.txt"), "wb") as f:
+                f.write(exchange)
     shutil.copy(kageo, os.path.join(through, "kageo.exe"))
     shutil.copy(batch, os.path.join(through, batch_name))
-    by_batch = run_in([wine_run, "cmd.exe", "/c", batch_name], through)
-    by_kageo = run_in([wine_run, kageo] + call_arguments(data, []), direct)
+    by_batch = run_in([wine_run, "cmd.exe", "/c", batch_name] + answers, through)
+    by_kageo = run_in([wine_run, kageo] + call_arguments(data, answers), direct)
     problems = []
-    if by_kageo["status"] != 255 or by_kageo["stderr"] != b"Cannot open file: jwc_temp.txt\n":
-        problems.append("%s: kageo.exe without jwc_temp.txt gave status %d and %r"
-                        % (batch_name, by_kageo["status"], by_kageo["stderr"]))
-    if by_batch["stderr"] != by_kageo["stderr"]:
-        problems.append("%s: a failing run's message differs: %r" % (batch_name, by_batch["stderr"]))
+    if by_batch["stderr"] != by_kageo["stderr"] or not by_kageo["stderr"]:
+        problems.append("%s %s: the messages differ or are missing: %r"
+                        % (batch_name, label, by_batch["stderr"]))
     prompt = by_batch["stdout"][len(by_kageo["stdout"]):]
-    if not by_batch["stdout"].startswith(by_kageo["stdout"]) or not prompt.strip():
-        problems.append("%s: a failing run does not pause: %r" % (batch_name, by_batch["stdout"][-200:]))
+    if by_kageo["status"] == 0 or not by_batch["stdout"].startswith(by_kageo["stdout"]) \
+            or not prompt.strip():
+        problems.append("%s %s: the run (status %d) does not pause: %r"
+                        % (batch_name, label, by_kageo["status"], by_batch["stdout"][-200:]))
     by_batch["files"].pop("kageo.exe")
     by_batch["files"].pop(batch_name)
-    if by_batch["files"]:
-        problems.append("%s: a failing run left %s" % (batch_name, sorted(by_batch["files"])))
+    if by_batch["files"] != by_kageo["files"]:
+        problems.append("%s %s: the run left %s" % (batch_name, label, sorted(by_batch["files"])))
+    return problems, by_kageo
+
+
+def check_paused_runs(wine_run, kageo, batch, data, scratch, exchange):
+    """A run without jwc_temp.txt, one with an erase key that cannot be read
+    and one with a message after a completed run all pause."""
+    problems, missing = check_paused_run(wine_run, kageo, batch, data, scratch, "missing", None, [])
+    if missing["status"] != 255 or not missing["stderr"].startswith(b"Cannot open file: jwc_temp.txt\n"):
+        problems.append("kageo.exe without jwc_temp.txt gave status %d and %r"
+                        % (missing["status"], missing["stderr"]))
+    found, bad_key = check_paused_run(wine_run, kageo, batch, data, scratch, "bad-key", exchange,
+                                      ["/e2x3"])
+    problems += found
+    if bad_key["status"] != 1 or not bad_key["stderr"].startswith(b'Cannot read erase key: "2x3"\n') \
+            or bad_key["files"] != {"jwc_temp.txt": exchange}:
+        problems.append("an erase key that cannot be read gave status %d and %r, files %s"
+                        % (bad_key["status"], bad_key["stderr"], sorted(bad_key["files"])))
+    found, region = check_paused_run(wine_run, kageo, batch, data, scratch, "two-corners",
+                                     TWO_CORNERS, [])
+    problems += found
+    if region["status"] != 2 or b"pp= 2\n" not in region["stderr"]:
+        problems.append("a region of two corners gave status %d and %r"
+                        % (region["status"], region["stderr"]))
     return problems
 
 
 def main():
     wine_run, kageo, batch, input_file = (os.path.abspath(p) for p in sys.argv[1:5])
+    options = sys.argv[5].split(",")
     batch_name = os.path.basename(batch)
     with open(batch, "rb") as f:
         data = f.read()
     with open(input_file, "rb") as f:
         exchange = f.read()
-    problems = check_form(data)
+    problems = check_form(data, options)
     if problems:
         for problem in problems:
             print("%s: %s" % (batch_name, problem))
@@ -152,14 +194,18 @@ def main():
             if by_batch["status"] != 0 or not by_batch["files"].get("jwc_temp.txt", b"").startswith(b"hd"):
                 problems.append("%s: jwc_temp.txt was not rewritten (status %d)"
                                 % (label, by_batch["status"]))
+            if not by_batch["stdout"].startswith(b"kageo "):
+                problems.append("%s: the banner is not kageo's line: %r" % (label, by_batch["stdout"][:80]))
             rewritten[" ".join(answers)] = by_batch["files"].get("jwc_temp.txt")
-        problems += check_failing_run(wine_run, kageo, batch, data, scratch)
+        problems += check_paused_runs(wine_run, kageo, batch, data, scratch, exchange)
         # An empty answer to the #c prompt arrives as "/e" alone: the run must
         # be the one without an erase key.
         if rewritten["/e"] != rewritten[""]:
             problems.append("%s: /e alone does not run as without -e" % batch_name)
         if rewritten["/e23"] == rewritten[""]:
             problems.append("%s: the answer 23 does not reach kageo.exe" % batch_name)
+        if rewritten["/e3 2"] != rewritten["/e32"]:
+            problems.append("%s: the answer 3 2 does not run as 32" % batch_name)
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
     for problem in problems:

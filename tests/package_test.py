@@ -7,12 +7,18 @@ files as they are in the repository, the Japanese read-me (naming the
 version) and the licence and the third-party notices with CR LF, and the
 sample folder, whose try.bat is run under wine's cmd: it must write
 before-after.svg from the sample and leave the sample as it was.
+Each unpacked batch file is run under wine's cmd as the host runs it: on a
+file as the host writes it under #jww, whose fonts and sized text types come
+back, with a banner line that names the version and the erase key shown; and
+with a key that cannot be read, without jwc_temp.txt and with a region of two
+corners, each of which keeps the window open.
 Then runs the unpacked program on the sample and checks that it gives what
 the program of the build tree gives, and that --version names the version.
 
 Usage: tests/package_test.py --cpack CPACK --config CPackConfig.cmake
          --version V --built path/to/kageo[.exe] --sample jwc_temp.txt
-         [--wine-run W --objdump O --windows-files DIR --batch-files a.bat,b.bat]"""
+         [--wine-run W --objdump O --windows-files DIR --batch-files a.bat,b.bat
+          --jww-sample jwc_temp.txt]"""
 import argparse
 import os
 import shutil
@@ -22,6 +28,7 @@ import tarfile
 import tempfile
 import zipfile
 
+from batch_file_test import call_arguments, check_paused_runs
 from folder_run import run_in
 
 SYSTEM_DLLS = {"kernel32.dll", "msvcrt.dll", "advapi32.dll", "user32.dll", "ntdll.dll",
@@ -39,7 +46,12 @@ README_TOPICS = ["外部変形", "楕円", "ブロック", "寸法図形", "ソ�
                  "jwc_temp.$$$", "jwc_temp.$0123abcd", "jwc_temp.lck", "右クリック", "［編集］",
                  "ANSI", "Shift-JIS", "REM #jw", "フォント", "文字種", "アンインストール",
                  "64 ビット", "全角", "/?", "kageo-view", "try.bat", "before-after.svg",
-                 "THIRD-PARTY-NOTICES.txt", "-p"]
+                 "THIRD-PARTY-NOTICES.txt", "-p",
+                 # #jww, the batch files' options, the erase key as typed, undo,
+                 # upgrading, Windows' warning, where to report a problem.
+                 "REM #jww", "-j", "-k", "-n", "-l", "-m", "Cannot read erase key", "［戻る］",
+                 "新しいバージョン", "kageo99.bat", "kageo99o.bat", "許可する",
+                 "Windows によって PC が保護されました", "問題を見つけたら"]
 # What the third-party notices must hold: winpthreads, the mingw-w64 runtime
 # and its gdtoa, and the GCC run-time libraries, all linked statically.
 NOTICE_TOPICS = ["winpthreads", "Copyright (c) 2011-2016 mingw-w64 project",
@@ -174,6 +186,45 @@ def check_sample(options, top, scratch, checks):
                   "LICENSE.txt is not the MIT licence with CR LF")
 
 
+def check_batch_files(options, top, scratch, checks):
+    """Runs each unpacked batch file on the #jww sample with the answer 23,
+    as kageo.exe called directly with the arguments it hands on, and then the
+    runs that must pause."""
+    with open(options.jww_sample, "rb") as f:
+        exchange = f.read()
+    # The host's write settings as the sample's header gives them: the text
+    # type, then the font.
+    settings = b"\r\ncn3\r\ncn\"$<" + "ＭＳ ゴシック".encode("cp932") + b">\r\n"
+    banner = ("kageo %s  " % options.version).encode()
+    key_line = "消去キー: 線色2・線種3\n".encode("cp932")
+    kageo = os.path.join(top, "kageo.exe")
+    for name in options.batch_files:
+        with open(os.path.join(top, name), "rb") as f:
+            data = f.read()
+        through = os.path.join(scratch, "jww-" + name)
+        direct = os.path.join(scratch, "jww-direct-" + name)
+        for folder in (through, direct):
+            os.makedirs(folder)
+            with open(os.path.join(folder, "jwc_temp.txt"), "wb") as f:
+                f.write(exchange)
+        shutil.copy(kageo, through)
+        shutil.copy(os.path.join(top, name), through)
+        by_batch = run_in([options.wine_run, "cmd.exe", "/c", name, "/e23"], through)
+        by_kageo = run_in([options.wine_run, kageo] + call_arguments(data, ["/e23"]), direct)
+        result = by_batch["files"].get("jwc_temp.txt", b"")
+        checks.expect(by_batch["status"] == 0 and result == by_kageo["files"].get("jwc_temp.txt"),
+                      "%s on the #jww sample: status %d, or not as kageo.exe" % (name, by_batch["status"]))
+        fonts = [line for line in exchange.split(b"\r\n") if line.startswith((b'cn"', b"cn0 "))]
+        checks.expect(result.endswith(settings + b"pn14\r\nlg0\r\nly0\r\nlt1\r\nlc1\r\n")
+                      and all(b"\r\n" + line + b"\r\n" in result for line in fonts),
+                      "%s: the fonts and sized text types do not come back: %r" % (name, result[-200:]))
+        checks.expect(by_batch["stdout"].startswith(banner) and key_line in by_batch["stdout"],
+                      "%s: the banner line or the key is missing: %r" % (name, by_batch["stdout"][:200]))
+        for problem in check_paused_runs(options.wine_run, kageo, os.path.join(top, name), data,
+                                         os.path.join(scratch, "paused-" + name), exchange):
+            checks.expect(False, problem)
+
+
 def run_program(command, sample, folder):
     os.makedirs(folder)
     shutil.copy(sample, os.path.join(folder, "jwc_temp.txt"))
@@ -188,6 +239,7 @@ def main():
     parser.add_argument("--objdump")
     parser.add_argument("--windows-files")
     parser.add_argument("--batch-files", default="")
+    parser.add_argument("--jww-sample")
     options = parser.parse_args()
     options.batch_files = [name for name in options.batch_files.split(",") if name]
     windows = options.wine_run is not None
@@ -214,6 +266,8 @@ def main():
             check_windows_files(options, top, checks)
         if windows and not checks.problems:
             check_sample(options, top, scratch, checks)
+        if windows and not checks.problems:
+            check_batch_files(options, top, scratch, checks)
         if not checks.problems:
             program = os.path.join(top, "kageo.exe" if windows else "kageo")
             launcher = [options.wine_run] if windows else []

@@ -7,7 +7,7 @@ the build before the change against the build after it.
 Usage: tools/compare_binaries.py OLD NEW [first-seed] [last-seed] [generator ...]
 
 The generators are those of tools/model/differential.py (host_like,
-malformed, geometry, modes, integrity); all of them when none is named. As
+malformed, geometry, modes, integrity, drafter); all of them when none is named. As
 there, options after a colon are added to every generated file's own:
 host_like:-m:-o:-p:-l runs the files of host_like with all four modes. Uses
 at most eight processes."""

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace kageo {
 
@@ -21,6 +22,11 @@ struct AttributeState {
                                          kUnseen, kUnseen, kUnseen};  // restated at the end
   std::int16_t pendingZ = 0;  // the last z record's value, until a figure takes it
   std::int16_t latchedZ = 0;  // the z value of the figure being handled
+  // cn records that the closing block restates as read, each with its line
+  // feed, or empty: the record that set the first cn value when it is a
+  // sized text type, and the first font record.
+  std::string firstSizedTextType;
+  std::string firstFont;
 
   std::int16_t Current(Attribute a) const { return current[static_cast<int>(a)]; }
 
@@ -29,11 +35,18 @@ struct AttributeState {
 
   // After every attribute record, parsed or not: a first value that still
   // reads 20 takes the current value, so a first value of 20 is taken again.
-  void ApplyFirstValueRule(Attribute a) {
+  // True when the first value was taken.
+  bool ApplyFirstValueRule(Attribute a) {
     int i = static_cast<int>(a);
-    if (first[i] == kUnseen)
-      first[i] = current[i];
+    if (first[i] != kUnseen)
+      return false;
+    first[i] = current[i];
+    return true;
   }
+
+  // After a cn record's first-value rule: keeps the record when the closing
+  // block is to restate it.
+  void NoteTextTypeRecord(std::string_view record, bool setFirst);
 
   // Moves the pending z value to the figure about to be handled.
   void LatchZ() {
@@ -42,8 +55,17 @@ struct AttributeState {
   }
 };
 
+// A sized text type: "cn0", a blank and more text ("cn0 3.5 3.5 0.5 2").
+bool IsSizedTextType(std::string_view record);
+
+// A font record: a cn record whose third character is '"' ("cn\"$<font>").
+bool IsFontRecord(std::string_view record);
+
 // "cn%x\npn%x\nlg%x\nly%x\nlt%d\nlc%d\n" with the first values; %x shows the
 // 16-bit pattern. cn and pn are restated in hexadecimal, as they are read.
+// The host's text records go back so that its write settings come back
+// whole: a sized text type that set the first cn value stands as read in
+// place of the cn line, and the first font record as read follows it.
 std::string ClosingAttributes(const AttributeState& state);
 
 }  // namespace kageo

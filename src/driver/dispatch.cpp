@@ -80,7 +80,9 @@ void ReadAttribute(std::string_view record, RecordKind kind, AttributeState& att
       attributes.Set(target.attribute, static_cast<std::int16_t>(value));
     }
   }
-  attributes.ApplyFirstValueRule(target.attribute);
+  bool setFirst = attributes.ApplyFirstValueRule(target.attribute);
+  if (target.attribute == Attribute::Cn)
+    attributes.NoteTextTypeRecord(record, setFirst);
 }
 
 // The first two checks of a line or ci record, in this order: a record in

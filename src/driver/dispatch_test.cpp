@@ -137,6 +137,24 @@ const ClosingCase kClosingCases[] = {
      "cn14\npn14\nlg14\nly14\nlt20\nlc20\n"},
     {"other records leave the attributes alone", "hq\nlx5\nz3\npt 1 2\n#\n",
      "cn14\npn14\nlg14\nly14\nlt20\nlc20\n"},
+    // The host's text records: a sized text type that set the first cn value
+    // stands in place of the cn line, the first font record follows it.
+    {"the header's cn3 and font come back as read", "cn3\ncn\"$<Gothic>\nlc1\ncn\"$<Mincho>/\n",
+     "cn3\ncn\"$<Gothic>\npn14\nlg14\nly14\nlt20\nlc1\n"},
+    {"a first font record takes the current cn value 0", "cn\"$<Gothic>\ncn5\n",
+     "cn0\ncn\"$<Gothic>\npn14\nlg14\nly14\nlt20\nlc20\n"},
+    {"a sized text type that set the first value is restated as read",
+     "cn0 3.5 3.5 0.5 2\ncn\"$<Gothic>\ncn2\n",
+     "cn0 3.5 3.5 0.5 2\ncn\"$<Gothic>\npn14\nlg14\nly14\nlt20\nlc20\n"},
+    {"a sized text type after the first value is not", "cn2\ncn0 3.5 3.5 0.5 2\n",
+     "cn2\npn14\nlg14\nly14\nlt20\nlc20\n"},
+    {"cn14 looks unseen: the sized text type after it sets the first value", "cn14\ncn0 1 2 0 1\n",
+     "cn0 1 2 0 1\npn14\nlg14\nly14\nlt20\nlc20\n"},
+    {"a later cn14 leaves the sized text type's first value", "cn0 1 2 0 1\ncn14\ncn3\n",
+     "cn0 1 2 0 1\npn14\nlg14\nly14\nlt20\nlc20\n"},
+    {"cn0 and a blank alone is no sized text type", "cn0 \n",
+     "cn0\npn14\nlg14\nly14\nlt20\nlc20\n"},
+    {"cn00 and more text is none either", "cn00 1 2 0 1\n", "cn0\npn14\nlg14\nly14\nlt20\nlc20\n"},
 };
 
 TEST(ClosingAttributesTest, Table) {

@@ -9,7 +9,7 @@ namespace {
 
 constexpr std::string_view kHelp =
     "Usage: kageo [-u] [-c] [-e<colour><line type>] [-b | -b1 | -b2] [-m] [-o]\n"
-    "             [-p] [-k] [-l]\n"
+    "             [-p] [-k] [-l] [-j]\n"
     "       kageo --help | -? | /? | --version\n"
     "\n"
     "An external transformation for JW_CAD. JW_CAD writes the selected figures\n"
@@ -49,6 +49,10 @@ constexpr std::string_view kHelp =
     "              are decided as without it\n"
     "  -l          cut ellipses and elliptic arcs at the edges too (their start\n"
     "              and end are parametric angles, from the axis the tilt turns)\n"
+    "  -j          as the batch files run it: -e takes two digits, spaces skipped,\n"
+    "              and refuses anything else; a one-line banner, the erase key\n"
+    "              shown; every message on standard error with a line in\n"
+    "              Japanese after it, and status 2 after a message\n"
     "  --help, -?, /?  show this text and end\n"
     "  --version   show the version and end\n"
     "Any other option prints \"Illegal Option.\" and the run goes on.\n"
@@ -58,7 +62,8 @@ constexpr std::string_view kHelp =
     "       it then holds the error message for JW_CAD)\n"
     "  1    jwc_temp.txt was left as JW_CAD wrote it (more than 50000 records,\n"
     "       another run in the same folder, a file could not be read or\n"
-    "       written, or memory ran out)\n"
+    "       written, memory ran out, or an erase key -j cannot read)\n"
+    "  2    (-j only) jwc_temp.txt was rewritten, after a message\n"
     "  255  jwc_temp.txt could not be opened, or the folder lets kageo create\n"
     "       no file (read-only, or not listable)\n"
     "Every message on standard error ends with a line feed.\n";
@@ -71,6 +76,7 @@ constexpr unsigned char kFullWidthNine = 0x58;      // ９
 constexpr unsigned char kFullWidthSignLead = 0x81;  // ＋ is 0x81 0x7B, － 0x81 0x7C
 constexpr unsigned char kFullWidthPlus = 0x7B;
 constexpr unsigned char kFullWidthMinus = 0x7C;
+constexpr unsigned char kIdeographicSpace = 0x40;  // 　 is 0x81 0x40
 
 // The two bytes of text at pos, when there are two.
 bool IsPairAt(std::string_view text,
@@ -115,6 +121,19 @@ std::string AsciiNumberPrefix(std::string_view text) {
   }
 }
 
+// The digit at pos, ASCII or full-width, and the bytes it takes; 0 bytes
+// when there is none.
+std::size_t DigitAt(std::string_view text, std::size_t pos, int& digit) {
+  if (text[pos] >= '0' && text[pos] <= '9') {
+    digit = text[pos] - '0';
+    return 1;
+  }
+  if (!IsPairAt(text, pos, kFullWidthLead, kFullWidthZero, kFullWidthNine))
+    return 0;
+  digit = static_cast<unsigned char>(text[pos + 1]) - kFullWidthZero;
+  return 2;
+}
+
 // "/?" and "-?", the Windows way of asking for help.
 bool IsQuestionMark(std::string_view argument) { return argument == "/?" || argument == "-?"; }
 
@@ -122,6 +141,35 @@ bool IsQuestionMark(std::string_view argument) { return argument == "/?" || argu
 
 bool IsOption(std::string_view argument) {
   return !argument.empty() && (argument[0] == '-' || argument[0] == '/');
+}
+
+DraftersKeyReading ReadDraftersEraseKey(std::string_view text, EraseKey& key) {
+  int digits[2];
+  int count = 0;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    if (text[pos] == ' ') {
+      ++pos;
+      continue;
+    }
+    if (IsPairAt(text, pos, kFullWidthSignLead, kIdeographicSpace, kIdeographicSpace)) {
+      pos += 2;
+      continue;
+    }
+    int digit = 0;
+    std::size_t taken = DigitAt(text, pos, digit);
+    if (taken == 0 || count == 2)
+      return DraftersKeyReading::Unreadable;
+    digits[count++] = digit;
+    pos += taken;
+  }
+  if (count == 0)
+    return DraftersKeyReading::NoKey;
+  if (count == 1)
+    return DraftersKeyReading::Unreadable;
+  key.colour = static_cast<std::int16_t>(digits[0]);
+  key.lineType = static_cast<std::int16_t>(digits[1]);
+  return DraftersKeyReading::Key;
 }
 
 void ParseOption(std::string_view argument, RunOptions& options, TextSink& errors) {
@@ -142,8 +190,12 @@ void ParseOption(std::string_view argument, RunOptions& options, TextSink& error
       int key = ParseLeadingInt(AsciiNumberPrefix(argument.substr(2)));
       options.eraseKey.colour = static_cast<std::int16_t>(key / 10);
       options.eraseKey.lineType = static_cast<std::int16_t>(key % 10);
+      options.eraseKeyText = argument.substr(2);
       break;
     }
+    case 'j':
+      options.forDrafter = true;
+      break;
     case 'm':
       options.cornerLimit = CornerLimit::NinetyNine;
       break;

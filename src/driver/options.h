@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "common/number_writer.h"
@@ -36,7 +37,17 @@ struct RunOptions {
   // the shortest numbers that read back exactly
   NumberText numberText = NumberText::E;
   BoundaryRule boundary = BoundaryRule::ByRays;  // -k: KeptSide, the boundary is kept
+  // -j: run from a batch file for a drafter: the -e value is read as typed
+  // into the host's prompt, and the console explains itself (driver/drafter.h)
+  bool forDrafter = false;
+  std::string eraseKeyText;  // what followed the letter of the last -e
 };
+
+// What the -e value that a drafter typed reads as: two digits, ASCII or
+// full-width, with ASCII and ideographic spaces anywhere skipped ("3 2" is
+// 32); nothing but spaces is no key.
+enum class DraftersKeyReading { NoKey, Key, Unreadable };
+DraftersKeyReading ReadDraftersEraseKey(std::string_view text, EraseKey& key);
 
 // Applies one argument whose first character is "-" or "/". An unknown letter,
 // or none, writes "\nIllegal Option.\n" to errors and changes nothing. The

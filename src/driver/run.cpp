@@ -8,6 +8,7 @@
 #include "driver/dispatch.h"
 #include "driver/dos_file_sink.h"
 #include "driver/dos_line_reader.h"
+#include "driver/drafter.h"
 #include "driver/options.h"
 #include "driver/post_pass.h"
 #include "driver/replacement_file.h"
@@ -194,7 +195,8 @@ int RunRecordLoop(const RunOptions& options,
   }
 
   RunState state;
-  RecordStreams streams{output, console};
+  // A drafter sees the region's and the pieces' messages among the others.
+  RecordStreams streams{output, options.forDrafter ? errors : console};
   DosLineReader reader(*input);
   // Records are handed out where they stand in the reader's buffer; the
   // others go through one buffer as long as the longest: a long line is held
@@ -292,39 +294,68 @@ int RunPasses(const RunOptions& options, FileSystem& fs, TextSink& console, Text
   return ReplaceExchangeFile(fs, work, std::move(output), errors);
 }
 
+// The run after the option scan. A drafter's erase key that cannot be read
+// ends it before any file is touched.
+int RunWithOptions(RunOptions& options, FileSystem& fs, TextSink& console, TextSink& errors) {
+  DraftersKeyReading key = DraftersKeyReading::NoKey;
+  if (options.forDrafter) {
+    options.eraseKey = EraseKey{};
+    key = ReadDraftersEraseKey(options.eraseKeyText, options.eraseKey);
+  }
+  if (options.showBanner && options.forDrafter)
+    PrintDraftersBanner(options, console);
+  else if (options.showBanner)
+    PrintBanner(console);
+  if (key == DraftersKeyReading::Unreadable) {
+    ReportUnreadableKey(options.eraseKeyText, errors);
+    return kStatusFailed;
+  }
+  if (key == DraftersKeyReading::Key)
+    ShowEraseKey(options.eraseKey, console);
+
+  // A second run in the same folder would share the work file with this
+  // one and interleave their results.
+  FolderLockResult locked = fs.LockFolder();
+  if (locked.refusal == LockRefusal::HeldByAnotherRun) {
+    ReportCannotLock(errors, kExchangeFileName);
+    return kStatusFailed;
+  }
+  if (locked.refusal == LockRefusal::FolderRefuses)
+    return RefuseFolder(fs, errors);
+  RemoveLeftoverReplacements(fs, kExchangeFileName);
+  return RunPasses(options, fs, console, errors);
+}
+
 }  // namespace
 
 int RunTool(std::span<const std::string_view> arguments,
             FileSystem& fs,
             TextSink& console,
             TextSink& errors) {
+  DrafterConsole drafter(console, errors);
+  int status = kStatusFailed;
   try {
     if (AnswerInformationRequest(arguments, console))
       return kStatusDone;
+    // The scan's messages wait until the options say how they are shown.
     RunOptions options;
+    StringSink optionMessages;
     for (std::string_view argument : arguments) {
       if (IsOption(argument))
-        ParseOption(argument, options, errors);
+        ParseOption(argument, options, optionMessages);
     }
-    if (options.showBanner)
-      PrintBanner(console);
-
-    // A second run in the same folder would share the work file with this
-    // one and interleave their results.
-    FolderLockResult locked = fs.LockFolder();
-    if (locked.refusal == LockRefusal::HeldByAnotherRun) {
-      ReportCannotLock(errors, kExchangeFileName);
-      return kStatusFailed;
-    }
-    if (locked.refusal == LockRefusal::FolderRefuses)
-      return RefuseFolder(fs, errors);
-    RemoveLeftoverReplacements(fs, kExchangeFileName);
-    return RunPasses(options, fs, console, errors);
+    if (options.forDrafter)
+      drafter.Explain();
+    drafter.messages().Write(optionMessages.text());
+    status = RunWithOptions(options, fs, drafter.console(), drafter.messages());
   } catch (const std::bad_alloc&) {
     // The files of the run are gone by now and the exchange file is as it was.
-    ReportCannotAllocate(errors);
-    return kStatusFailed;
+    ReportCannotAllocate(drafter.messages());
+    status = kStatusFailed;
   }
+  if (drafter.explaining() && status == kStatusDone && drafter.wroteMessage())
+    return kStatusDoneWithMessage;
+  return status;
 }
 
 }  // namespace kageo

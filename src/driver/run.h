@@ -24,8 +24,11 @@ inline constexpr unsigned kProgressCadence = 32;
 // a run that left the exchange file as the host wrote it (another run held
 // the folder, a file failed, memory ran out), 255 (-1) when the first pass
 // could not open its files or the folder refused the lock.
+// Under -j a completed run that wrote a message ends with 2, so that the
+// batch file keeps the window open.
 inline constexpr int kStatusDone = 0;
 inline constexpr int kStatusFailed = 1;
+inline constexpr int kStatusDoneWithMessage = 2;
 inline constexpr int kStatusCannotOpen = 255;
 
 // Runs kageo with the arguments after the program name, on the files of fs.

@@ -10,7 +10,8 @@ malformed (extreme and malformed numbers, odd options), geometry (rays
 through vertices, points on and near edges, near-tangent circles, other
 scales), modes (regions of up to 99 corners, many crossings, the options -m
 and -o), integrity (regions that cannot be set up with figures after them,
-records of unknown kinds, steep edges, circles of radius 0, whole turns).
+records of unknown kinds, steep edges, circles of radius 0, whole turns), drafter
+(runs under -j: erase keys as a drafter types them, messages explained).
 Every generator draws ellipses among its figures, for runs with -l. Options
 after a colon are added to every generated file's own, so host_like:-m:-o
 runs the files of host_like with -m and -o, host_like:-p runs them
@@ -30,6 +31,7 @@ import tempfile
 import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import gen_drafter  # noqa: E402
 import gen_geometry  # noqa: E402
 import gen_host_like  # noqa: E402
 import gen_integrity  # noqa: E402
@@ -43,6 +45,7 @@ GENERATORS = {
     "geometry": gen_geometry.generate,
     "modes": gen_modes.gen_modes,
     "integrity": gen_integrity.generate,
+    "drafter": gen_drafter.generate,
 }
 MODE_OPTIONS = {"m", "o"}
 BINARY = None
@@ -50,6 +53,7 @@ GENERATOR = None
 EXTRA = []
 WHOLE_TURN = True
 HELP = None
+VERSION = None
 
 # A square region and a circle outside it whose angles as read are a whole
 # turn apart but differ after the tilt is added.
@@ -145,7 +149,7 @@ def generate(seed):
 def compare(seed):
     data, args = generate(seed)
     try:
-        expected = run_model(data, args, whole_turn=WHOLE_TURN, help_text=HELP)
+        expected = run_model(data, args, whole_turn=WHOLE_TURN, help_text=HELP, version=VERSION)
     except Exception:
         return seed, ["model: " + traceback.format_exc().splitlines()[-1]]
     return seed, differences_of(expected, run_binary(data, args))
@@ -164,16 +168,23 @@ def differences_of(expected, actual):
     return differences
 
 
-def init(binary, generator, extra, whole_turn, help_text=None):
-    global BINARY, GENERATOR, EXTRA, WHOLE_TURN, HELP
+def init(binary, generator, extra, whole_turn, help_text=None, version=None):
+    global BINARY, GENERATOR, EXTRA, WHOLE_TURN, HELP, VERSION
     BINARY, GENERATOR, EXTRA, WHOLE_TURN = binary, GENERATORS[generator], extra, whole_turn
-    HELP = help_text
+    HELP, VERSION = help_text, version
 
 
 def help_text_of(binary):
     """What --help prints: the text that "/?" and "-?" must print too."""
     return subprocess.run([binary, "--help"], stdin=subprocess.DEVNULL, capture_output=True,
                           timeout=60).stdout
+
+
+def version_of(binary):
+    """The version that --version names, which the banner of -j shows."""
+    answer = subprocess.run([binary, "--version"], stdin=subprocess.DEVNULL, capture_output=True,
+                            timeout=60).stdout
+    return answer.decode("ascii").split()[-1]
 
 
 def split_generator(selection):
@@ -196,7 +207,7 @@ def main():
         print("the binary predates the whole-turn rule for tilted circles: the model runs without it")
     with multiprocessing.Pool(os.cpu_count(), initializer=init,
                               initargs=(binary, generator, extra, whole_turn,
-                                        help_text_of(binary))) as pool:
+                                        help_text_of(binary), version_of(binary))) as pool:
         results = pool.map(compare, range(first, last), chunksize=20)
     bad = [(seed, d) for seed, d in results if d]
     for seed, d in bad[:40]:

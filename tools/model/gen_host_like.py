@@ -233,7 +233,16 @@ def attr_rec(rng):
         v = rng.choice(["0", "1", "2", "3", "1", "20", "-1", "70000", "", " 5", "x"])
     else:
         v = rng.choice(["0", "1", "a", "f", "10", "1f", "ffff", "12345", "-1", "", "20", "14"])
+    if k == "cn":
+        # The host's font records and sized text types, and what only looks
+        # so, in place of some values (no draw more: the files stay as they were
+        # but for these records).
+        v = CN_FORMS.get(v, v)
     return k + v
+
+
+CN_FORMS = {"1f": '"$<ＭＳ ゴシック>', "12345": '"$<ＭＳ 明朝>/', "ffff": "0 3.5 3.5 0.5 2", "10": "0 ",
+            "-1": "00 1 2", "f": "0\t1"}
 
 
 def figure(ctx, rng):

@@ -119,6 +119,49 @@ OVER_MSG = "要素数オーバー    MAX=%u\n".encode("cp932")
 OVER_REC = "he  要素数オーバー    MAX=%u\n".encode("cp932")
 REGION_MSG = "消去範囲の指定が変です pp= %d\n"
 
+# Under -j (a run from a batch file) each message line that starts so is
+# followed by the line that says what happened and what to do.
+EXPLANATIONS = [(start.encode("cp932"), (line + "\n").encode("cp932")) for start, line in [
+    ("Illegal Option.", "知らないオプションは無視しました。バッチファイルの kageo.exe の行を直してください。"),
+    ("Cannot open file: jwc_temp.txt",
+     "jwc_temp.txt がありません。JW_CAD の［外部変形］からバッチファイルを選んでください。"),
+    ("Cannot open file: ", "このフォルダにはファイルを作れません。書き込みのできるフォルダに移してください。"),
+    ("Cannot read file: ", "ファイルを読めませんでした。図面は変わっていません。もう一度実行してください。"),
+    ("Cannot write file: ", "ファイルを書けませんでした（ディスクの空きなど）。図面は変わっていません。"),
+    ("Cannot lock file: ", "同じフォルダで kageo が動いています。図面は変わっていません。終わってから実行してください。"),
+    ("Cannot read erase key: ",
+     "消去キーは線色と線種の 2 桁の数字です（例：23）。図面は変わっていません。やり直してください。"),
+    ("Cannot allocate memory", "メモリが足りません。図面は変わっていません。範囲を分けて実行してください。"),
+    ("要素数オーバー", "選択した図形が多すぎます。図面は変わっていません。範囲を分けて実行してください。"),
+    ("消去範囲の指定が変です pp=", "頂点の数が 3 点未満か多すぎます。図形は消えずに戻ります。頂点を指示し直してください。"),
+    ("error oline=", "切れ端が多すぎて一部を書けませんでした。結果を確かめ、必要なら［戻る］で戻してください。"),
+]]
+IDEOGRAPHIC_SPACE = "　".encode("cp932")
+
+
+def drafters_key(text):
+    """The -e value as typed into the host's prompt under -j: (colour, line
+    type), None for no key, or False when it is no key: two digits (ASCII or
+    full-width), blanks and ideographic spaces anywhere left out."""
+    digits = []
+    i = 0
+    while i < len(text):
+        if text[i:i + 1] == b" ":
+            i += 1
+        elif text[i:i + 2] == IDEOGRAPHIC_SPACE:
+            i += 2
+        elif b"0" <= text[i:i + 1] <= b"9":
+            digits.append(text[i] - 0x30)
+            i += 1
+        elif text[i:i + 2] in FULL_WIDTH and FULL_WIDTH[text[i:i + 2]].isdigit():
+            digits.append(int(FULL_WIDTH[text[i:i + 2]]))
+            i += 2
+        else:
+            return False
+    if not digits:
+        return None
+    return (digits[0], digits[1]) if len(digits) == 2 else False
+
 COUNT, RECORD = 0, 1
 
 # PointTable slots: corners 1 to MAX_CORNERS, then the query slots and the
@@ -226,11 +269,16 @@ class Run:
         self.cutEllipses = False    # -l: ellipses are cut as well
         self.precise = False        # -p: whole figures as read, shortest numbers
         self.keepBoundary = False   # -k: a probe on an edge is on the kept side
+        self.forDrafter = False     # -j: as a batch file runs it
+        self.keyText = b""          # what followed the last -e
         self.rec = b""              # the record being handled, as read
         self.wholeTurnAsRead = True
         for a in args:
             if a[:1] in (b"-", b"/"):
                 self.parse_option(a)
+        # The scan's messages wait for -j, wherever it stands.
+        scanned, self.stderr = bytes(self.stderr), bytearray()
+        self.tell(scanned)
         # region
         self.PX = [0.0] * (REFS[2] + 1)
         self.PY = [0.0] * (REFS[2] + 1)
@@ -242,6 +290,8 @@ class Run:
         # attributes
         self.cur = {k: 0 for k in ("cn", "pn", "lg", "ly", "lt", "lc")}
         self.first = {k: 20 for k in self.cur}
+        self.firstSized = None      # the cn record as read that the closing block restates
+        self.firstFont = None       # the first font record, restated after the cn line
         self.pendingZ = 0
         self.latchedZ = 0
         self.plMode = 0
@@ -267,6 +317,7 @@ class Run:
             self.keyC = 0
             self.keyT = 0
             rest = a[2:]
+            self.keyText = rest
             if rest:
                 n = libc.atoi(as_ascii_number(rest))
                 q = abs(n) // 10
@@ -289,8 +340,29 @@ class Run:
             self.precise = True
         elif letter == b"k":
             self.keepBoundary = True
+        elif letter == b"j":
+            self.forDrafter = True
         else:
             self.stderr += b"\nIllegal Option.\n"
+
+    def tell(self, text):
+        """A message for standard error; under -j each of its lines is
+        followed by its explanation, after the end of an open progress line."""
+        if not self.forDrafter or not text:
+            self.stderr += text
+            return
+        if self.stdout.endswith(b"\r"):
+            self.stdout += b"\n"
+        for line in text.splitlines(keepends=True):
+            self.stderr += line
+            self.stderr += next((x for start, x in EXPLANATIONS if line.startswith(start)), b"")
+
+    def tell_console(self, text):
+        """A message that goes to the console, or under -j among the others."""
+        if self.forDrafter:
+            self.tell(text)
+        else:
+            self.stdout += text
 
     # ------------------------------------------------------------ kernel
     def accept(self, a, b, c, d, x, y, mode, PX, PY):
@@ -405,7 +477,7 @@ class Run:
 
     # ------------------------------------------------------------ region
     def setup_region(self):
-        msg = lambda n: self.stdout.extend((REGION_MSG % n).encode("cp932"))
+        msg = lambda n: self.tell_console((REGION_MSG % n).encode("cp932"))
         if self.vc < 3:
             msg(self.vc)
             return -1
@@ -531,7 +603,7 @@ class Run:
                 if fe(self.CX[k]) == fe(self.CX[k + 1]) and fe(self.CY[k]) == fe(self.CY[k + 1]):
                     continue
                 if len(pieces) >= 17 and not self.manyCorners:
-                    self.stdout += b"error oline=%d\n" % 19
+                    self.tell_console(b"error oline=%d\n" % 19)
                     continue
                 pieces.append([self.CX[k], self.CY[k], self.CX[k + 1], self.CY[k + 1]])
         # OrientPieces
@@ -596,7 +668,7 @@ class Run:
                 pieces[-1][2], pieces[-1][3] = self.CX[k + 1], self.CY[k + 1]
                 continue
             if len(pieces) >= 17 and not self.manyCorners:
-                self.stdout += b"error oline=%d\n" % 19
+                self.tell_console(b"error oline=%d\n" % 19)
                 every = False
                 continue
             pieces.append([self.CX[k], self.CY[k], self.CX[k + 1], self.CY[k + 1]])
@@ -757,7 +829,7 @@ class Run:
             st = piece_status(ang[k], ang[k + 1], AS, AE)
             if st != 5 and self.kept(st) and ang[k] != ang[k + 1]:
                 if len(table) >= 26 and not self.manyCorners:
-                    self.stdout += b"error oline=%d\n" % 28
+                    self.tell_console(b"error oline=%d\n" % 28)
                     continue
                 table.append([ang[k], ang[k + 1]])
         if len(table) >= 2 and table[0][0] == 0 and table[-1][1] == 360:
@@ -782,7 +854,7 @@ class Run:
                 table[-1][1] = b
                 continue
             if len(table) >= 26 and not self.manyCorners:
-                self.stdout += b"error oline=%d\n" % 28
+                self.tell_console(b"error oline=%d\n" % 28)
                 every = False
                 continue
             table.append([a, b])
@@ -950,6 +1022,12 @@ class Run:
             self.cur[name] = i16(v[0])
         if self.first[name] == 20:
             self.first[name] = self.cur[name]
+            if name == "cn":
+                # A sized text type ("cn0", a blank, more text) that sets the
+                # first value is restated as read.
+                self.firstSized = rec if rec.rstrip(b"\n")[:4] == b"cn0 " and len(rec.rstrip(b"\n")) > 4 else None
+        if name == "cn" and self.firstFont is None and rec[2:3] == b'"':
+            self.firstFont = rec
 
     def latch(self):
         self.latchedZ = self.pendingZ
@@ -1136,10 +1214,11 @@ def postpass(work):
     return b"".join(res)
 
 
-def run_model(data, args, whole_turn=True, help_text=None):
+def run_model(data, args, whole_turn=True, help_text=None, version=None):
     """whole_turn=False leaves out the rule that angles a whole number of turns
     apart as read make a whole turn (for a binary that predates it).
-    help_text is what --help prints; "/?" and "-?" print the same."""
+    help_text is what --help prints; "/?" and "-?" print the same.
+    version is what the banner of -j names."""
     for a in args:
         if a == b"--version":
             raise ValueError("the model does not know the version")
@@ -1150,12 +1229,37 @@ def run_model(data, args, whole_turn=True, help_text=None):
             return dict(files=files, stdout=help_text, stderr=b"", rc=0)
     R = Run(args)
     R.wholeTurnAsRead = whole_turn
+    result = run_records(R, data, version)
+    if R.forDrafter and result["rc"] == 0 and result["stderr"]:
+        result["rc"] = 2
+    return result
+
+
+def drafters_banner(R, version):
+    if version is None:
+        raise ValueError("the model needs the version for the banner of -j")
+    corners = "99" if R.manyCorners else "9"
+    side = "外側" if R.eraseOutside else "内側"
+    return ("kageo %s  多角形（3～%s 点）の%sを消去します\n" % (version, corners, side)).encode("cp932")
+
+
+def run_records(R, data, version):
+    key = None
+    if R.forDrafter:
+        R.keyC = R.keyT = 0
+        key = drafters_key(R.keyText)
     if R.showBanner:
-        R.stdout += BANNER
+        R.stdout += drafters_banner(R, version) if R.forDrafter else BANNER
+    if key is False:
+        R.tell(b'Cannot read erase key: "%s"\n' % R.keyText)
+        return dict(files={"jwc_temp.txt": data}, stdout=bytes(R.stdout), stderr=bytes(R.stderr), rc=1)
+    if key:
+        R.keyC, R.keyT = key
+        R.stdout += ("消去キー: 線色%d・線種%d\n" % key).encode("cp932")
     lines = read_lines(data)
     count = min(len(lines), 50001)
     if count > 50000:
-        R.stderr += OVER_MSG % 50000
+        R.tell(OVER_MSG % 50000)
         return dict(files={"jwc_temp.txt": data, "jwc_temp.$$$": to_dos(OVER_REC % 50000)},
                     stdout=bytes(R.stdout), stderr=bytes(R.stderr), rc=1)
     i = 0
@@ -1171,7 +1275,9 @@ def run_model(data, args, whole_turn=True, help_text=None):
             copying = True
         i += 1
     f = R.first
-    R.out += b"cn%x\npn%x\nlg%x\nly%x\nlt%d\nlc%d\n" % (f["cn"] & 0xFFFF, f["pn"] & 0xFFFF, f["lg"] & 0xFFFF,
-                                                       f["ly"] & 0xFFFF, f["lt"], f["lc"])
+    R.out += R.firstSized or b"cn%x\n" % (f["cn"] & 0xFFFF)
+    R.out += R.firstFont or b""
+    R.out += b"pn%x\nlg%x\nly%x\nlt%d\nlc%d\n" % (f["pn"] & 0xFFFF, f["lg"] & 0xFFFF, f["ly"] & 0xFFFF,
+                                                f["lt"], f["lc"])
     final = to_dos(postpass(R.out))
     return dict(files={"jwc_temp.txt": final}, stdout=bytes(R.stdout), stderr=bytes(R.stderr), rc=0)
