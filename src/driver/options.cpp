@@ -9,7 +9,7 @@ namespace {
 
 constexpr std::string_view kHelp =
     "Usage: kageo [-u] [-c] [-e<colour><line type>] [-b | -b1 | -b2] [-m] [-o]\n"
-    "             [-p] [-l]\n"
+    "             [-p] [-l] [-n]\n"
     "       kageo --help | -? | /? | --version\n"
     "\n"
     "An external transformation for JW_CAD. JW_CAD writes the selected figures\n"
@@ -39,6 +39,8 @@ constexpr std::string_view kHelp =
     "              the same value) instead of with 7 digits\n"
     "  -l          cut ellipses and elliptic arcs at the edges too (their start\n"
     "              and end are parametric angles, from the axis the tilt turns)\n"
+    "  -n          no record limit: every record is handled, however many the\n"
+    "              file holds (without -n more than 50000 are refused)\n"
     "  --help, -?, /?  show this text and end\n"
     "  --version   show the version and end\n"
     "Any other option prints \"Illegal Option.\" and the run goes on.\n"
@@ -46,9 +48,9 @@ constexpr std::string_view kHelp =
     "Exit status:\n"
     "  0    jwc_temp.txt was rewritten (after a wrong number of corners too:\n"
     "       it then holds the error message for JW_CAD)\n"
-    "  1    jwc_temp.txt was left as JW_CAD wrote it (more than 50000 records,\n"
-    "       another run in the same folder, a file could not be read or\n"
-    "       written, or memory ran out)\n"
+    "  1    jwc_temp.txt was left as JW_CAD wrote it (more than 50000 records\n"
+    "       without -n, another run in the same folder, a file could not be\n"
+    "       read or written, or memory ran out)\n"
     "  255  jwc_temp.txt could not be opened, or the folder lets kageo create\n"
     "       no file (read-only, or not listable)\n"
     "Every message on standard error ends with a line feed.\n";
@@ -145,6 +147,9 @@ void ParseOption(std::string_view argument, RunOptions& options, TextSink& error
       break;
     case 'p':
       options.numberText = NumberText::Shortest;
+      break;
+    case 'n':
+      options.recordLimit = RecordLimit::None;
       break;
     case 'b':
       // Only a third character "1" turns the echo off again.

@@ -8,7 +8,7 @@ the outside), -p (precise: a figure kept whole goes back as the record it
 was read from, and every number of a record the tool builds is the shortest
 text that reads back to the same double) and -l (ellipses and elliptic arcs
 are cut too, in the frame in which the ellipse is a circle about the origin);
-they combine.
+they combine. -n lifts the limit of 50000 records.
 """
 import ctypes
 import decimal
@@ -221,6 +221,7 @@ class Run:
         self.eraseOutside = False   # -o: keep the inside, lose the outside
         self.cutEllipses = False    # -l: ellipses are cut as well
         self.precise = False        # -p: whole figures as read, shortest numbers
+        self.noLimit = False        # -n: every record, however many
         self.rec = b""              # the record being handled, as read
         self.wholeTurnAsRead = True
         for a in args:
@@ -282,6 +283,8 @@ class Run:
             self.cutEllipses = True
         elif letter == b"p":
             self.precise = True
+        elif letter == b"n":
+            self.noLimit = True
         else:
             self.stderr += b"\nIllegal Option.\n"
 
@@ -1053,15 +1056,15 @@ def run_model(data, args, whole_turn=True, help_text=None):
     if R.showBanner:
         R.stdout += BANNER
     lines = read_lines(data)
-    count = min(len(lines), 50001)
-    if count > 50000:
+    count = len(lines) if R.noLimit else min(len(lines), 50001)
+    if count > 50000 and not R.noLimit:
         R.stderr += OVER_MSG % 50000
         return dict(files={"jwc_temp.txt": data, "jwc_temp.$$$": to_dos(OVER_REC % 50000)},
                     stdout=bytes(R.stdout), stderr=bytes(R.stderr), rc=1)
     i = 0
     copying = False     # after a region error every record goes back as read
     for rec in lines:
-        if i >= 50000:
+        if i >= 50000 and not R.noLimit:
             break
         if i % 32 == 0 and R.showProgress:
             R.stdout += b"  Now, processing......%u/%u\r" % (i + 1, count)
