@@ -308,16 +308,6 @@ TEST_F(RunTest, MinusNChangesNothingWithinTheLimit) {
   }
 }
 
-TEST_F(RunTest, CopyAndCountLinesWithoutLimitCountsEveryRecord) {
-  WriteExchange(CopiedRecords(50005));
-  WorkFile target(disk_, kWorkFileName);
-  FirstPassResult result =
-      CopyAndCountLines(disk_, kExchangeFileName, target, RecordLimit::None, errors_);
-  EXPECT_EQ(0, result.status);
-  EXPECT_EQ(50005u, result.count);
-  EXPECT_EQ(CopiedRecords(50005), Bytes(kWorkFileName));
-}
-
 // ---------------------------------------------------------------------------
 // The help, before any file is touched.
 
@@ -351,14 +341,18 @@ TEST_F(RunTest, CopyAndCountLinesCountsAndCopies) {
   EXPECT_EQ("a\r\nbc\r\n" + std::string(300, 'd') + "\r\ne\r\n", Bytes(kWorkFileName));
 }
 
-TEST_F(RunTest, CopyAndCountLinesStopsAt50001) {
+// Capped, the copy stops one record past the limit; with -n it takes them all.
+TEST_F(RunTest, CopyAndCountLinesStopsAt50001UnlessUnlimited) {
   WriteExchange(CopiedRecords(50005));
-  WorkFile target(disk_, kWorkFileName);
-  FirstPassResult result =
-      CopyAndCountLines(disk_, kExchangeFileName, target, RecordLimit::Capped, errors_);
-  EXPECT_EQ(0, result.status);
-  EXPECT_EQ(50001u, result.count);
-  EXPECT_EQ(CopiedRecords(50001), Bytes(kWorkFileName));
+  for (auto [limit, copied] :
+       {std::pair{RecordLimit::Capped, 50001u}, std::pair{RecordLimit::None, 50005u}}) {
+    SCOPED_TRACE(copied);
+    WorkFile target(disk_, kWorkFileName);
+    FirstPassResult result = CopyAndCountLines(disk_, kExchangeFileName, target, limit, errors_);
+    EXPECT_EQ(0, result.status);
+    EXPECT_EQ(copied, result.count);
+    EXPECT_EQ(CopiedRecords(copied), Bytes(kWorkFileName));
+  }
 }
 
 TEST_F(RunTest, CopyAndCountLinesOfAMissingFile) {

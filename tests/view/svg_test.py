@@ -235,16 +235,22 @@ class SvgTest(unittest.TestCase):
         self.assertInked(image, p, 50.0, 10.0, "#222222")
         self.assertInked(image, p, 0.0, -40.0, "#9a9a9a")
 
-    def test_before_and_after_of_the_sample_render_side_by_side(self):
-        work = os.path.join(self.folder, "run")
+    def sample_picture(self, name, *options):
+        """The sample before and after kageo, drawn with the options into a
+        well-formed picture; its path."""
+        work = os.path.join(self.folder, name)
         os.mkdir(work)
         shutil.copy(SAMPLE, os.path.join(work, "jwc_temp.txt"))
         self.assertEqual(subprocess.run([KAGEO, "-u", "-c"], cwd=work,
                                         capture_output=True).returncode, 0)
-        svg = os.path.join(self.folder, "sample.svg")
-        result = run(KAGEO_VIEW, SAMPLE, os.path.join(work, "jwc_temp.txt"), "-o", svg)
+        svg = os.path.join(self.folder, name + ".svg")
+        result = run(KAGEO_VIEW, *options, SAMPLE, os.path.join(work, "jwc_temp.txt"), "-o", svg)
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertEqual(run("xmllint", "--noout", svg).returncode, 0)
+        return svg
+
+    def test_before_and_after_of_the_sample_render_side_by_side(self):
+        svg = self.sample_picture("sample")
         before, after = Picture(svg, "before"), Picture(svg, "after")
         self.assertAlmostEqual(before.scale, after.scale, delta=0.01)
         self.assertEqual(before.y0, after.y0)
@@ -263,16 +269,7 @@ class SvgTest(unittest.TestCase):
         self.assertEqual(titles, ["\u5b9f\u884c\u524d", "\u5b9f\u884c\u5f8c"])  # 実行前, 実行後
 
     def test_english_titles_and_key(self):
-        work = os.path.join(self.folder, "english")
-        os.mkdir(work)
-        shutil.copy(SAMPLE, os.path.join(work, "jwc_temp.txt"))
-        self.assertEqual(subprocess.run([KAGEO, "-u", "-c"], cwd=work,
-                                        capture_output=True).returncode, 0)
-        svg = os.path.join(self.folder, "english.svg")
-        result = run(KAGEO_VIEW, "--english", SAMPLE, os.path.join(work, "jwc_temp.txt"),
-                     "-o", svg)
-        self.assertEqual(result.returncode, 0, result.stderr)
-        self.assertEqual(run("xmllint", "--noout", svg).returncode, 0)
+        svg = self.sample_picture("english", "--english")
         root = ET.parse(svg).getroot()
         self.assertEqual([t.text for t in root.findall(".//%stext[@class='title']" % SVG)],
                          ["before", "after"])
