@@ -54,10 +54,10 @@ struct FirstPassResult {
 };
 
 // Copies source into a newly created target record by record and counts
-// the records, stopping at 50001 unless limit is None. A file that cannot be opened or created
-// gives "Cannot open file: %s\n" and status 255; a failed write gives "Cannot
-// write file: %s (cause)\n" and a failed read "Cannot read file: %s\n", with
-// status 1.
+// the records, stopping at 50001 unless limit is None. A file that cannot be
+// opened or created gives "Cannot open file: %s\n" and status 255; a failed
+// write gives "Cannot write file: %s (cause)\n" and a failed read "Cannot
+// read file: %s\n", with status 1.
 FirstPassResult CopyAndCountLines(FileSystem& fs,
                                   const std::string& source,
                                   WorkFile& target,
