@@ -4,17 +4,22 @@
 // The target: a file of 50000 records (the limit) with a nine-corner region
 // is handled well within a second, one record in memory at a time. Under -m a
 // region of 99 corners may cost at most in proportion to its corners: no
-// worse than linear in corners times records.
+// worse than linear in corners times records. Under -n, which lifts the
+// limit, a file of 2,000,000 records runs in the heap of one of 50000 (within
+// 1 MB) and at no more than 1.3 times its time per record.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <initializer_list>
+#include <new>
 #include <random>
 #include <string>
 #include <vector>
@@ -29,6 +34,38 @@
 #include "driver/run.h"
 #include "region/erase_region.h"
 #include "region/kernel.h"
+
+// The heap of the whole process, counted in the bytes that malloc hands
+// out, so that a benchmark can tell what one run needed at most.
+namespace {
+std::atomic<std::size_t> heapInUse{0};
+std::atomic<std::size_t> heapPeak{0};
+
+void* CountedAllocation(std::size_t size) {
+  void* p = std::malloc(size == 0 ? 1 : size);
+  if (p == nullptr)
+    throw std::bad_alloc();
+  std::size_t now = heapInUse.fetch_add(malloc_usable_size(p)) + malloc_usable_size(p);
+  std::size_t peak = heapPeak.load();
+  while (now > peak && !heapPeak.compare_exchange_weak(peak, now)) {
+  }
+  return p;
+}
+
+void CountedFree(void* p) {
+  if (p == nullptr)
+    return;
+  heapInUse.fetch_sub(malloc_usable_size(p));
+  std::free(p);
+}
+}  // namespace
+
+void* operator new(std::size_t size) { return CountedAllocation(size); }
+void* operator new[](std::size_t size) { return CountedAllocation(size); }
+void operator delete(void* p) noexcept { CountedFree(p); }
+void operator delete[](void* p) noexcept { CountedFree(p); }
+void operator delete(void* p, std::size_t) noexcept { CountedFree(p); }
+void operator delete[](void* p, std::size_t) noexcept { CountedFree(p); }
 
 namespace kageo {
 namespace {
@@ -353,6 +390,70 @@ BENCHMARK(BM_WholeRunEllipses)
     ->Args({kRecordLimit, 9, 1})
     ->Args({kRecordLimit, 99, 0})
     ->Args({kRecordLimit, 99, 1})
+    ->Unit(benchmark::kMillisecond);
+
+// An exchange file of records records, written straight to path: the
+// header and figures of MakeRecords at the record limit, its figures
+// repeated as far as the count asks, so that a file of millions of records
+// is made without holding it.
+void WriteHostFile(const std::filesystem::path& path, std::size_t records, int corners) {
+  const std::vector<std::string> block = MakeRecords(kRecordLimit, corners);
+  const std::size_t headerSize = 2 + static_cast<std::size_t>(corners) + 5;
+  std::string text;
+  std::FILE* file = std::fopen(path.string().c_str(), "wb");
+  for (std::size_t written = 0, next = 0; written < records; ++written) {
+    const std::string& record = block[next];
+    text.append(record, 0, record.size() - 1);
+    text += "\r\n";
+    next = next + 1 < block.size() ? next + 1 : headerSize;
+    if (text.size() >= kBlockSize) {
+      std::fwrite(text.data(), 1, text.size(), file);
+      text.clear();
+    }
+  }
+  std::fwrite(text.data(), 1, text.size(), file);
+  std::fclose(file);
+}
+
+// A whole run under -n on files within the record limit and far beyond it:
+// the arguments are the records and the region's corners (99 under -m). The
+// time per record and the most heap the run held ("heap_peak", bytes above
+// what the process held before it) must not grow with the records.
+void BM_WholeRunNoLimit(benchmark::State& state) {
+  const std::size_t records = static_cast<std::size_t>(state.range(0));
+  const int corners = static_cast<int>(state.range(1));
+  std::filesystem::path folder = BenchFolder();
+  const std::filesystem::path input = folder / "input.txt";
+  WriteHostFile(input, records, corners);
+  DiskFileSystem fs(folder.string());
+  std::vector<std::string_view> arguments = RunArguments(corners);
+  arguments.push_back("-n");
+  std::size_t peak = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::filesystem::copy_file(input, folder / kExchangeFileName,
+                               std::filesystem::copy_options::overwrite_existing);
+    StringSink console;
+    StringSink errors;
+    const std::size_t before = heapInUse.load();
+    heapPeak.store(before);
+    state.ResumeTiming();
+    int status = RunTool(arguments, fs, console, errors);
+    state.PauseTiming();
+    peak = std::max(peak, heapPeak.load() - before);
+    if (status != kStatusDone)
+      state.SkipWithError("the run failed");
+    state.ResumeTiming();
+  }
+  std::filesystem::remove_all(folder);
+  state.counters["heap_peak"] = static_cast<double>(peak);
+  state.SetItemsProcessed(state.iterations() * static_cast<long>(records));
+}
+BENCHMARK(BM_WholeRunNoLimit)
+    ->Args({kRecordLimit, 9})
+    ->Args({2000000, 9})
+    ->Args({kRecordLimit, 99})
+    ->Args({2000000, 99})
     ->Unit(benchmark::kMillisecond);
 
 // The tight I/O floor of a whole run: the same bytes moved in the same three

@@ -65,7 +65,7 @@ void BM_ViewReadAndDraw(benchmark::State& state) {
     DrawingReader reader;
     for (const std::string& record : records) reader.Read(record);
     Drawing drawing = reader.Finish();
-    std::vector<Panel> panels = {{"file", "bench", &drawing, drawing.regionCorners}};
+    std::vector<Panel> panels = {{"file", "bench", &drawing, drawing.regionCorners, nullptr, ""}};
     std::string svg = RenderSvg(panels);
     bytes = svg.size();
     benchmark::DoNotOptimize(svg.data());

@@ -123,5 +123,47 @@ TEST(WithoutStandardStreams, ResultIsTheSame) {
   EXPECT_EQ("", FirstDifference(results[0], results[1]));
 }
 
+// Under -n a file of more records than the limit is handled whole, every
+// record as within the limit, and the progress line counts past it.
+TEST(NoRecordLimit, EveryRecordIsHandled) {
+  constexpr int kLines = 60000;
+  const std::string header =
+      "hq\r\nhp1+ 5 0\r\nhp2+ 15 0\r\nhp3+ 15 10\r\nhp4+ 5 10\r\nlc1\r\n#\r\n";
+  std::string input = header;
+  std::string expected = "hd\r\nlc1\r\n#\r\n";
+  for (int i = 0; i < kLines; ++i) {
+    input += " 0 5 20 5\r\n";
+    expected +=
+        " 0.000000e+00 5.000000e+00 5.000000e+00 5.000000e+00\r\n"
+        " 1.500000e+01 5.000000e+00 2.000000e+01 5.000000e+00\r\n";
+  }
+  expected += "cn14\r\npn14\r\nlg14\r\nly14\r\nlt20\r\nlc1\r\n";
+  const unsigned records = kLines + 7;
+  std::string progress;
+  for (unsigned i = 1; i <= records; i += 32)
+    progress +=
+        "  Now, processing......" + std::to_string(i) + "/" + std::to_string(records) + "\r";
+
+  const char* binary = std::getenv("KAGEO_BINARY");
+  ASSERT_NE(nullptr, binary) << "KAGEO_BINARY names no kageo binary";
+  TestFolder captures;
+  TestFolder work;
+  WriteFileBytes(work.PathOf("jwc_temp.txt"), input);
+  ProcessRequest request{
+      binary, {"-u", "-n"}, work.path(), captures.PathOf("stdout"), captures.PathOf("stderr")};
+  std::string message;
+  EXPECT_EQ(0, RunProcess(request, message)) << message;
+  std::string actual;
+  ReadFileBytes(captures.PathOf("stdout"), actual);
+  EXPECT_EQ("", FirstDifference(progress, actual)) << "standard output";
+  actual.clear();
+  ReadFileBytes(captures.PathOf("stderr"), actual);
+  EXPECT_EQ("", actual) << "standard error";
+  EXPECT_EQ(std::vector<std::string>{"jwc_temp.txt"}, work.Files());
+  actual.clear();
+  EXPECT_TRUE(ReadFileBytes(work.PathOf("jwc_temp.txt"), actual));
+  EXPECT_EQ("", FirstDifference(expected, actual)) << "jwc_temp.txt";
+}
+
 }  // namespace
 }  // namespace kageo::testing

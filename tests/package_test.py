@@ -155,7 +155,8 @@ def check_windows_files(options, top, checks):
 
 def check_sample(options, top, scratch, checks):
     """Runs sample\\try.bat in a copy of the unpacked folder: it writes
-    before-after.svg, the result in sample\\run, and leaves the sample."""
+    before-after.svg, the result in sample\\run (as kageo.bat run by the host
+    in its own folder writes it), and leaves the sample."""
     copy = os.path.join(scratch, "try")
     shutil.copytree(top, copy)
     sample = os.path.join(copy, "sample")
@@ -167,12 +168,19 @@ def check_sample(options, top, scratch, checks):
         original = f.read()
     with open(os.path.join(sample, "jwc_temp.txt"), "rb") as f:
         checks.expect(f.read() == original, "try.bat changed sample\\jwc_temp.txt")
-    result = run_program([options.wine_run, os.path.abspath(options.built), "-c"], options.sample,
-                         os.path.join(scratch, "try-expected"))
+    # The host runs kageo.bat in its own folder, where it writes jwc_temp.txt.
+    host = os.path.join(scratch, "try-expected")
+    shutil.copytree(top, host)
+    shutil.copy(options.sample, os.path.join(host, "jwc_temp.txt"))
+    subprocess.run([options.wine_run, "cmd.exe", "/c", "kageo.bat"], cwd=host,
+                   stdin=subprocess.DEVNULL, capture_output=True, timeout=300)
+    with open(os.path.join(host, "jwc_temp.txt"), "rb") as f:
+        expected = f.read()
+    checks.expect(expected.startswith(b"hd"), "kageo.bat did not rewrite the sample")
     try:
         with open(os.path.join(sample, "run", "jwc_temp.txt"), "rb") as f:
-            checks.expect(f.read() == result["files"]["jwc_temp.txt"],
-                          "try.bat did not run kageo on the sample")
+            checks.expect(f.read() == expected,
+                          "try.bat did not run kageo.bat on the sample as the host would")
         with open(os.path.join(sample, "before-after.svg"), "rb") as f:
             svg = f.read()
         checks.expect(b"<svg" in svg[:400] and svg.rstrip().endswith(b"</svg>")

@@ -603,6 +603,12 @@ void AppendDecimal(std::string& out, long long value) {
   out.append(buffer, result.ptr);
 }
 
+void AppendCount(std::string& out, unsigned long long value) {
+  char buffer[24];
+  auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  out.append(buffer, result.ptr);
+}
+
 void AppendHex(std::string& out, unsigned long long value) {
   char buffer[24];
   auto result = std::to_chars(buffer, buffer + sizeof buffer, value, 16);

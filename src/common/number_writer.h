@@ -69,6 +69,8 @@ void AppendEachNumber(std::string& out, NumberText form, std::initializer_list<d
 
 // Appends an integer in decimal ("%d", "%u") or lower-case hexadecimal ("%x").
 void AppendDecimal(std::string& out, long long value);
+// A count in decimal, all of its 64 bits ("%llu").
+void AppendCount(std::string& out, unsigned long long value);
 void AppendHex(std::string& out, unsigned long long value);
 
 }  // namespace kageo

@@ -348,7 +348,13 @@ TEST(AppendIntegerTest, DecimalAndLowerCaseHex) {
   AppendHex(out, ULLONG_MAX);
   out += ' ';
   AppendHex(out, 0);
-  EXPECT_EQ(out, "-9223372036854775808 0 deadbeef ffffffffffffffff 0");
+  out += ' ';
+  AppendCount(out, ULLONG_MAX);
+  out += ' ';
+  AppendCount(out, 4294967296ULL);
+  EXPECT_EQ(out,
+            "-9223372036854775808 0 deadbeef ffffffffffffffff 0 18446744073709551615 "
+            "4294967296");
 }
 
 #if defined(__GLIBC__)

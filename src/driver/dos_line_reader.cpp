@@ -175,7 +175,7 @@ std::string_view DosLineReader::ReadDosLinesNotBeginningWith(std::string_view pr
   return std::string_view(start, p - start);
 }
 
-CopiedLines DosLineReader::CopyLines(DosFileSink& out, unsigned long maxLines) {
+CopiedLines DosLineReader::CopyLines(DosFileSink& out, std::uint64_t maxLines) {
   CopiedLines copied;
   std::size_t lineLength = 0;  // so far, of the line being copied
   midLine_ = false;

@@ -3,6 +3,7 @@
 #define KAGEO_DRIVER_DOS_LINE_READER_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -19,7 +20,7 @@ class DosFileSink;
 
 // What DosLineReader::CopyLines copied.
 struct CopiedLines {
-  unsigned long count = 0;  // lines
+  std::uint64_t count = 0;  // lines
   std::size_t longest = 0;  // bytes of the longest line as ReadLine hands it out
 };
 
@@ -55,7 +56,7 @@ class DosLineReader {
   // Copies lines to out as ReadLine would hand them out, each ending in CR
   // LF, until maxLines lines are copied or the file ends. Runs of lines that
   // are in that form already are copied as they stand.
-  CopiedLines CopyLines(DosFileSink& out, unsigned long maxLines);
+  CopiedLines CopyLines(DosFileSink& out, std::uint64_t maxLines);
   // True when reading stopped on an error rather than at the end of the file.
   bool failed() const { return failed_; }
 

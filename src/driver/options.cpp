@@ -9,7 +9,7 @@ namespace {
 
 constexpr std::string_view kHelp =
     "Usage: kageo [-u] [-c] [-e<colour><line type>] [-b | -b1 | -b2] [-m] [-o]\n"
-    "             [-p] [-k] [-l] [-j]\n"
+    "             [-p] [-k] [-l] [-n] [-j]\n"
     "       kageo --help | -? | /? | --version\n"
     "\n"
     "An external transformation for JW_CAD. JW_CAD writes the selected figures\n"
@@ -49,6 +49,8 @@ constexpr std::string_view kHelp =
     "              are decided as without it\n"
     "  -l          cut ellipses and elliptic arcs at the edges too (their start\n"
     "              and end are parametric angles, from the axis the tilt turns)\n"
+    "  -n          no record limit: every record is handled, however many the\n"
+    "              file holds (without -n more than 50000 are refused)\n"
     "  -j          as the batch files run it: -e takes two digits, spaces skipped,\n"
     "              and refuses anything else; a one-line banner, the erase key\n"
     "              shown; every message on standard error with a line in\n"
@@ -60,9 +62,9 @@ constexpr std::string_view kHelp =
     "Exit status:\n"
     "  0    jwc_temp.txt was rewritten (after a wrong number of corners too:\n"
     "       it then holds the error message for JW_CAD)\n"
-    "  1    jwc_temp.txt was left as JW_CAD wrote it (more than 50000 records,\n"
-    "       another run in the same folder, a file could not be read or\n"
-    "       written, memory ran out, or an erase key -j cannot read)\n"
+    "  1    jwc_temp.txt was left as JW_CAD wrote it (more than 50000 records\n"
+    "       without -n, another run in the same folder, a file could not be\n"
+    "       read or written, memory ran out, or an erase key -j cannot read)\n"
     "  2    (-j only) jwc_temp.txt was rewritten, after a message\n"
     "  255  jwc_temp.txt could not be opened, or the folder lets kageo create\n"
     "       no file (read-only, or not listable)\n"
@@ -210,6 +212,9 @@ void ParseOption(std::string_view argument, RunOptions& options, TextSink& error
       break;
     case 'k':
       options.boundary = BoundaryRule::KeptSide;
+      break;
+    case 'n':
+      options.recordLimit = RecordLimit::None;
       break;
     case 'b':
       // Only a third character "1" turns the echo off again.

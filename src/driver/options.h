@@ -25,6 +25,10 @@ struct EraseKey {
 // cuts it at the region's boundary.
 enum class EllipseRule { PassUnchanged, Cut };
 
+// How many records a run takes: at most the record limit, or with -n every
+// record of the file.
+enum class RecordLimit { Capped, None };
+
 struct RunOptions {
   bool showBanner = true;                             // -u clears it
   bool showProgress = true;                           // -c clears it
@@ -33,6 +37,7 @@ struct RunOptions {
   CornerLimit cornerLimit = CornerLimit::Nine;        // -m: NinetyNine, up to 99 corners
   Location keptSide = Location::Outside;              // -o: Inside, the outside is erased
   EllipseRule ellipses = EllipseRule::PassUnchanged;  // -l: Cut, elliptic arcs too
+  RecordLimit recordLimit = RecordLimit::Capped;      // -n: None, every record is handled
   // -p: Shortest; figures kept whole go back as read, built records carry
   // the shortest numbers that read back exactly
   NumberText numberText = NumberText::E;

@@ -285,6 +285,30 @@ TEST(ParseOptionTest, PreciseAndBoundaryKept) {
   }
 }
 
+// -n lifts the record limit, in either case after - or /, whatever follows
+// it; nothing else turns it on.
+TEST(ParseOptionTest, NoRecordLimit) {
+  const struct {
+    std::vector<std::string_view> arguments;
+    bool unlimited;
+  } cases[] = {
+      {{}, false},
+      {{"-n"}, true},
+      {{"/N"}, true},
+      {{"-n50000"}, true},
+      {{"-n", "-p", "-m", "-o", "-l", "-e23"}, true},
+      {{"-u", "-c", "-m", "-o", "-p", "-l", "-b"}, false},
+  };
+  for (const auto& c : cases) {
+    RunOptions options;
+    StringSink errors;
+    for (std::string_view argument : c.arguments) ParseOption(argument, options, errors);
+    SCOPED_TRACE(c.arguments.empty() ? std::string_view("none") : c.arguments[0]);
+    EXPECT_EQ(c.unlimited, options.recordLimit == RecordLimit::None);
+    EXPECT_EQ("", errors.text());
+  }
+}
+
 TEST(ParseOptionTest, ManyCornersKeepInsideAndEllipses) {
   for (const ModeCase& c : kModeCases) {
     SCOPED_TRACE(c.name);

@@ -1,5 +1,6 @@
 #include "driver/run.h"
 
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <utility>
@@ -57,11 +58,11 @@ void ReportCannotLock(TextSink& errors, const std::string& name) {
   ReportError(errors, "Cannot lock file: " + name);
 }
 
-void PrintProgress(TextSink& console, unsigned record, unsigned count) {
+void PrintProgress(TextSink& console, std::uint64_t record, std::uint64_t count) {
   std::string text = "  Now, processing......";
-  AppendDecimal(text, record);
+  AppendCount(text, record);
   text += '/';
-  AppendDecimal(text, count);
+  AppendCount(text, count);
   text += '\r';
   console.Write(text);
 }
@@ -113,6 +114,7 @@ void PrintBanner(TextSink& console) {
 FirstPassResult CopyAndCountLines(FileSystem& fs,
                                   const std::string& source,
                                   WorkFile& target,
+                                  RecordLimit limit,
                                   TextSink& errors) {
   std::unique_ptr<InputFile> in = fs.OpenForReading(source);
   if (in == nullptr) {
@@ -126,8 +128,10 @@ FirstPassResult CopyAndCountLines(FileSystem& fs,
   }
   DosFileSink out(std::move(outFile));
   DosLineReader reader(*in);
-  CopiedLines copied = reader.CopyLines(out, kRecordLimit + 1);
-  FirstPassResult result{static_cast<unsigned>(copied.count), copied.longest, kStatusDone};
+  // Past the limit one record more is enough to refuse the file.
+  std::uint64_t most = limit == RecordLimit::None ? UINT64_MAX : kRecordLimit + 1;
+  CopiedLines copied = reader.CopyLines(out, most);
+  FirstPassResult result{copied.count, copied.longest, kStatusDone};
   if (reader.failed()) {
     out.Close();
     ReportCannotRead(errors, source);
@@ -206,7 +210,8 @@ int RunRecordLoop(const RunOptions& options,
   // After a region error every later record goes back as read: the host
   // deletes what it wrote out, so the selection must come back whole.
   bool copyingAsRead = false;
-  for (unsigned i = 0; i < kRecordLimit; ++i) {
+  const bool capped = options.recordLimit == RecordLimit::Capped;
+  for (std::uint64_t i = 0; !capped || i < kRecordLimit; ++i) {
     if (!reader.ReadLine(record))
       break;
     if (i % kProgressCadence == 0 && options.showProgress)
@@ -282,10 +287,11 @@ int RefuseFolder(FileSystem& fs, TextSink& errors) {
 // The passes over the files, each ending the run when it fails.
 int RunPasses(const RunOptions& options, FileSystem& fs, TextSink& console, TextSink& errors) {
   WorkFile work(fs, kWorkFileName);
-  FirstPassResult first = CopyAndCountLines(fs, kExchangeFileName, work, errors);
+  FirstPassResult first =
+      CopyAndCountLines(fs, kExchangeFileName, work, options.recordLimit, errors);
   if (first.status != kStatusDone)
     return first.status;
-  if (first.count > kRecordLimit)
+  if (options.recordLimit == RecordLimit::Capped && first.count > kRecordLimit)
     return RefuseTooManyRecords(work, errors);
   std::unique_ptr<InputFile> output;
   int status = RunRecordLoop(options, first, fs, work, console, errors, output);

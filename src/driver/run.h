@@ -4,6 +4,7 @@
 #define KAGEO_DRIVER_RUN_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "common/text_sink.h"
 #include "driver/file_system.h"
+#include "driver/options.h"
 #include "driver/work_file.h"
 
 namespace kageo {
@@ -49,19 +51,20 @@ void PrintBanner(TextSink& console);
 
 // What the first pass found; a nonzero status ends the run with it.
 struct FirstPassResult {
-  unsigned count = 0;       // records copied, at most 50001
+  std::uint64_t count = 0;  // records copied, at most 50001 unless -n
   std::size_t longest = 0;  // bytes of the longest record, its line feed included
   int status = 0;
 };
 
 // Copies source into a newly created target record by record and counts
-// the records, stopping at 50001. A file that cannot be opened or created
-// gives "Cannot open file: %s\n" and status 255; a failed write gives "Cannot
-// write file: %s (cause)\n" and a failed read "Cannot read file: %s\n", with
-// status 1.
+// the records, stopping at 50001 unless limit is None. A file that cannot be
+// opened or created gives "Cannot open file: %s\n" and status 255; a failed
+// write gives "Cannot write file: %s (cause)\n" and a failed read "Cannot
+// read file: %s\n", with status 1.
 FirstPassResult CopyAndCountLines(FileSystem& fs,
                                   const std::string& source,
                                   WorkFile& target,
+                                  RecordLimit limit,
                                   TextSink& errors);
 
 }  // namespace kageo

@@ -275,6 +275,39 @@ TEST_F(RunTest, FiftyThousandAndOneRecordsAreRefused) {
   EXPECT_EQ(kTooManyRecordsMessage, errors_.text()) << "the reason, on standard error too";
 }
 
+// With -n the first pass counts every record and the loop handles them all;
+// everything else is as for a file within the limit.
+TEST_F(RunTest, MinusNHandlesEveryRecord) {
+  // 50001 dropped records, then an lc record.
+  std::string input;
+  for (int i = 0; i < 50001; ++i) input += "\r\n";
+  input += "lc5\r\n";
+  WriteExchange(input);
+  EXPECT_EQ(0, Run({"-u", "-n"}));
+  EXPECT_EQ("lc5\r\ncn14\r\npn14\r\nlg14\r\nly14\r\nlt20\r\nlc5\r\n", Exchange());
+  std::string expected;
+  for (unsigned i = 1; i <= 50002; i += 32) expected += Progress(i, 50002);
+  EXPECT_EQ(expected, console_.text());
+  EXPECT_EQ("", errors_.text());
+  EXPECT_EQ(Files{"jwc_temp.txt"}, folder_.Files());
+}
+
+// Within the limit -n changes no byte of the result or the console.
+TEST_F(RunTest, MinusNChangesNothingWithinTheLimit) {
+  for (std::string_view input : {std::string_view(kSquareInput), std::string_view("")}) {
+    WriteExchange(std::string(input));
+    console_.Clear();
+    EXPECT_EQ(0, Run({"-b"}));
+    std::string without = Exchange();
+    std::string consoleWithout = console_.text();
+    WriteExchange(std::string(input));
+    console_.Clear();
+    EXPECT_EQ(0, Run({"-n", "-b"}));
+    EXPECT_EQ(without, Exchange());
+    EXPECT_EQ(consoleWithout, console_.text());
+  }
+}
+
 // ---------------------------------------------------------------------------
 // The help, before any file is touched.
 
@@ -300,25 +333,32 @@ TEST_F(RunTest, QuestionMarkPrintsTheHelp) {
 TEST_F(RunTest, CopyAndCountLinesCountsAndCopies) {
   WriteExchange("a\r\nb\rc\n" + std::string(300, 'd') + "\r\ne");
   WorkFile target(disk_, kWorkFileName);
-  FirstPassResult result = CopyAndCountLines(disk_, kExchangeFileName, target, errors_);
+  FirstPassResult result =
+      CopyAndCountLines(disk_, kExchangeFileName, target, RecordLimit::Capped, errors_);
   EXPECT_EQ(0, result.status);
   EXPECT_EQ(4u, result.count);
   EXPECT_EQ(301u, result.longest) << "the longest record and its line feed";
   EXPECT_EQ("a\r\nbc\r\n" + std::string(300, 'd') + "\r\ne\r\n", Bytes(kWorkFileName));
 }
 
-TEST_F(RunTest, CopyAndCountLinesStopsAt50001) {
+// Capped, the copy stops one record past the limit; with -n it takes them all.
+TEST_F(RunTest, CopyAndCountLinesStopsAt50001UnlessUnlimited) {
   WriteExchange(CopiedRecords(50005));
-  WorkFile target(disk_, kWorkFileName);
-  FirstPassResult result = CopyAndCountLines(disk_, kExchangeFileName, target, errors_);
-  EXPECT_EQ(0, result.status);
-  EXPECT_EQ(50001u, result.count);
-  EXPECT_EQ(CopiedRecords(50001), Bytes(kWorkFileName));
+  for (auto [limit, copied] :
+       {std::pair{RecordLimit::Capped, 50001u}, std::pair{RecordLimit::None, 50005u}}) {
+    SCOPED_TRACE(copied);
+    WorkFile target(disk_, kWorkFileName);
+    FirstPassResult result = CopyAndCountLines(disk_, kExchangeFileName, target, limit, errors_);
+    EXPECT_EQ(0, result.status);
+    EXPECT_EQ(copied, result.count);
+    EXPECT_EQ(CopiedRecords(copied), Bytes(kWorkFileName));
+  }
 }
 
 TEST_F(RunTest, CopyAndCountLinesOfAMissingFile) {
   WorkFile target(disk_, kWorkFileName);
-  FirstPassResult result = CopyAndCountLines(disk_, "missing.txt", target, errors_);
+  FirstPassResult result =
+      CopyAndCountLines(disk_, "missing.txt", target, RecordLimit::Capped, errors_);
   EXPECT_EQ(255, result.status);
   EXPECT_EQ("Cannot open file: missing.txt\n", errors_.text());
   EXPECT_TRUE(folder_.Files().empty());
@@ -330,7 +370,9 @@ TEST_F(RunTest, WorkFileGoesUnlessHandedOn) {
     SCOPED_TRACE(handOn ? "handed on" : "not handed on");
     {
       WorkFile work(disk_, kWorkFileName);
-      ASSERT_EQ(0, CopyAndCountLines(disk_, kExchangeFileName, work, errors_).status);
+      ASSERT_EQ(
+          0,
+          CopyAndCountLines(disk_, kExchangeFileName, work, RecordLimit::Capped, errors_).status);
       if (handOn)
         work.HandOn();
     }

@@ -12,8 +12,8 @@ namespace kageo::view {
 namespace {
 
 constexpr std::string_view kUsage =
-    "Usage: kageo-view [-l] BEFORE AFTER -o OUT.svg\n"
-    "       kageo-view [-l] FILE -o OUT.svg\n"
+    "Usage: kageo-view [-l] [--english] BEFORE AFTER -o OUT.svg\n"
+    "       kageo-view [-l] [--english] FILE -o OUT.svg\n"
     "\n"
     "Draws exchange files (jwc_temp.txt) as an SVG picture: BEFORE and AFTER side\n"
     "by side, on the same scale and in the same frame, or one FILE alone.\n"
@@ -28,12 +28,15 @@ constexpr std::string_view kUsage =
     "a dashed outline with its corners numbered; an AFTER without hp records (as\n"
     "kageo writes it) shows the region of BEFORE. Records kageo does not handle as\n"
     "figures are skipped. y points up; the bar under each panel is a length in\n"
-    "drawing units.\n"
+    "drawing units. The AFTER panel shows BEFORE in pale grey under its own\n"
+    "figures, so what kageo erased stays there as a grey ghost. The titles and\n"
+    "the key of the colours are in Japanese unless --english is given.\n"
     "\n"
     "  -o FILE     write the picture to FILE\n"
     "  -l          read ellipses as kageo -l does: every finite ratio above 0 other\n"
     "              than 1 makes an ellipse (a ratio of 2 too, otherwise a circle),\n"
     "              for files that kageo -l cut\n"
+    "  --english   titles and key in English\n"
     "  -h, --help  show this text\n"
     "\n"
     "Exit status 0 when the picture was written, 1 otherwise (nothing is written\n"
@@ -44,6 +47,7 @@ struct ViewArguments {
   std::string output;
   bool help = false;
   EllipseReading ellipses = EllipseReading::AsWithoutL;  // -l
+  Language language = Language::Japanese;                // --english
 };
 
 void Report(TextSink& errors, std::string_view message) {
@@ -71,6 +75,8 @@ bool ParseArguments(std::span<const std::string_view> arguments,
       parsed.output = arguments[++i];
     } else if (a == "-l") {
       parsed.ellipses = EllipseReading::AsWithL;
+    } else if (a == "--english") {
+      parsed.language = Language::English;
     } else if (a.size() > 1 && a[0] == '-') {
       error = "unknown option " + std::string(a);
       return false;
@@ -184,15 +190,33 @@ int RunView(std::span<const std::string_view> arguments,
   }
   std::vector<Panel> panels;
   if (drawings.size() == 1) {
-    panels.push_back({"file", TitleName(parsed.files[0]), &drawings[0], drawings[0].regionCorners});
+    panels.push_back({.id = "file",
+                      .title = TitleName(parsed.files[0]),
+                      .drawing = &drawings[0],
+                      .region = drawings[0].regionCorners,
+                      .ghosts = nullptr,
+                      .source = {}});
   } else {
     const std::vector<Point2>& afterRegion =
         drawings[1].regionCorners.empty() ? drawings[0].regionCorners : drawings[1].regionCorners;
-    panels.push_back({"before", "before: " + TitleName(parsed.files[0]), &drawings[0],
-                      drawings[0].regionCorners});
-    panels.push_back({"after", "after: " + TitleName(parsed.files[1]), &drawings[1], afterRegion});
+    const bool english = parsed.language == Language::English;
+    panels.push_back({.id = "before",
+                      // "実行前" (before the run)
+                      .title = english ? "before" : "\xe5\xae\x9f\xe8\xa1\x8c\xe5\x89\x8d",
+                      .drawing = &drawings[0],
+                      .region = drawings[0].regionCorners,
+                      .ghosts = nullptr,
+                      .source = TitleName(parsed.files[0])});
+    // What was erased shows as the drawing before, in grey under the figures kept.
+    panels.push_back({.id = "after",
+                      // "実行後" (after the run)
+                      .title = english ? "after" : "\xe5\xae\x9f\xe8\xa1\x8c\xe5\xbe\x8c",
+                      .drawing = &drawings[1],
+                      .region = afterRegion,
+                      .ghosts = &drawings[0],
+                      .source = TitleName(parsed.files[1])});
   }
-  if (!WriteReplacing(fs, parsed.output, RenderSvg(panels), FreshSeed(), error)) {
+  if (!WriteReplacing(fs, parsed.output, RenderSvg(panels, parsed.language), FreshSeed(), error)) {
     Report(errors, error);
     return kViewFailed;
   }

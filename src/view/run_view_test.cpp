@@ -65,6 +65,40 @@ TEST(RunViewTest, WritesOneOrTwoPanels) {
   EXPECT_EQ(regions, 2u);
 }
 
+// Before and after are titled in Japanese, each with its file name beside
+// it; --english titles them in English. The words of the key follow.
+TEST(RunViewTest, TitlesInJapaneseOrEnglish) {
+  TestFolder folder;
+  WriteFileBytes(folder.PathOf("before.txt"), std::string(kSquare) + "lc3\r\n 0 1 20 1\r\n");
+  WriteFileBytes(folder.PathOf("after.txt"), " 0 5 0.5 5\r\n");
+  DiskFileSystem fs(folder.path());
+  struct Case {
+    std::vector<std::string_view> arguments;
+    std::vector<std::string> texts;
+  };
+  const std::string source = "<tspan class=\"source\" dx=\"8\" font-size=\"11\" fill=\"#777777\">";
+  const Case cases[] = {
+      {{"before.txt", "after.txt", "-o", "out.svg"},
+       {// 実行前, 実行後
+        ">\xe5\xae\x9f\xe8\xa1\x8c\xe5\x89\x8d" + source + "before.txt</tspan></text>",
+        ">\xe5\xae\x9f\xe8\xa1\x8c\xe5\xbe\x8c" + source + "after.txt</tspan></text>",
+        // 線色3, その他, 消去した図形
+        ">\xe7\xb7\x9a\xe8\x89\xb2\x33</text>", ">\xe3\x81\x9d\xe3\x81\xae\xe4\xbb\x96</text>",
+        ">\xe6\xb6\x88\xe5\x8e\xbb\xe3\x81\x97\xe3\x81\x9f\xe5\x9b\xb3\xe5\xbd\xa2</text>"}},
+      {{"--english", "before.txt", "after.txt", "-o", "out.svg"},
+       {">before" + source + "before.txt</tspan></text>",
+        ">after" + source + "after.txt</tspan></text>", ">colour 3</text>", ">other</text>",
+        ">erased</text>"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments[0]);
+    ASSERT_EQ(RunWith(fs, c.arguments).status, kViewDone);
+    std::string svg;
+    ASSERT_TRUE(ReadFileBytes(folder.PathOf("out.svg"), svg));
+    for (const std::string& text : c.texts) EXPECT_NE(svg.find(text), std::string::npos) << text;
+  }
+}
+
 // A file name that is not UTF-8 (a Windows name in CP932) is decoded for the title.
 TEST(RunViewTest, TitleShowsTheFileName) {
   TestFolder folder;
@@ -134,7 +168,8 @@ TEST(RunViewTest, HelpAndWrongArguments) {
   DiskFileSystem fs(folder.path());
   Result help = RunWith(fs, {"--help"});
   EXPECT_EQ(help.status, kViewDone);
-  EXPECT_NE(help.out.find("Usage: kageo-view [-l] BEFORE AFTER -o OUT.svg"), std::string::npos);
+  EXPECT_NE(help.out.find("Usage: kageo-view [-l] [--english] BEFORE AFTER -o OUT.svg"),
+            std::string::npos);
   EXPECT_NE(help.out.find("parametric"), std::string::npos);
   struct Case {
     std::vector<std::string_view> arguments;

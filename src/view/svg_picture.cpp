@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <string>
 
 #include "common/angles.h"
 
@@ -27,8 +28,16 @@ constexpr const char* kPalette[] = {"#1f77b4", "#222222", "#2ca02c", "#b8860b", 
                                     "#0f8b8d", "#8c564b", "#7b3fbf", "#ff7f0e"};
 constexpr const char* kOtherColour = "#9a9a9a";
 constexpr const char* kRegionColour = "#e4002b";
+// What was erased, under the figures of the after panel: paler than any
+// figure's colour, so that every kept figure stands out over its ghost.
+constexpr const char* kGhostColour = "#d4d4d4";
 
 const char* ColourOf(int lc) { return lc >= 1 && lc <= 9 ? kPalette[lc - 1] : kOtherColour; }
+
+// How a figure is inked: in its lc colour, or as a ghost.
+enum class Ink { ByColour, Ghost };
+
+const char* InkOf(Ink ink, int lc) { return ink == Ink::Ghost ? kGhostColour : ColourOf(lc); }
 
 double Radians(double degrees) { return degrees * Pi() / 180.0; }
 double Degrees(double radians) { return radians * 180.0 / Pi(); }
@@ -144,17 +153,17 @@ std::string Rotation(double degrees, double x, double y) {
   return "rotate(" + FormatNumber(degrees) + ' ' + FormatNumber(x) + ' ' + FormatNumber(y) + ')';
 }
 
-void WriteLine(SvgWriter& w, const PixelMap& m, const LineShape& line) {
+void WriteLine(SvgWriter& w, const PixelMap& m, const LineShape& line, Ink ink) {
   w.Open("line");
   w.Attribute("x1", m.X(line.from.x));
   w.Attribute("y1", m.Y(line.from.y));
   w.Attribute("x2", m.X(line.to.x));
   w.Attribute("y2", m.Y(line.to.y));
-  w.Attribute("stroke", ColourOf(line.colour));
+  w.Attribute("stroke", InkOf(ink, line.colour));
   w.Raw("/>\n");
 }
 
-void WriteConic(SvgWriter& w, const PixelMap& m, const ConicShape& c) {
+void WriteConic(SvgWriter& w, const PixelMap& m, const ConicShape& c, Ink ink) {
   double cx = m.X(c.centre.x);
   double cy = m.Y(c.centre.y);
   double rx = c.radius * m.scale;
@@ -185,17 +194,17 @@ void WriteConic(SvgWriter& w, const PixelMap& m, const ConicShape& c) {
     w.Open("path");
     w.Attribute("d", d);
   }
-  w.Attribute("stroke", ColourOf(c.colour));
+  w.Attribute("stroke", InkOf(ink, c.colour));
   w.Raw("/>\n");
 }
 
-void WritePoint(SvgWriter& w, const PixelMap& m, const PointShape& p) {
+void WritePoint(SvgWriter& w, const PixelMap& m, const PointShape& p, Ink ink) {
   w.Open("circle");
   w.Attribute("class", "point");
   w.Attribute("cx", m.X(p.at.x));
   w.Attribute("cy", m.Y(p.at.y));
   w.Attribute("r", kPointMark);
-  w.Attribute("fill", ColourOf(p.colour));
+  w.Attribute("fill", InkOf(ink, p.colour));
   w.Attribute("stroke", "none");
   w.Raw("/>\n");
 }
@@ -213,7 +222,7 @@ std::vector<std::string_view> Characters(std::string_view text) {
   return characters;
 }
 
-void WriteText(SvgWriter& w, const PixelMap& m, const TextShape& t) {
+void WriteText(SvgWriter& w, const PixelMap& m, const TextShape& t, Ink ink) {
   if (t.text.empty())
     return;
   double x = m.X(t.start.x);
@@ -233,7 +242,7 @@ void WriteText(SvgWriter& w, const PixelMap& m, const TextShape& t) {
     }
     if (angle != 0.0)
       w.Attribute("transform", Rotation(-angle, x, y));
-    w.Attribute("fill", ColourOf(t.colour));
+    w.Attribute("fill", InkOf(ink, t.colour));
     w.Raw(">");
     w.Raw(EscapeXml(t.text));
     w.Raw("</text>\n");
@@ -246,7 +255,7 @@ void WriteText(SvgWriter& w, const PixelMap& m, const TextShape& t) {
   w.Attribute("class", "vertical");
   w.Attribute("font-size", size);
   w.Attribute("text-anchor", "middle");
-  w.Attribute("fill", ColourOf(t.colour));
+  w.Attribute("fill", InkOf(ink, t.colour));
   if (length != 0.0 && angle != -90.0)
     w.Attribute("transform", Rotation(-(angle + 90.0), x, y));
   w.Raw(">\n");
@@ -340,43 +349,96 @@ void WriteScaleBar(SvgWriter& w, const PixelMap& m, double left, double top) {
   w.Raw("</text>\n</g>\n");
 }
 
+// The width of a label in the key's font, as near as a picture without
+// fonts can tell: a full-width character (three UTF-8 bytes or more) takes a
+// whole cell, any other about 0.6 of one.
+double LabelWidth(std::string_view label, double fontSize) {
+  double cells = 0.0;
+  for (std::string_view c : Characters(label)) cells += c.size() >= 3 ? 1.0 : 0.6;
+  return cells * fontSize;
+}
+
+// The key's words for an lc value, 0 standing for every value outside 1 to 9.
+std::string ColourLabel(int lc, Language language) {
+  if (language == Language::English)
+    return lc == 0 ? "other" : "colour " + std::to_string(lc);
+  // "その他" (other) and "線色" (line colour) with its number, as the host names them.
+  return lc == 0 ? "\xe3\x81\x9d\xe3\x81\xae\xe4\xbb\x96"
+                 : "\xe7\xb7\x9a\xe8\x89\xb2" + std::to_string(lc);
+}
+
+bool IsEmpty(const Drawing& d) {
+  return d.lines.empty() && d.conics.empty() && d.points.empty() && d.texts.empty();
+}
+
 // The colours the panel's figures use, as a key beside the scale bar: lc 1
-// to 9 by number, every other value as one grey "other".
-void WriteColourKey(SvgWriter& w, const Drawing& d, double right, double top) {
+// to 9 by number, every other value as one grey "other", then the ghosts'
+// grey when the panel shows any.
+void WriteColourKey(SvgWriter& w,
+                    const Drawing& d,
+                    const Drawing* ghosts,
+                    Language language,
+                    double right,
+                    double top) {
   std::set<int> used;
   auto note = [&](int lc) { used.insert(lc >= 1 && lc <= 9 ? lc : 0); };
   for (const LineShape& s : d.lines) note(s.colour);
   for (const ConicShape& s : d.conics) note(s.colour);
   for (const PointShape& s : d.points) note(s.colour);
   for (const TextShape& s : d.texts) note(s.colour);
-  if (used.empty())
+  struct Entry {
+    std::string label;
+    const char* colour;
+  };
+  std::vector<Entry> entries;
+  // Grey last, after the numbered colours.
+  for (auto lc = used.upper_bound(0); lc != used.end(); ++lc)
+    entries.push_back({ColourLabel(*lc, language), ColourOf(*lc)});
+  if (used.count(0) != 0)
+    entries.push_back({ColourLabel(0, language), kOtherColour});
+  if (ghosts != nullptr && !IsEmpty(*ghosts)) {
+    // "消去した図形" (erased figures)
+    entries.push_back(
+        {language == Language::English
+             ? "erased"
+             : "\xe6\xb6\x88\xe5\x8e\xbb\xe3\x81\x97\xe3\x81\x9f\xe5\x9b\xb3\xe5\xbd\xa2",
+         kGhostColour});
+  }
+  if (entries.empty())
     return;
-  constexpr double kEntry = 44.0;
-  double x = right - kEntry * static_cast<double>(used.size());
+  constexpr double kFontSize = 11.0;
+  constexpr double kSwatch = 15.0;  // the colour's stroke and the space after it
+  constexpr double kSpacing = 10.0;
+  double width = 0.0;
+  for (const Entry& e : entries) width += kSwatch + LabelWidth(e.label, kFontSize) + kSpacing;
+  double x = right - width;
   double y = top + 14.0;
   w.Raw("<g class=\"key\" font-size=\"11\" fill=\"#444444\">\n");
-  // Grey last, after the numbered colours.
-  std::vector<int> order(used.upper_bound(0), used.end());
-  if (used.count(0) != 0)
-    order.push_back(0);
-  for (int lc : order) {
+  for (const Entry& e : entries) {
     w.Open("line");
     w.Attribute("x1", x);
     w.Attribute("y1", y);
     w.Attribute("x2", x + 12.0);
     w.Attribute("y2", y);
-    w.Attribute("stroke", ColourOf(lc));
+    w.Attribute("stroke", e.colour);
     w.Attribute("stroke-width", 3.0);
     w.Raw("/>\n");
     w.Open("text");
-    w.Attribute("x", x + 15.0);
+    w.Attribute("x", x + kSwatch);
     w.Attribute("y", y + 4.0);
     w.Raw(">");
-    w.Raw(lc == 0 ? "other" : "lc" + std::to_string(lc));
+    w.Raw(e.label);
     w.Raw("</text>\n");
-    x += kEntry;
+    x += kSwatch + LabelWidth(e.label, kFontSize) + kSpacing;
   }
   w.Raw("</g>\n");
+}
+
+// The lines, arcs and points of a drawing, which the group around them strokes.
+void WriteStrokedFigures(SvgWriter& w, const PixelMap& m, const Drawing& d, Ink ink) {
+  for (const LineShape& line : d.lines) WriteLine(w, m, line, ink);
+  for (const ConicShape& conic : d.conics) WriteConic(w, m, conic, ink);
+  for (const PointShape& point : d.points) WritePoint(w, m, point, ink);
 }
 
 }  // namespace
@@ -394,14 +456,19 @@ Point2 PointAt(const ConicShape& c, double angle) {
 
 Frame FitFrame(const std::vector<Panel>& panels) {
   Extent extent;
-  for (const Panel& panel : panels) {
-    for (const LineShape& l : panel.drawing->lines) {
+  auto addDrawing = [&](const Drawing& d) {
+    for (const LineShape& l : d.lines) {
       extent.Add(l.from);
       extent.Add(l.to);
     }
-    for (const ConicShape& c : panel.drawing->conics) AddConic(extent, c);
-    for (const PointShape& p : panel.drawing->points) extent.Add(p.at);
-    for (const TextShape& t : panel.drawing->texts) AddText(extent, t);
+    for (const ConicShape& c : d.conics) AddConic(extent, c);
+    for (const PointShape& p : d.points) extent.Add(p.at);
+    for (const TextShape& t : d.texts) AddText(extent, t);
+  };
+  for (const Panel& panel : panels) {
+    addDrawing(*panel.drawing);
+    if (panel.ghosts != nullptr)
+      addDrawing(*panel.ghosts);
     for (Point2 p : panel.region) extent.Add(p);
   }
   if (extent.empty())
@@ -506,7 +573,7 @@ std::string EscapeXml(std::string_view text) {
   return out;
 }
 
-std::string RenderSvg(const std::vector<Panel>& panels) {
+std::string RenderSvg(const std::vector<Panel>& panels, Language language) {
   Frame f = FitFrame(panels);
   double width = f.maxX - f.minX;
   double height = f.maxY - f.minY;
@@ -549,6 +616,11 @@ std::string RenderSvg(const std::vector<Panel>& panels) {
     w.Attribute("fill", "#222222");
     w.Raw(">");
     w.Raw(EscapeXml(panel.title));
+    if (!panel.source.empty()) {
+      w.Raw("<tspan class=\"source\" dx=\"8\" font-size=\"11\" fill=\"#777777\">");
+      w.Raw(EscapeXml(panel.source));
+      w.Raw("</tspan>");
+    }
     w.Raw("</text>\n");
     w.Open("rect");
     w.Attribute("class", "frame");
@@ -560,23 +632,31 @@ std::string RenderSvg(const std::vector<Panel>& panels) {
     w.Attribute("stroke", "#cccccc");
     w.Raw("/>\n");
     WriteRegion(w, m, panel.region);
-    w.Open("g");
-    w.Attribute("class", "figures");
-    w.Attribute("fill", "none");
-    w.Attribute("stroke-width", kStrokeWidth);
-    w.Attribute("stroke-linecap", "round");
-    w.Raw(">\n");
+    auto openStrokes = [&](const char* group) {
+      w.Open("g");
+      w.Attribute("class", group);
+      w.Attribute("fill", "none");
+      w.Attribute("stroke-width", kStrokeWidth);
+      w.Attribute("stroke-linecap", "round");
+      w.Raw(">\n");
+    };
+    if (panel.ghosts != nullptr) {
+      // Under everything kept; its texts fill themselves.
+      openStrokes("ghosts");
+      WriteStrokedFigures(w, m, *panel.ghosts, Ink::Ghost);
+      for (const TextShape& text : panel.ghosts->texts) WriteText(w, m, text, Ink::Ghost);
+      w.Raw("</g>\n");
+    }
     const Drawing& d = *panel.drawing;
-    for (const LineShape& line : d.lines) WriteLine(w, m, line);
-    for (const ConicShape& conic : d.conics) WriteConic(w, m, conic);
-    for (const PointShape& point : d.points) WritePoint(w, m, point);
+    openStrokes("figures");
+    WriteStrokedFigures(w, m, d, Ink::ByColour);
     w.Raw("</g>\n");
     // Texts are filled, not stroked.
     w.Raw("<g class=\"texts\">\n");
-    for (const TextShape& text : d.texts) WriteText(w, m, text);
+    for (const TextShape& text : d.texts) WriteText(w, m, text, Ink::ByColour);
     w.Raw("</g>\n");
     WriteScaleBar(w, m, left, top + frameHeight);
-    WriteColourKey(w, d, left + frameWidth, top + frameHeight);
+    WriteColourKey(w, d, panel.ghosts, language, left + frameWidth, top + frameHeight);
     w.Raw("</g>\n");
   }
   w.Raw("</svg>\n");

@@ -10,11 +10,18 @@
 
 namespace kageo::view {
 
+// The words of the picture (titles, the key): Japanese, or English.
+enum class Language { Japanese, English };
+
 struct Panel {
   std::string id;                    // the panel group's id: "before", "after", "file"
   std::string title;                 // UTF-8
   const Drawing* drawing = nullptr;  // the figures
   std::vector<Point2> region;        // the erase region outlined in this panel
+  // Drawn pale grey under the figures, so that in the after panel the
+  // drawing before shows what was erased; none when null.
+  const Drawing* ghosts = nullptr;
+  std::string source;  // UTF-8, the file drawn, shown small after the title; none when empty
 };
 
 // The part of the plane every panel shows, in drawing units.
@@ -25,7 +32,7 @@ struct Frame {
   double maxY = 0.0;
 };
 
-// The smallest frame that holds every figure and region corner of the
+// The smallest frame that holds every figure, ghost and region corner of the
 // panels: arcs by their extreme points, texts with their height. A frame
 // less than a millionth of a unit across is widened to one unit around its
 // middle; without any figure it is the unit square at the origin. The
@@ -56,8 +63,9 @@ std::string FormatNumber(double value);
 std::string EscapeXml(std::string_view text);
 
 // The panels side by side, on one scale and in one frame, y up, with a scale
-// bar under each. A whole SVG document.
-std::string RenderSvg(const std::vector<Panel>& panels);
+// bar and a key of the colours (and of the ghosts) under each, its words in
+// the language. A whole SVG document.
+std::string RenderSvg(const std::vector<Panel>& panels, Language language = Language::Japanese);
 
 }  // namespace kageo::view
 

@@ -80,7 +80,7 @@ TEST(FitFrameTest, HoldsTheFiguresByTheirExtremePoints) {
   arc.start = 300.0;
   arc.sweep = 120.0;
   d.conics.push_back(arc);
-  std::vector<Panel> panels = {{"file", "", &d, {}}};
+  std::vector<Panel> panels = {{"file", "", &d, {}, nullptr, ""}};
   Frame f = FitFrame(panels);
   EXPECT_NEAR(f.minX, 5.0, 1e-9);
   EXPECT_NEAR(f.maxX, 10.0, 1e-9);
@@ -141,8 +141,8 @@ TEST(RenderSvgTest, PanelsShareOneFrame) {
   before.regionCorners = {{2.0, -1.0}, {4.0, -1.0}, {4.0, 1.0}};
   Drawing after;
   after.lines.push_back({{0.0, 0.0}, {2.0, 0.0}, 12});
-  std::vector<Panel> panels = {{"before", "before: a", &before, before.regionCorners},
-                               {"after", "after: <b>", &after, before.regionCorners}};
+  std::vector<Panel> panels = {{"before", "before: a", &before, before.regionCorners, nullptr, ""},
+                               {"after", "after: <b>", &after, before.regionCorners, nullptr, ""}};
   std::string svg = RenderSvg(panels);
   auto inBefore = [&](const char* element, const char* name) {
     return AttributeValue(svg, "before", element, name, 0);
@@ -164,6 +164,84 @@ TEST(RenderSvgTest, PanelsShareOneFrame) {
   EXPECT_NE(svg.find("stroke=\"#9a9a9a\""), std::string::npos);  // lc12 is grey
   EXPECT_NE(svg.find("after: &lt;b&gt;"), std::string::npos);
   EXPECT_EQ(svg.rfind("</svg>\n"), svg.size() - 7);
+}
+
+// The ghosts are the drawing before, in one pale grey under the figures of
+// the after panel: lines, arcs, points and texts alike. They widen the frame
+// as figures do, and the key names them once.
+TEST(RenderSvgTest, GhostsLieUnderTheFiguresInPaleGrey) {
+  Drawing before;
+  before.lines.push_back({{0.0, 0.0}, {10.0, 0.0}, 1});
+  before.conics.push_back({{20.0, 0.0}, 2.0, 1.0, 0.0, 0.0, 360.0, 3});
+  before.points.push_back({{5.0, 5.0}, 2});
+  before.texts.push_back({{0.0, -5.0}, {4.0, 0.0}, "ab", 1.0, false, 4});
+  Drawing after;
+  after.lines.push_back({{0.0, 0.0}, {2.0, 0.0}, 1});
+  std::vector<Panel> panels = {{"after", "after", &after, {}, &before, ""}};
+  std::string svg = RenderSvg(panels);
+  std::size_t ghosts = svg.find("<g class=\"ghosts\"");
+  std::size_t figures = svg.find("<g class=\"figures\"");
+  ASSERT_NE(ghosts, std::string::npos);
+  ASSERT_LT(ghosts, figures) << "the ghosts come first, so the figures lie over them";
+  std::string ghostGroup = svg.substr(ghosts, figures - ghosts);
+  EXPECT_NE(ghostGroup.find("<line"), std::string::npos);
+  EXPECT_NE(ghostGroup.find("<circle cx"), std::string::npos);
+  EXPECT_NE(ghostGroup.find("<circle class=\"point\""), std::string::npos);
+  EXPECT_NE(ghostGroup.find(">ab</text>"), std::string::npos);
+  for (const char* colour : {"#1f77b4", "#2ca02c", "#222222", "#b8860b"})
+    EXPECT_EQ(ghostGroup.find(colour), std::string::npos) << colour << " among the ghosts";
+  EXPECT_EQ(ghostGroup.find("stroke=\"#d4d4d4\""), ghostGroup.find("stroke="));
+  // The kept line keeps its colour, and the frame reaches the ghost circle.
+  EXPECT_NE(svg.find("stroke=\"#1f77b4\"", figures), std::string::npos);
+  Frame frame = FitFrame(panels);
+  EXPECT_EQ(frame.maxX, 22.0);
+  EXPECT_EQ(frame.minY, -5.0);
+  // 消去した図形 (erased figures), once, in the ghosts' grey.
+  const std::string erased =
+      "\xe6\xb6\x88\xe5\x8e\xbb\xe3\x81\x97\xe3\x81\x9f\xe5\x9b\xb3\xe5\xbd\xa2";
+  std::size_t key = svg.find("<g class=\"key\"");
+  ASSERT_NE(key, std::string::npos);
+  EXPECT_NE(svg.find(erased, key), std::string::npos);
+  EXPECT_NE(svg.find("stroke=\"#d4d4d4\" stroke-width=\"3\"", key), std::string::npos);
+  // A panel without ghosts has none, and no key entry for them.
+  panels[0].ghosts = nullptr;
+  svg = RenderSvg(panels);
+  EXPECT_EQ(svg.find("ghosts"), std::string::npos);
+  EXPECT_EQ(svg.find(erased), std::string::npos);
+}
+
+// The key's words: Japanese by default, English when asked.
+TEST(RenderSvgTest, KeyInJapaneseOrEnglish) {
+  Drawing d;
+  d.lines.push_back({{0.0, 0.0}, {1.0, 0.0}, 1});
+  d.lines.push_back({{0.0, 1.0}, {1.0, 1.0}, 12});
+  std::vector<Panel> panels = {{"after", "after", &d, {}, &d, ""}};
+  struct Case {
+    Language language;
+    std::vector<std::string> labels;
+  };
+  const Case cases[] = {
+      // 線色1, その他, 消去した図形
+      {Language::Japanese,
+       {"\xe7\xb7\x9a\xe8\x89\xb2\x31", "\xe3\x81\x9d\xe3\x81\xae\xe4\xbb\x96",
+        "\xe6\xb6\x88\xe5\x8e\xbb\xe3\x81\x97\xe3\x81\x9f\xe5\x9b\xb3\xe5\xbd\xa2"}},
+      {Language::English, {"colour 1", "other", "erased"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.labels[0]);
+    std::string svg = RenderSvg(panels, c.language);
+    std::size_t at = svg.find("<g class=\"key\"");
+    ASSERT_NE(at, std::string::npos);
+    std::vector<std::string> labels;
+    std::string_view key(svg);
+    key = key.substr(at, key.find("</g>", at) - at);
+    for (std::size_t end = key.find("</text>"); end != std::string_view::npos;
+         end = key.find("</text>", end + 1)) {
+      std::size_t begin = key.rfind('>', end) + 1;
+      labels.emplace_back(key.substr(begin, end - begin));
+    }
+    EXPECT_EQ(labels, c.labels);
+  }
 }
 
 }  // namespace

@@ -19,6 +19,7 @@ import zlib
 
 KAGEO_VIEW, KAGEO, SAMPLE = (os.path.abspath(a) for a in sys.argv[1:4])
 SVG = "{http://www.w3.org/2000/svg}"
+GHOST = "#d4d4d4"  # what was erased, under the figures of the after panel
 
 # A square region (0,0)-(10,10) to read the picture's scale from, and one of
 # every figure kageo-view draws; the text is CP932.
@@ -193,7 +194,7 @@ class SvgTest(unittest.TestCase):
         self.assertIsNotNone(p.panel.find("%sg[@class='scale']/%spath" % (SVG, SVG)))
         key = p.panel.find("%sg[@class='key']" % SVG)
         self.assertEqual([t.text for t in key.findall("%stext" % SVG)],
-                         ["lc1", "lc2", "lc3", "lc5", "other"])
+                         ["\u7dda\u8272" + n for n in "1235"] + ["\u305d\u306e\u4ed6"])  # 線色, その他
 
     def test_arc_across_zero_runs_counter_clockwise_on_the_right(self):
         p = self.picture
@@ -234,16 +235,22 @@ class SvgTest(unittest.TestCase):
         self.assertInked(image, p, 50.0, 10.0, "#222222")
         self.assertInked(image, p, 0.0, -40.0, "#9a9a9a")
 
-    def test_before_and_after_of_the_sample_render_side_by_side(self):
-        work = os.path.join(self.folder, "run")
+    def sample_picture(self, name, *options):
+        """The sample before and after kageo, drawn with the options into a
+        well-formed picture; its path."""
+        work = os.path.join(self.folder, name)
         os.mkdir(work)
         shutil.copy(SAMPLE, os.path.join(work, "jwc_temp.txt"))
         self.assertEqual(subprocess.run([KAGEO, "-u", "-c"], cwd=work,
                                         capture_output=True).returncode, 0)
-        svg = os.path.join(self.folder, "sample.svg")
-        result = run(KAGEO_VIEW, SAMPLE, os.path.join(work, "jwc_temp.txt"), "-o", svg)
+        svg = os.path.join(self.folder, name + ".svg")
+        result = run(KAGEO_VIEW, *options, SAMPLE, os.path.join(work, "jwc_temp.txt"), "-o", svg)
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertEqual(run("xmllint", "--noout", svg).returncode, 0)
+        return svg
+
+    def test_before_and_after_of_the_sample_render_side_by_side(self):
+        svg = self.sample_picture("sample")
         before, after = Picture(svg, "before"), Picture(svg, "after")
         self.assertAlmostEqual(before.scale, after.scale, delta=0.01)
         self.assertEqual(before.y0, after.y0)
@@ -251,10 +258,26 @@ class SvgTest(unittest.TestCase):
         root = ET.parse(svg).getroot()
         self.assertEqual((width, height), (round(float(root.get("width"))),
                                            round(float(root.get("height")) + 0.49)))
-        # The line from (-5, 5) to (15, 5) is cut at the region's edges.
+        # The line from (-5, 5) to (15, 5) is cut at the region's edges: the
+        # piece erased stays in the after panel as a pale grey ghost.
         self.assertInked(image, before, 5.0, 5.0, "#1f77b4")
         self.assertInked(image, after, -2.0, 5.0, "#1f77b4")
-        self.assertBlank(image, after, 2.0, 5.0)
+        self.assertInked(image, after, 2.0, 5.0, GHOST)
+        self.assertBlank(image, before, 2.0, -2.0)
+        self.assertBlank(image, after, 2.0, -2.0)
+        titles = [t.text for t in root.findall(".//%stext[@class='title']" % SVG)]
+        self.assertEqual(titles, ["\u5b9f\u884c\u524d", "\u5b9f\u884c\u5f8c"])  # 実行前, 実行後
+
+    def test_english_titles_and_key(self):
+        svg = self.sample_picture("english", "--english")
+        root = ET.parse(svg).getroot()
+        self.assertEqual([t.text for t in root.findall(".//%stext[@class='title']" % SVG)],
+                         ["before", "after"])
+        after = root.find(".//%sg[@id='after']" % SVG)
+        key = [t.text for t in after.find("%sg[@class='key']" % SVG).findall("%stext" % SVG)]
+        self.assertEqual(key[-1], "erased")
+        self.assertTrue(all(k.startswith("colour ") or k in ("other", "erased") for k in key), key)
+        self.render(svg)
 
 
 if __name__ == "__main__":

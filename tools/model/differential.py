@@ -120,6 +120,11 @@ def needs_boundary(extra):
     return any(a[1:2].lower() == b"k" for a in extra)
 
 
+def knows_no_limit(binary):
+    """Whether the binary takes -n as an option."""
+    return b"Illegal Option" not in run_binary(PROBE, ["-u", "-c", "-n"], binary)["stderr"]
+
+
 def missing_options(binary, generator, extra, modes=False, ellipses=False):
     """The options that a run of the generator with the extra options needs
     (and -m and -o, or -l, when asked for) that the binary does not take."""
@@ -130,6 +135,8 @@ def missing_options(binary, generator, extra, modes=False, ellipses=False):
         missing.append("-p")
     if needs_boundary(extra) and not knows_boundary(binary):
         missing.append("-k")
+    if any(a[1:2].lower() == b"n" for a in extra) and not knows_no_limit(binary):
+        missing.append("-n")
     if (ellipses or needs_ellipses(extra)) and not knows_ellipses(binary):
         missing.append("-l")
     return missing

@@ -12,7 +12,7 @@ whose pieces are kept is kept whole, and a line of length zero is located
 as a point), -k (a probe point of a line piece, a point or a text that lies
 on an edge counts as on the kept side) and -l (ellipses and elliptic arcs
 are cut too, in the frame in which the ellipse is a circle about the origin);
-they combine.
+they combine. -n lifts the limit of 50000 records.
 """
 import ctypes
 import decimal
@@ -271,6 +271,7 @@ class Run:
         self.keepBoundary = False   # -k: a probe on an edge is on the kept side
         self.forDrafter = False     # -j: as a batch file runs it
         self.keyText = b""          # what followed the last -e
+        self.noLimit = False        # -n: every record, however many
         self.rec = b""              # the record being handled, as read
         self.wholeTurnAsRead = True
         for a in args:
@@ -342,6 +343,8 @@ class Run:
             self.keepBoundary = True
         elif letter == b"j":
             self.forDrafter = True
+        elif letter == b"n":
+            self.noLimit = True
         else:
             self.stderr += b"\nIllegal Option.\n"
 
@@ -1257,15 +1260,15 @@ def run_records(R, data, version):
         R.keyC, R.keyT = key
         R.stdout += ("消去キー: 線色%d・線種%d\n" % key).encode("cp932")
     lines = read_lines(data)
-    count = min(len(lines), 50001)
-    if count > 50000:
+    count = len(lines) if R.noLimit else min(len(lines), 50001)
+    if count > 50000 and not R.noLimit:
         R.tell(OVER_MSG % 50000)
         return dict(files={"jwc_temp.txt": data, "jwc_temp.$$$": to_dos(OVER_REC % 50000)},
                     stdout=bytes(R.stdout), stderr=bytes(R.stderr), rc=1)
     i = 0
     copying = False     # after a region error every record goes back as read
     for rec in lines:
-        if i >= 50000:
+        if i >= 50000 and not R.noLimit:
             break
         if i % 32 == 0 and R.showProgress:
             R.stdout += b"  Now, processing......%u/%u\r" % (i + 1, count)
