@@ -13,5 +13,5 @@ REM #3- 次の点を指示してください（3点以上99点まで。終わりは点指示終了）
 REM #99#
 REM #c 消さずに残す線の線色と線種（例 23 で線色2・線種3。空欄は指定なし）/_/e
 REM #e
-kageo.exe -j -m -p -k -l -o "%*"
+kageo.exe -j -m -p -k -l -n -o "%*"
 if errorlevel 1 pause
