@@ -78,6 +78,18 @@ def rounding(v):
     return 0.0 if v == 0 or not math.isfinite(v) else 0.5 * 10.0 ** (math.floor(math.log10(v)) - 6) * 1.0001
 
 
+def remembered(method):
+    """A method that gives the same answer to the same question: every run of
+    a drawing asks the same of its figures."""
+    def ask(self, *args):
+        memo = self.__dict__.setdefault("_memo", {})
+        key = (method.__name__,) + args
+        if key not in memo:
+            memo[key] = method(self, *args)
+        return memo[key]
+    return ask
+
+
 # ---------------------------------------------------------------- region
 class Region:
     def __init__(self, corners, tol):
@@ -87,7 +99,9 @@ class Region:
         n = len(corners)
         self.edges_q = [(self.q[i], self.q[(i + 1) % n]) for i in range(n)]
         self.edges_d = [(self.d[i], self.d[(i + 1) % n]) for i in range(n)]
+        self.edges_f = [(corners[i], corners[(i + 1) % n]) for i in range(n)]
 
+    @remembered
     def inside(self, p):
         """Even-odd rule for a point off the boundary, exact."""
         x, y = p
@@ -115,11 +129,29 @@ class Region:
         return best
 
     def distance(self, p):
-        return self.distance2(p).sqrt()
+        """In decimal, from the edges that floating point finds nearest."""
+        x, y = float(p[0]), float(p[1])
+        near = [(float_distance2(x, y, a, b), i) for i, (a, b) in enumerate(self.edges_f)]
+        least = min(near)[0]
+        margin = (math.sqrt(least) + 1e-9 * (1 + abs(x) + abs(y))) ** 2
+        return self.distance2(p, [self.edges_d[i] for d2, i in near if d2 <= margin]).sqrt()
 
+    @remembered
     def within(self, p, limit):
         """Exact: p (rationals) within the distance limit of an edge."""
         return self.distance2(p, self.edges_q) < Fraction(limit) ** 2
+
+
+def float_distance2(px, py, a, b):
+    (ax, ay), (bx, by) = a, b
+    dx, dy, wx, wy = bx - ax, by - ay, px - ax, py - ay
+    t, L2 = wx * dx + wy * dy, dx * dx + dy * dy
+    if t <= 0:
+        return wx * wx + wy * wy
+    if t >= L2:
+        return (px - bx) ** 2 + (py - by) ** 2
+    c = wx * dy - wy * dx
+    return c * c / L2
 
 
 def runs_above(region, at, lo, hi, speed, limit, step_min):
@@ -208,6 +240,7 @@ class Line:
     def piece_length(self, a, b):
         return (b - a) * self.length
 
+    @remembered
     def runs_above(self, region, lo, hi, limit):
         """The runs of [lo, hi] farther than limit from every edge, each with
         its middle: what is left of it after the parts within limit of an
@@ -229,6 +262,7 @@ class Line:
         runs = minus((lo, hi), near)
         return [(a, b, self.at(Decimal((a + b) / 2))) for a, b in runs]
 
+    @remembered
     def pieces_meeting_boundary(self, region):
         """Exact: the parameters where the segment meets an edge, and the
         pieces between them with their side: "in", "out" or "on" (along an edge)."""
@@ -271,15 +305,15 @@ class Line:
         it does not lie on the segment."""
         if not rec.startswith(" "):
             return None
-        x1, y1, x2, y2 = [float(v) for v in rec.split()[:4]]
-        dx, dy = self.b[0] - self.a[0], self.b[1] - self.a[1]
-        L2 = Fraction(dx) ** 2 + Fraction(dy) ** 2
+        (ax, ay), (bx, by) = self.da, self.db
+        dx, dy = bx - ax, by - ay
+        L2 = dx * dx + dy * dy
         ts = []
-        for x, y in ((x1, y1), (x2, y2)):
-            wx, wy = Fraction(x) - Fraction(self.a[0]), Fraction(y) - Fraction(self.a[1])
-            if L2 == 0 or (wx * Fraction(dy) - wy * Fraction(dx)) ** 2 > Fraction(slack) ** 2 * L2:
+        for x, y in zip(*[iter(Decimal(float(v)) for v in rec.split()[:4])] * 2):
+            wx, wy = x - ax, y - ay
+            if (wx * dy - wy * dx) ** 2 > Decimal(slack) ** 2 * L2:
                 return None
-            ts.append(float((wx * Fraction(dx) + wy * Fraction(dy)) / L2))
+            ts.append(float((wx * dx + wy * dy) / L2))
         lo, hi = min(ts), max(ts)
         if (-lo) * self.length > 2 * slack or (hi - 1) * self.length > 2 * slack:
             return None
@@ -318,6 +352,7 @@ class Curve:
     def domain(self):
         return 0.0, self.extent
 
+    @remembered
     def runs_above(self, region, lo, hi, limit):
         step = region.tol / 16 + limit / 64
         return runs_above(region, self.at, lo, hi, DEG * self.dr * max(Decimal(1), self.dk), limit, step)
@@ -363,8 +398,9 @@ def probes(rec):
 
 # ---------------------------------------------------------------- judging
 class Run:
-    def __init__(self, region, options):
+    def __init__(self, region, options, figures=None):
         self.region, self.options = region, options
+        self.figures = {} if figures is None else figures     # shared by the runs of one drawing
         self.outside = "-o" not in options
         self.precise, self.boundary = "-p" in options, "-k" in options
         self.tol = region.tol
@@ -395,7 +431,9 @@ class Run:
             return self.judge_point(rec, out)
         if kind == "text":
             return self.judge_text(rec, out)
-        figure = Line(rec) if kind == "line" else Curve(rec, kind == "ellipse")
+        if (kind, rec) not in self.figures:
+            self.figures[kind, rec] = Line(rec) if kind == "line" else Curve(rec, kind == "ellipse")
+        figure = self.figures[kind, rec]
         return self.judge_figure(figure, kind, rec, out)
 
     def judge_point(self, rec, out):
@@ -436,6 +474,13 @@ class Run:
         faults = []
         slack = self.allowance(f.size(), f.radius())
         deep, least = 3 * self.tol + slack, 3 * self.tol + 2 * slack
+        if kind == "line" and f.length == 0:
+            # no length to lose; under -p it goes back as read where it is untouched
+            p = tuple(Fraction(v) for v in f.a)
+            if self.precise and not self.region.within(p, deep) and self.kept_side(self.region.inside(p)) \
+                    and out != [rec]:
+                faults.append("untouched: not as read")
+            return faults
         covered = []
         for o in out:
             c = f.cover(o, deep)
@@ -444,17 +489,10 @@ class Run:
             else:
                 covered += c
         lo, hi = f.domain()
-        if kind == "line" and f.length == 0:
-            # no length to lose; under -p it goes back as read where it is untouched
-            p = tuple(Fraction(v) for v in f.a)
-            if self.precise and not self.region.within(p, deep) and self.kept_side(self.region.inside(p)) \
-                    and out != [rec]:
-                faults.append("untouched: not as read")
-            return faults
         runs = f.runs_above(self.region, lo, hi, deep)
         wrong = []
         for a, b, p in runs:
-            kept = self.kept_side(self.region.inside(tuple(Fraction(v) for v in p)))
+            kept = self.kept_side(self.region.inside(deep_point(p)))
             wrong += [[u, w, 0.0, "lost" if kept else "kept"]
                       for u, w in (minus((a, b), covered) if kept else meet((a, b), covered))]
         for part in wrong:
@@ -468,7 +506,7 @@ class Run:
                 faults.append("%s: %.6g long from %s to %s" % (what, length, point_text(f.at(Decimal(u))),
                                                                 point_text(f.at(Decimal(w)))))
         whole = len(runs) == 1 and runs[0][0] == lo and runs[0][1] == hi
-        if self.precise and whole and self.kept_side(self.region.inside(tuple(Fraction(v) for v in runs[0][2]))):
+        if self.precise and whole and self.kept_side(self.region.inside(deep_point(runs[0][2]))):
             if out != [rec]:
                 faults.append("untouched: not as read")
         if self.boundary and kind == "line":
@@ -480,6 +518,11 @@ class Run:
                             faults.append("boundary lost: %.6g long from %s to %s" % (
                                 f.piece_length(u, w), point_text(f.at(Decimal(u))), point_text(f.at(Decimal(w)))))
         return faults
+
+
+def deep_point(p):
+    """A point far from every edge, rounded to doubles: on the same side."""
+    return tuple(Fraction(float(v)) for v in p)
 
 
 def point_text(p):
@@ -562,10 +605,10 @@ def check_seed(job):
     data, figures = exchange_file(drawing)
     region = Region(drawing.corners, 0.00032 * ctypes.c_float(drawing.scale).value)
     many = ["-m"] if len(drawing.corners) > 9 else []
-    report = {}
+    report, shared = {}, {}
     for name in sets:
         options = name.split()
-        run = Run(region, options)
+        run = Run(region, options, shared)
         written = written_for(run_kageo(binary, data, options + many))
         faults = []
         for i, rec in enumerate(figures):
