@@ -3,6 +3,7 @@
 result, not what the rules say (tools/model says that).
 
 Usage: tools/exact_check.py KAGEO [first-seed] [last-seed] [--gate SETS] [--show N]
+       tools/exact_check.py --dump SEED
 
 Each seed gives a drawing (exact_figures.py); kageo runs on it with every
 combination of -o, -p, -k and -l (-m where it has more than 9 corners; -k
@@ -13,32 +14,38 @@ truth:
   tested in exact rationals. t is the tolerance, 0.00032 times the scale.
 - Deep means farther than 3t from every edge (plus the rounding allowance
   below). A deep part of a figure that lies on the kept side (outside, or
-  inside with -o) must come back; a deep part on the other side must not.
-  A fault is such a part lost or kept that is longer than 3t (plus twice the
-  allowance). Nearer the boundary a part may go either way, except with -k.
+  inside with -o) must come back ("lost" when not); a deep part on the other
+  side must not ("kept"); either fault counts when it is longer than 3t (plus
+  twice the allowance). Nearer the boundary a part may go either way, except
+  with -k. What comes back must lie on the figure ("stray" when not).
 - With -k the boundary belongs to the kept side: a point or text probe
   within t of an edge lies on it, and so does a piece of a line (between two
   places where it meets the boundary, found in exact rationals) that lies
   wholly within t of it, such as a frame drawn on the edges; such a piece
-  must come back. Arcs have no such pieces: one cannot run along an edge.
+  must come back ("boundary lost" when not). Arcs have no such pieces: an
+  arc cannot run along an edge.
 - Lines and polyline segments are the points between their ends; circles
   and arcs turn counter-clockwise from start + tilt to end + tilt; elliptic
   arcs (-l) by their parametric angle from the axis the tilt turns. A piece
-  written with equal start and end draws nothing. Points are themselves.
-  Texts are judged by their three probes (start, middle and end of the
-  baseline): one is erased when all three lie inside (with -o: kept when all
-  three do); with -k a probe on an edge counts as on the kept side.
+  written with equal start and end draws nothing. Points are themselves; a
+  line of length 0 has no part to lose. Texts are judged by their three
+  probes (start, middle and end of the baseline): one is erased when all
+  three lie inside (with -o: kept when all three do); with -k a probe on an
+  edge counts as on the kept side.
 - Under -p a figure that is deep everywhere and on the kept side must come
-  back as the record as read. Without -p every written number may be off by
-  the 7-digit rounding of "%e", which widens deep and long by that much.
+  back as the record as read ("untouched"). Without -p every written number
+  may be off by the 7-digit rounding of "%e", which widens deep and long by
+  that much.
 - Without -l an ellipse is not cut by rule, and is not judged.
 
-Figures are told apart by marker records between them (ly records, which
-kageo copies as read). Points on curves and distances are computed with
-decimal at 60 digits. Prints the faults per option set and the first few
-with the record that shows them. With --gate, the option sets named (such as
-"-p -k,-p -k -o") fail the run when they have a fault; without it the run
-only reports."""
+The parts of a line near an edge are one interval per edge, solved in
+decimal at 60 digits; along a curve, points (in decimal at 60 digits) are
+taken so close that the distance cannot pass the limit between two of them
+by more than t/16. Figures are told apart by marker records between them
+(ly records, which kageo copies as read). Prints the faults per option set
+and the first few with their records; --dump prints a seed's exchange file.
+With --gate, the option sets named (such as "-p -k,-p -k -o") fail the run
+when they have a fault; without it the run only reports."""
 import ctypes
 import itertools
 import math
@@ -111,27 +118,13 @@ class Region:
                 odd = not odd
         return odd
 
-    def distance2(self, p, edges=None):
-        px, py = p
-        best = None
-        for (ax, ay), (bx, by) in edges or self.edges_d:
-            dx, dy, wx, wy = bx - ax, by - ay, px - ax, py - ay
-            t, L2 = wx * dx + wy * dy, dx * dx + dy * dy
-            if t <= 0:
-                d2 = wx * wx + wy * wy
-            elif t >= L2:
-                d2 = (px - bx) ** 2 + (py - by) ** 2
-            else:
-                c = wx * dy - wy * dx
-                d2 = c * c / L2
-            if best is None or d2 < best:
-                best = d2
-        return best
+    def distance2(self, p, edges):
+        return min(segment_distance2(p[0], p[1], a, b) for a, b in edges)
 
     def distance(self, p):
         """In decimal, from the edges that floating point finds nearest."""
         x, y = float(p[0]), float(p[1])
-        near = [(float_distance2(x, y, a, b), i) for i, (a, b) in enumerate(self.edges_f)]
+        near = [(segment_distance2(x, y, a, b), i) for i, (a, b) in enumerate(self.edges_f)]
         least = min(near)[0]
         margin = (math.sqrt(least) + 1e-9 * (1 + abs(x) + abs(y))) ** 2
         return self.distance2(p, [self.edges_d[i] for d2, i in near if d2 <= margin]).sqrt()
@@ -142,7 +135,9 @@ class Region:
         return self.distance2(p, self.edges_q) < Fraction(limit) ** 2
 
 
-def float_distance2(px, py, a, b):
+def segment_distance2(px, py, a, b):
+    """The square of the distance from (px, py) to the segment a-b, in the
+    numbers given (floats, decimals or rationals)."""
     (ax, ay), (bx, by) = a, b
     dx, dy, wx, wy = bx - ax, by - ay, px - ax, py - ay
     t, L2 = wx * dx + wy * dy, dx * dx + dy * dy
@@ -213,8 +208,9 @@ def minus(run, covered):
 
 
 def meet(run, covered):
+    """The parts of the interval run in the union of the intervals covered."""
     a, b = run
-    return [(max(a, c), min(b, d)) for c, d in covered if min(b, d) > max(a, c)]
+    return minus(run, minus((a, b), covered))
 
 
 # ---------------------------------------------------------------- figures
@@ -622,7 +618,7 @@ def check_seed(job):
 
 
 def knows_keep(binary):
-    return b"-k" in subprocess.run([binary, "--help"], capture_output=True, stdin=subprocess.DEVNULL).stdout
+    return b"[-k]" in subprocess.run([binary, "--help"], capture_output=True, stdin=subprocess.DEVNULL).stdout
 
 
 def dump(seed):
