@@ -241,7 +241,7 @@ struct RayLanes {
 // The quick path's query points lie right of and above every reference
 // point, so Δx and Δy are above 0 (a difference of two doubles that are not
 // equal is never 0) and no ray is vertical.
-RayLanes RaysFrom(Point query, const ReferenceLanes& references) {
+[[gnu::always_inline]] inline RayLanes RaysFrom(Point query, const ReferenceLanes& references) {
   F2 qx = Splat(query.x);
   F2 qy = Splat(query.y);
   F2 dx = Sub(qx, Load(references.x));
@@ -295,49 +295,57 @@ inline Location ThreeRayVote(bool first, bool second, ThirdVote third) {
 struct QuickRays {
   const ReferenceLanes& references;
   RayLanes lanes;
-  bool third;  // the lanes hold ray 2, else rays 0 and 1
-  F2 xHi;      // query.x + tolerance / 100
-  F2 yHi;      // query.y + tolerance / 100
+  F2 xHi;  // query.x + tolerance / 100
+  F2 yHi;  // query.y + tolerance / 100
 };
 
-// Each lane's candidate of the edge with its ray, all rays of one form, and
-// the lanes whose ray has the edge's form and slope (bit k for lane k), as
-// IntersectEdge computes them.
-template <bool steepRays>
-inline void RayCandidates(const QuickEdge& edge, F2 s, F2 t, F2& x, F2& y, int& sameSlope) {
-  const F2 one = Splat(1.0);
+// The forms of edges (see LineForm).
+enum class EdgeForm { Flat, Steep, Vertical };
+
+// Each lane's candidate of an edge of this form with its ray, all rays of
+// one form, and the lanes whose ray has the edge's form and slope (bit k for
+// lane k), as IntersectEdge computes them.
+template <EdgeForm edgeForm, bool steepRays>
+[[gnu::always_inline]] inline void RayCandidates(
+    const QuickEdge& edge, F2 s, F2 t, F2& x, F2& y, int& sameSlope) {
   sameSlope = 0;
-  if (edge.vertical) {
+  if constexpr (edgeForm == EdgeForm::Vertical) {
     x = Load(edge.fromX);
     y = steepRays ? Div(Sub(x, t), s) : Add(Mul(s, x), t);
     return;
-  }
-  F2 slope = Load(edge.slope);
-  F2 intercept = Load(edge.intercept);
-  if (edge.steep == steepRays) {
-    sameSlope = LaneBits(Equal(slope, s));
-    F2 v = Div(Sub(t, intercept), Sub(slope, s));
-    F2 u = Add(Mul(s, v), t);
-    x = steepRays ? u : v;
-    y = steepRays ? v : u;
-  } else if (steepRays) {
-    y = Div(Add(Mul(slope, t), intercept), Sub(one, Mul(slope, s)));
-    x = Add(Mul(s, y), t);
   } else {
-    x = Div(Add(Mul(slope, t), intercept), Sub(one, Mul(slope, s)));
-    y = Add(Mul(s, x), t);
+    F2 slope = Load(edge.slope);
+    F2 intercept = Load(edge.intercept);
+    if constexpr ((edgeForm == EdgeForm::Steep) == steepRays) {
+      sameSlope = LaneBits(Equal(slope, s));
+      F2 v = Div(Sub(t, intercept), Sub(slope, s));
+      F2 u = Add(Mul(s, v), t);
+      x = steepRays ? u : v;
+      y = steepRays ? v : u;
+    } else {
+      // A flat edge with steep rays (y from the edge), or a steep edge with
+      // flat rays (x from the edge).
+      F2 v = Div(Add(Mul(slope, t), intercept), Sub(Splat(1.0), Mul(slope, s)));
+      F2 u = Add(Mul(s, v), t);
+      x = steepRays ? u : v;
+      y = steepRays ? v : u;
+    }
   }
 }
 
-// The parity of the crossings of edge e with each lane's ray (bit k for lane
-// k), as ForEachCrossing counts them: the candidate that IntersectEdge computes
-// for a vertical edge or one of another form or slope, taken when
-// AcceptCrossing takes it, with its eight strict comparisons folded into six
-// (see LowerBoundLanes; the upper bounds, never NaN, as their smaller); an
-// edge of a ray's form and slope goes the scalar way for that ray. Rays of
-// two forms get the candidates of both, each lane keeping its own.
-template <RayForms forms>
-inline int CrossingsWithRays(const EraseRegion& region, int e, Point query, const QuickRays& rays) {
+// The parity of the crossings of edge e, of this form, with each lane's ray
+// (bit k for lane k), as ForEachCrossing counts them: the candidate that
+// IntersectEdge computes for a vertical edge or one of another form or slope,
+// taken when AcceptCrossing takes it, with its eight strict comparisons
+// folded into six (see LowerBoundLanes; the upper bounds, never NaN, as their
+// smaller); an edge of a ray's form and slope goes the scalar way for that
+// ray. Rays of two forms get the candidates of both, each lane keeping its
+// own. The lanes hold ray 2 when thirdRay, else rays 0 and 1.
+template <EdgeForm edgeForm, RayForms forms, bool thirdRay>
+[[gnu::always_inline]] inline int CrossingsWithRays(const EraseRegion& region,
+                                                    int e,
+                                                    Point query,
+                                                    const QuickRays& rays) {
   const QuickEdge& edge = region.insideTest.edges[static_cast<std::size_t>(e)];
   const F2 s = rays.lanes.slope;
   const F2 t = rays.lanes.intercept;
@@ -348,28 +356,32 @@ inline int CrossingsWithRays(const EraseRegion& region, int e, Point query, cons
     F2 flatX;
     F2 flatY;
     int flatSame;
-    RayCandidates<false>(edge, s, t, flatX, flatY, flatSame);
+    RayCandidates<edgeForm, false>(edge, s, t, flatX, flatY, flatSame);
     F2 steepX;
     F2 steepY;
     int steepSame;
-    RayCandidates<true>(edge, s, t, steepX, steepY, steepSame);
+    RayCandidates<edgeForm, true>(edge, s, t, steepX, steepY, steepSame);
     const M2 steep = rays.lanes.steep;
     x = Select(steep, steepX, flatX);
     y = Select(steep, steepY, flatY);
     const int steepLanes = LaneBits(steep);
     sameSlope = (flatSame & ~steepLanes) | (steepSame & steepLanes);
   } else {
-    RayCandidates<forms == RayForms::Steep>(edge, s, t, x, y, sameSlope);
+    RayCandidates<edgeForm, forms == RayForms::Steep>(edge, s, t, x, y, sameSlope);
   }
-  const LowerBoundLanes& lower = rays.third ? edge.thirdRay : edge.firstRays;
+  const LowerBoundLanes& lower = thirdRay ? edge.thirdRay : edge.firstRays;
   M2 withinX = And(Less(Load(lower.x), x), Less(x, Min(Load(edge.xHi), rays.xHi)));
   M2 withinY = And(Less(Load(lower.y), y), Less(y, Min(Load(edge.yHi), rays.yHi)));
   int crossings = LaneBits(And(withinX, withinY));
-  if (sameSlope == 0)
+  if constexpr (edgeForm == EdgeForm::Vertical) {
     return crossings;
-  return (crossings & ~sameSlope) |
-         CrossingsOfSameSlope(sameSlope, region.edges[static_cast<std::size_t>(e)], query,
-                              rays.references, region.countTolerance);
+  } else {
+    if (sameSlope == 0)
+      return crossings;
+    return (crossings & ~sameSlope) |
+           CrossingsOfSameSlope(sameSlope, region.edges[static_cast<std::size_t>(e)], query,
+                                rays.references, region.countTolerance);
+  }
 }
 
 constexpr int kMaskWords = kEdgeMaskWords;
@@ -389,8 +401,36 @@ std::uint64_t MeetsOfPairs(const EdgePair* pairs, F2 xHi, F2 yHi, std::index_seq
   return (Meets(pairs[k], k, xHi, yHi) | ...);
 }
 
+// The parities of the crossings of the two lanes' rays (bit k for lane k)
+// with the edges of the set met (bit e of word e / 64 for edge e) only; the
+// lanes hold ray 2 when thirdRay, else rays 0 and 1.
+template <RayForms forms, bool thirdRay>
+[[gnu::always_inline]] inline int ParitiesOfMetEdges(const EraseRegion& region,
+                                                     Point query,
+                                                     const QuickRays& rays,
+                                                     const std::uint64_t (&met)[kMaskWords],
+                                                     int words) {
+  const InsideTestTerms& terms = region.insideTest;
+  int odd = 0;
+  for (int w = 0; w < words; ++w) {
+    for (std::uint64_t bits = met[w] & terms.flatEdges.words[w]; bits != 0; bits &= bits - 1) {
+      odd ^= CrossingsWithRays<EdgeForm::Flat, forms, thirdRay>(
+          region, 64 * w + std::countr_zero(bits), query, rays);
+    }
+    for (std::uint64_t bits = met[w] & terms.steepEdges.words[w]; bits != 0; bits &= bits - 1) {
+      odd ^= CrossingsWithRays<EdgeForm::Steep, forms, thirdRay>(
+          region, 64 * w + std::countr_zero(bits), query, rays);
+    }
+    for (std::uint64_t bits = met[w] & terms.verticalEdges.words[w]; bits != 0; bits &= bits - 1) {
+      odd ^= CrossingsWithRays<EdgeForm::Vertical, forms, thirdRay>(
+          region, 64 * w + std::countr_zero(bits), query, rays);
+    }
+  }
+  return odd;
+}
+
 // The vote of the three rays from the query point, intersected with the
-// edges of the set met (bit e of word e / 64 for edge e) only.
+// edges of the set met only.
 [[gnu::always_inline]] inline Location VoteOfMetEdges(const EraseRegion& region,
                                                       Point query,
                                                       F2 xHi,
@@ -398,28 +438,25 @@ std::uint64_t MeetsOfPairs(const EdgePair* pairs, F2 xHi, F2 yHi, std::index_seq
                                                       const std::uint64_t (&met)[kMaskWords],
                                                       int words) {
   const InsideTestTerms& terms = region.insideTest;
-  auto paritiesOf = [&]<RayForms forms>(const QuickRays& rays) {
-    int odd = 0;
-    for (int w = 0; w < words; ++w) {
-      for (std::uint64_t bits = met[w]; bits != 0; bits &= bits - 1)
-        odd ^= CrossingsWithRays<forms>(region, 64 * w + std::countr_zero(bits), query, rays);
-    }
-    return odd;
-  };
-  auto parities = [&](const QuickRays& rays) {
-    switch (rays.lanes.forms) {
-      case RayForms::Flat:
-        return paritiesOf.template operator()<RayForms::Flat>(rays);
-      case RayForms::Steep:
-        return paritiesOf.template operator()<RayForms::Steep>(rays);
-      case RayForms::Mixed:
-        break;
-    }
-    return paritiesOf.template operator()<RayForms::Mixed>(rays);
-  };
-  int odd = parities({terms.firstRays, RaysFrom(query, terms.firstRays), false, xHi, yHi});
+  const QuickRays first{terms.firstRays, RaysFrom(query, terms.firstRays), xHi, yHi};
+  int odd;
+  switch (first.lanes.forms) {
+    case RayForms::Flat:
+      odd = ParitiesOfMetEdges<RayForms::Flat, false>(region, query, first, met, words);
+      break;
+    case RayForms::Steep:
+      odd = ParitiesOfMetEdges<RayForms::Steep, false>(region, query, first, met, words);
+      break;
+    default:
+      odd = ParitiesOfMetEdges<RayForms::Mixed, false>(region, query, first, met, words);
+      break;
+  }
   return ThreeRayVote((odd & 1) != 0, (odd & 2) != 0, [&] {
-    return (parities({terms.thirdRay, RaysFrom(query, terms.thirdRay), true, xHi, yHi}) & 1) != 0;
+    // Ray 2 in both lanes: both of one form.
+    const QuickRays third{terms.thirdRay, RaysFrom(query, terms.thirdRay), xHi, yHi};
+    if (third.lanes.forms == RayForms::Flat)
+      return (ParitiesOfMetEdges<RayForms::Flat, true>(region, query, third, met, words) & 1) != 0;
+    return (ParitiesOfMetEdges<RayForms::Steep, true>(region, query, third, met, words) & 1) != 0;
   });
 }
 
