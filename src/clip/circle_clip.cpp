@@ -339,14 +339,10 @@ void ClipCircleRecord(const CircleRecord& circle,
     }
 
     OrderCutAngles(circle, arc, region.tolerance, region.cornerLimit, cuts);
-    const ArcPieceLocation kept =
-        out.keptSide == Location::Inside ? ArcPieceLocation::Inside : ArcPieceLocation::Outside;
-    KeepArcPieces(
-        cuts, kept, ArcPieceLimit(region.cornerLimit), out.console,
+    keptWhole = SelectArcPieces(
+        cuts, arc, ArcPieceLimit(region.cornerLimit), out,
         [&](double from, double to) { return LocateArcPiece(circle, arc, region, from, to); },
         pieces);
-    keptWhole = IsKeptWhole(
-        std::span<const ArcPiece>(pieces.pieces, static_cast<std::size_t>(pieces.count)), arc);
   }
 
   WriteArcPieces(circle, pieces, tilt, keptWhole, out);

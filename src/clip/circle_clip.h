@@ -193,6 +193,78 @@ void KeepArcPieces(const ArcCuts& cuts,
   }
 }
 
+// Under -p: takes the pieces of the ordered cuts that lie on the arc and on
+// the kept side, as locate(from, to) finds them, skipping a piece whose ends
+// are equal. A kept piece that starts where the last kept piece ends extends
+// it (across a skipped piece of length zero too); a further kept piece
+// beyond the limit prints "error oline=%d" and is dropped. After the pass the
+// last kept piece joins the first, which takes its start, when it ends where
+// the first starts (at a cut, or at the start of a whole turn split there)
+// or at 360 where the first starts at 0. True when the figure is kept whole:
+// a piece was kept, and every piece on the arc was kept and none dropped.
+template <typename Locate>
+bool KeepJoinedArcPieces(const ArcCuts& cuts,
+                         ArcPieceLocation kept,
+                         PieceLimit limit,
+                         TextSink& console,
+                         Locate locate,
+                         ArcPieces& out) {
+  out.count = 0;
+  bool everyPieceKept = true;
+  for (int k = 0; k + 1 < cuts.count; ++k) {
+    double from = cuts.angles[k];
+    double to = cuts.angles[k + 1];
+    if (from == to)
+      continue;
+    ArcPieceLocation where = locate(from, to);
+    if (where == ArcPieceLocation::OffArc)
+      continue;
+    if (where != kept) {
+      everyPieceKept = false;
+      continue;
+    }
+    if (out.count > 0 && out.pieces[out.count - 1].end == from) {
+      out.pieces[out.count - 1].end = to;
+      continue;
+    }
+    if (out.count == limit.capacity) {
+      ReportDroppedPiece(console, limit);
+      everyPieceKept = false;
+      continue;
+    }
+    out.pieces[out.count++] = {from, to};
+  }
+
+  if (out.count >= 2) {
+    ArcPiece& first = out.pieces[0];
+    const ArcPiece& last = out.pieces[out.count - 1];
+    if (last.end == first.start || (first.start == 0.0 && last.end == 360.0)) {
+      first.start = last.start;
+      --out.count;
+    }
+  }
+  return everyPieceKept && out.count > 0;
+}
+
+// The pieces of the ordered cuts to write, by the output's rules, and true
+// when the figure is kept whole: under -p as KeepJoinedArcPieces takes them,
+// else as KeepArcPieces does, kept whole when the one piece spans the arc.
+template <typename Locate>
+bool SelectArcPieces(const ArcCuts& cuts,
+                     const ArcBounds& arc,
+                     PieceLimit limit,
+                     const FigureOutput& out,
+                     Locate locate,
+                     ArcPieces& pieces) {
+  const ArcPieceLocation kept =
+      out.keptSide == Location::Inside ? ArcPieceLocation::Inside : ArcPieceLocation::Outside;
+  if (JoinsKeptPieces(out))
+    return KeepJoinedArcPieces(cuts, kept, limit, out.console, locate, pieces);
+  KeepArcPieces(cuts, kept, limit, out.console, locate, pieces);
+  return IsKeptWhole(
+      std::span<const ArcPiece>(pieces.pieces, static_cast<std::size_t>(pieces.count)), arc);
+}
+
 // Writes each piece as a ci record after its z line: centre, radius, the
 // piece's angles, the record's ratio and the given tilt, in the output's
 // number form; a whole round circle untilted in the three-number form. A

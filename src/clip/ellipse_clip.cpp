@@ -182,19 +182,14 @@ void ClipEllipseRecord(const CircleRecord& ellipse,
   OrderCutAnglesAtRadius(larger, arc, region.tolerance, region.cornerLimit, cuts);
 
   ArcPieces pieces;
-  const ArcPieceLocation kept =
-      out.keptSide == Location::Inside ? ArcPieceLocation::Inside : ArcPieceLocation::Outside;
-  KeepArcPieces(
-      cuts, kept, ArcPieceLimit(region.cornerLimit), out.console,
+  // Kept whole, the record goes back with its angles as read (under -p as
+  // read).
+  const bool keptWhole = SelectArcPieces(
+      cuts, arc, ArcPieceLimit(region.cornerLimit), out,
       [&](double from, double to) {
         return LocatePieceInFrame(ellipse, frame, arc, region, from, to);
       },
       pieces);
-
-  // Kept whole: the one piece spans the normalised arc, and the record goes
-  // back with its angles as read (under -p as read).
-  const bool keptWhole = IsKeptWhole(
-      std::span<const ArcPiece>(pieces.pieces, static_cast<std::size_t>(pieces.count)), arc);
   if (keptWhole)
     pieces.pieces[0] = {ellipse.startAngle, ellipse.endAngle};
   WriteArcPieces(ellipse, pieces, ellipse.tilt, keptWhole, out);

@@ -48,18 +48,63 @@ void WritePieces(const LinePieceTable& table,
     out.output.Write(out.asRead);
 }
 
+// Under -p: takes the pieces of the ordered cuts whose middle counts as on
+// the kept side, skipping a piece only when its ends are equal doubles, and
+// extends the last kept piece by a kept piece that starts where it ends
+// (across a skipped piece of length zero too); a further kept piece beyond
+// the limit prints "error oline=%d" and is dropped. True when the segment is
+// kept whole: every piece of length above zero is kept and none was
+// dropped, or the cuts are one point (a segment of length zero, or one
+// shorter than the tolerance box) that counts as on the kept side by the
+// segment's middle. The table then holds the segment as its one piece.
+bool KeepJoinedLinePieces(const Segment& segment,
+                          const EraseRegion& region,
+                          const SegmentCuts& cuts,
+                          PieceLimit limit,
+                          const FigureOutput& out,
+                          LinePieceTable& table) {
+  bool keptWhole;
+  if (cuts.count < 2) {
+    keptWhole = IsPieceOnKeptSide(region, segment.Start(), segment.End(), out);
+  } else {
+    bool everyPieceKept = true;
+    for (int k = 0; k + 1 < cuts.count; ++k) {
+      Point from = cuts.points[k];
+      Point to = cuts.points[k + 1];
+      if (from.x == to.x && from.y == to.y)
+        continue;
+      if (!IsPieceOnKeptSide(region, from, to, out)) {
+        everyPieceKept = false;
+        continue;
+      }
+      if (table.count > 0) {
+        LinePiece& last = table.pieces[table.count - 1];
+        if (last.endX == from.x && last.endY == from.y) {
+          last.endX = to.x;
+          last.endY = to.y;
+          continue;
+        }
+      }
+      if (table.count == limit.capacity) {
+        ReportDroppedPiece(out.console, limit);
+        everyPieceKept = false;
+        continue;
+      }
+      table.pieces[table.count++] = {from.x, from.y, to.x, to.y};
+    }
+    keptWhole = everyPieceKept && table.count > 0;
+  }
+  if (keptWhole) {
+    table.count = 1;
+    table.pieces[0] = {segment.x1, segment.y1, segment.x2, segment.y2};
+  }
+  return keptWhole;
+}
+
 // True when v lies strictly within t of target.
 bool IsNear(double v, double target, double t) { return target - t < v && v < target + t; }
 
 }  // namespace
-
-bool IsKeptWhole(const Segment& segment, const LinePieceTable& table) {
-  if (table.count != 1)
-    return false;
-  const LinePiece& piece = table.pieces[0];
-  return piece.startX == segment.x1 && piece.startY == segment.y1 && piece.endX == segment.x2 &&
-         piece.endY == segment.y2;
-}
 
 Quadrant DirectionClass(Point from, Point to) {
   double vx = to.x - from.x;
@@ -165,24 +210,29 @@ void ClipLineRecord(const Segment& segment,
   OrderCutPoints(cuts, segment, region.tolerance, region.cornerLimit);
   const PieceLimit limit = LinePieceLimit(region.cornerLimit);
 
-  for (int k = 0; k + 1 < cuts.count; ++k) {
-    Point from = cuts.points[k];
-    Point to = cuts.points[k + 1];
-    if (LocatePiece(region, from, to) != out.keptSide)
-      continue;
-    // Ends that print alike would write a piece of length zero.
-    if (IsSameEText(from.x, to.x) && IsSameEText(from.y, to.y))
-      continue;
-    if (table.count == limit.capacity) {
-      ReportDroppedPiece(out.console, limit);
-      continue;
+  bool keptWhole = false;
+  if (JoinsKeptPieces(out)) {
+    keptWhole = KeepJoinedLinePieces(segment, region, cuts, limit, out, table);
+  } else {
+    for (int k = 0; k + 1 < cuts.count; ++k) {
+      Point from = cuts.points[k];
+      Point to = cuts.points[k + 1];
+      if (!IsPieceOnKeptSide(region, from, to, out))
+        continue;
+      // Ends that print alike would write a piece of length zero.
+      if (IsSameEText(from.x, to.x) && IsSameEText(from.y, to.y))
+        continue;
+      if (table.count == limit.capacity) {
+        ReportDroppedPiece(out.console, limit);
+        continue;
+      }
+      table.pieces[table.count++] = {from.x, from.y, to.x, to.y};
     }
-    table.pieces[table.count++] = {from.x, from.y, to.x, to.y};
   }
 
   OrientPieces(segment, table);
 
-  WritePieces(table, polyline, WritesKeptWholeAsRead(out) && IsKeptWhole(segment, table), out);
+  WritePieces(table, polyline, keptWhole, out);
 
   if (polyline.active) {
     if (table.count == 0) {

@@ -110,8 +110,9 @@ void HandleLine(std::string_view record,
   Segment segment;
   if (!ReadLineNumbers(record, segment))
     return WriteBack(record, out);
-  // A line of zero length is dropped.
-  if (segment.x1 == segment.x2 && segment.y1 == segment.y2)
+  // A line of zero length is dropped; under -p it is located by its point
+  // as the clipper locates a line that is one point.
+  if (!JoinsKeptPieces(out) && segment.x1 == segment.x2 && segment.y1 == segment.y2)
     return;
   ClipLineRecord(segment, state.region, state.segmentCuts, state.polyline, out);
 }
@@ -137,7 +138,7 @@ void HandleText(std::string_view record, RunState& state, const FigureOutput& ou
   TextBaseline text{};
   if (!ReadTextNumbers(record, text))
     return WriteBack(record, out);
-  if (DecideText(state.region, text, out.keptSide) == Verdict::Keep)
+  if (DecideText(state.region, text, out.keptSide, out.boundary) == Verdict::Keep)
     WriteBack(record, out);
 }
 
@@ -187,7 +188,8 @@ DispatchResult DispatchRecord(std::string_view record,
   if (LatchesZ(kind))
     state.attributes.LatchZ();
   FigureOutput figure{streams.output,   streams.console,    state.attributes.latchedZ,
-                      options.keptSide, options.numberText, record};
+                      options.keptSide, options.numberText, record,
+                      options.boundary};
   AttributeState& attributes = state.attributes;
 
   switch (kind) {

@@ -35,6 +35,7 @@ struct RunOptions {
   // -p: Shortest; figures kept whole go back as read, built records carry
   // the shortest numbers that read back exactly
   NumberText numberText = NumberText::E;
+  BoundaryRule boundary = BoundaryRule::ByRays;  // -k: KeptSide, the boundary is kept
 };
 
 // Applies one argument whose first character is "-" or "/". An unknown letter,
