@@ -3,7 +3,7 @@
 result, not what the rules say (tools/model says that).
 
 Usage: tools/exact_check.py KAGEO [first-seed] [last-seed] [--gate SETS] [--show N]
-       tools/exact_check.py --dump SEED
+       tools/exact_check.py --dump SEED | --self-test
 
 Each seed gives a drawing (exact_figures.py); kageo runs on it with every
 combination of -o, -p, -k and -l (-m where it has more than 9 corners; -k
@@ -43,7 +43,8 @@ decimal at 60 digits; along a curve, points (in decimal at 60 digits) are
 taken so close that the distance cannot pass the limit between two of them
 by more than t/16. Figures are told apart by marker records between them
 (ly records, which kageo copies as read). Prints the faults per option set
-and the first few with their records; --dump prints a seed's exchange file.
+and the first few with their records; --dump prints a seed's exchange file;
+--self-test judges hand-made results, right ones and ones with each fault.
 With --gate, the option sets named (such as "-p -k,-p -k -o") fail the run
 when they have a fault; without it the run only reports."""
 import ctypes
@@ -626,9 +627,62 @@ def dump(seed):
     return exchange_file(exact_figures.drawing(seed))[0]
 
 
+SQUARE = [(0.0, 0.0), (10.0, 0.0), (10.0, 10.0), (0.0, 10.0)]
+SURVEY_SQUARE = [(45000000.0 + x, 45000000.0 + y) for x, y in SQUARE]
+NEAR_SQUARE = [(10000002.0 + x / 5, 10000002.0 + y / 5) for x, y in SQUARE]
+# Region, options, record, what kageo wrote for it, the fault it shows (None: none).
+CASES = [
+    (SQUARE, "-p", " 5 5 5.000000000000001 20", [" 5 5 5.000000000000001 20"], "kept"),
+    (SQUARE, "-p", " 5 5 5.000000000000001 20", [" 5 10 5.000000000000001 20"], None),
+    (SQUARE, "-p", " 5 -5 5.000000000000002 20", [], "lost"),
+    (SQUARE, "", " -5 5 15 5", [" -5.000000e+00 5.000000e+00 0.000000e+00 5.000000e+00",
+                                 " 1.000000e+01 5.000000e+00 1.500000e+01 5.000000e+00"], None),
+    (SQUARE, "", " -5 5 15 5", [" -5 6 0 6", " 10 5 15 5"], "stray"),
+    (SQUARE, "-o", " -5 5 15 5", [" 0 5 10 5"], None),
+    (SQUARE, "-o", " -5 5 15 5", [" -5 5 10 5"], "kept"),
+    (SQUARE, "-p", "ci 5 13 3", ["ci 5 13 3 270 270 1 0"], "lost"),
+    (SQUARE, "-p", "ci 5 13 3", ["ci 5 13 3"], None),
+    (SQUARE, "-p", "ci 10 5 3 60 300", ["ci 10 5 3 60 90 1 0", "ci 10 5 3 270 300 1 0"], None),
+    (SQUARE, "-p", "ci 10 5 3 60 300", ["ci 10 5 3 60 90 1 0"], "lost"),
+    (SURVEY_SQUARE, "-p", "ci 45000005 45000010.2 0.5", ["ci 45000005 45000010.2 0.5 30 150 1 0"], "lost"),
+    (NEAR_SQUARE, "-p", " 10000100 10000001 10000101 10000001", [], "untouched"),
+    (NEAR_SQUARE, "-p", " 10000100 10000001 10000101 10000001", [" 10000100 10000001 10000101 10000001"], None),
+    (SQUARE, "-p", " 20 20 20 20", [], "untouched"),
+    (SQUARE, "-p -k", " 0 0 10 0", [], "boundary lost"),
+    (SQUARE, "-p -k -o", " 0 0 10 0", [" 0 0 10 0"], None),
+    (SQUARE, "-p", " 0 0 10 0", [], None),
+    (SQUARE, "-p -k", "pt 5 0", [], "lost"),
+    (SQUARE, "-p", "pt 5 0", [], None),
+    (SQUARE, "-p -k -o", 'ch 0 0 10 0 "t', [], "lost"),
+    (SQUARE, "-p -o", 'ch 0 0 10 0 "t', [], None),
+    (SQUARE, "-p -o", 'ch 2 2 5 0 "t', ['ch 2 2 5 0 "t'], None),
+    (SQUARE, "-p", 'ch 2 2 5 0 "t', ['ch 2 2 5 0 "t'], "kept"),
+    (SQUARE, "-p -l", "ci 20 5 2 0 360 0.5 30", ["ci 20 5 2 0 360 0.5 30"], None),
+    (SQUARE, "-p -l", "ci 20 5 2 0 360 0.5 30", ["ci 20 5 2 0 180 0.5 30"], "lost"),
+    (SQUARE, "-p -l", "ci 20 5 2 0 360 0.5 30", ["ci 20 5 2 0 360 0.5 60"], "stray"),
+]
+
+
+def self_test():
+    """The check on hand-made results: each fault it must find, and none in
+    a right result."""
+    wrong = 0
+    for corners, options, rec, written, want in CASES:
+        run = Run(Region(corners, 0.00032), options.split())
+        faults = run.judge(kind_of(rec, "-l" in options), rec, written)
+        kinds = {f.split(":")[0] for f in faults}
+        if (want is None and faults) or (want is not None and want not in kinds):
+            wrong += 1
+            print("%r with %r written for %r: %s, not %s" % (options, written, rec, faults or "no fault", want))
+    print("%d cases, %d wrong" % (len(CASES), wrong))
+    return 1 if wrong else 0
+
+
 def main():
     args = sys.argv[1:]
     gate, show = [], 3
+    if "--self-test" in args:
+        return self_test()
     if "--dump" in args:
         sys.stdout.buffer.write(dump(int(args[args.index("--dump") + 1])))
         return 0
