@@ -107,6 +107,7 @@ struct PairVerdict {
   int special;
 };
 
+template <bool steepLine>
 inline PairVerdict JudgePair(const EdgePair& pair, const BoxLanes& box, const LineLanes& line) {
   PairVerdict verdict{};
   F2 xLo = Load(box.xLo);
@@ -118,13 +119,13 @@ inline PairVerdict JudgePair(const EdgePair& pair, const BoxLanes& box, const Li
                  And(Less(yLo, line.yHi), Less(line.yLo, yHi)));
   if (LaneBits(share) == 0)
     return verdict;
-  const MeetingLanes& terms = pair.Against(line.steep);
+  const MeetingLanes& terms = pair.Against(steepLine);
   M2 vertical = LoadMask(pair.vertical);
   M2 sameSlope = Equal(Load(terms.parallelSlope), line.slope);
   F2 v = SolvedCoordinate(terms, line.slope, line.intercept);
   F2 x;
   F2 y;
-  if (line.steep) {
+  if constexpr (steepLine) {
     // A vertical edge's terms give its y; its x is its own.
     y = v;
     x = Select(vertical, Load(pair.fromX), Add(Mul(line.slope, y), line.intercept));
@@ -142,9 +143,9 @@ inline PairVerdict JudgePair(const EdgePair& pair, const BoxLanes& box, const Li
   return verdict;
 }
 
-// Calls take(crossing) for the crossings of the line with pair k's edges, in
-// their order.
-template <typename Take>
+// Calls take(crossing) for the crossings of the line (steep when steepLine)
+// with pair k's edges, in their order.
+template <bool steepLine, typename Take>
 [[gnu::always_inline]] inline void TakeCrossingsOfPair(const EraseRegion& region,
                                                        std::size_t k,
                                                        const CrossingLine& line,
@@ -152,7 +153,7 @@ template <typename Take>
                                                        CrossingMode mode,
                                                        Take& take) {
   const EdgePair& pair = region.edgePairs[k];
-  PairVerdict verdict = JudgePair(pair, pair.Box(mode), lanes);
+  PairVerdict verdict = JudgePair<steepLine>(pair, pair.Box(mode), lanes);
   if ((verdict.accepted | verdict.special) == 0)
     return;
   for (int lane = 0; lane < 2; ++lane) {
@@ -185,8 +186,15 @@ template <typename Take>
     return;
   }
   const LineLanes lanes = LanesOf(line);
-  ForEachPairOf(edges,
-                [&](std::size_t k) { TakeCrossingsOfPair(region, k, line, lanes, mode, take); });
+  if (lanes.steep) {
+    ForEachPairOf(edges, [&](std::size_t k) {
+      TakeCrossingsOfPair<true>(region, k, line, lanes, mode, take);
+    });
+  } else {
+    ForEachPairOf(edges, [&](std::size_t k) {
+      TakeCrossingsOfPair<false>(region, k, line, lanes, mode, take);
+    });
+  }
 }
 
 // As ForEachCrossingOneByOne, in the same order.
@@ -203,8 +211,13 @@ void ForEachCrossing(const EraseRegion& region, Point c, Point d, CrossingMode m
     return;
   }
   const LineLanes lanes = LanesOf(line);
-  for (std::size_t k = 0; k < region.edgePairs.size(); ++k)
-    TakeCrossingsOfPair(region, k, line, lanes, mode, take);
+  if (lanes.steep) {
+    for (std::size_t k = 0; k < region.edgePairs.size(); ++k)
+      TakeCrossingsOfPair<true>(region, k, line, lanes, mode, take);
+  } else {
+    for (std::size_t k = 0; k < region.edgePairs.size(); ++k)
+      TakeCrossingsOfPair<false>(region, k, line, lanes, mode, take);
+  }
 }
 
 }  // namespace
@@ -403,16 +416,19 @@ std::uint64_t MeetsOfPairs(const EdgePair* pairs, F2 xHi, F2 yHi, std::index_seq
 
 // The parities of the crossings of the two lanes' rays (bit k for lane k)
 // with the edges of the set met (bit e of word e / 64 for edge e) only; the
-// lanes hold ray 2 when thirdRay, else rays 0 and 1.
-template <RayForms forms, bool thirdRay>
+// lanes hold ray 2 when thirdRay, else rays 0 and 1. The set has `words`
+// words, or fixedWords when that is above 0. Each form of edge goes in a loop
+// of its own: the order does not change a parity.
+template <RayForms forms, bool thirdRay, int fixedWords>
 [[gnu::always_inline]] inline int ParitiesOfMetEdges(const EraseRegion& region,
                                                      Point query,
                                                      const QuickRays& rays,
                                                      const std::uint64_t (&met)[kMaskWords],
                                                      int words) {
   const InsideTestTerms& terms = region.insideTest;
+  const int n = fixedWords > 0 ? fixedWords : words;
   int odd = 0;
-  for (int w = 0; w < words; ++w) {
+  for (int w = 0; w < n; ++w) {
     for (std::uint64_t bits = met[w] & terms.flatEdges.words[w]; bits != 0; bits &= bits - 1) {
       odd ^= CrossingsWithRays<EdgeForm::Flat, forms, thirdRay>(
           region, 64 * w + std::countr_zero(bits), query, rays);
@@ -430,7 +446,8 @@ template <RayForms forms, bool thirdRay>
 }
 
 // The vote of the three rays from the query point, intersected with the
-// edges of the set met only.
+// edges of the set met only (of fixedWords words when that is above 0).
+template <int fixedWords>
 [[gnu::always_inline]] inline Location VoteOfMetEdges(const EraseRegion& region,
                                                       Point query,
                                                       F2 xHi,
@@ -442,21 +459,27 @@ template <RayForms forms, bool thirdRay>
   int odd;
   switch (first.lanes.forms) {
     case RayForms::Flat:
-      odd = ParitiesOfMetEdges<RayForms::Flat, false>(region, query, first, met, words);
+      odd = ParitiesOfMetEdges<RayForms::Flat, false, fixedWords>(region, query, first, met, words);
       break;
     case RayForms::Steep:
-      odd = ParitiesOfMetEdges<RayForms::Steep, false>(region, query, first, met, words);
+      odd =
+          ParitiesOfMetEdges<RayForms::Steep, false, fixedWords>(region, query, first, met, words);
       break;
     default:
-      odd = ParitiesOfMetEdges<RayForms::Mixed, false>(region, query, first, met, words);
+      odd =
+          ParitiesOfMetEdges<RayForms::Mixed, false, fixedWords>(region, query, first, met, words);
       break;
   }
   return ThreeRayVote((odd & 1) != 0, (odd & 2) != 0, [&] {
     // Ray 2 in both lanes: both of one form.
     const QuickRays third{terms.thirdRay, RaysFrom(query, terms.thirdRay), xHi, yHi};
     if (third.lanes.forms == RayForms::Flat)
-      return (ParitiesOfMetEdges<RayForms::Flat, true>(region, query, third, met, words) & 1) != 0;
-    return (ParitiesOfMetEdges<RayForms::Steep, true>(region, query, third, met, words) & 1) != 0;
+      return (ParitiesOfMetEdges<RayForms::Flat, true, fixedWords>(region, query, third, met,
+                                                                   words) &
+              1) != 0;
+    return (ParitiesOfMetEdges<RayForms::Steep, true, fixedWords>(region, query, third, met,
+                                                                  words) &
+            1) != 0;
   });
 }
 
@@ -478,7 +501,6 @@ template <RayForms forms, bool thirdRay>
   std::uint64_t met[kMaskWords];
   const EdgePair* pair = region.edgePairs.data();
   const std::size_t pairs = region.edgePairs.size();
-  int words = 1;
   switch (pairs) {
     case 2:
       met[0] = MeetsOfPairs(pair, xHi, yHi, std::make_index_sequence<2>());
@@ -493,15 +515,16 @@ template <RayForms forms, bool thirdRay>
       met[0] = MeetsOfPairs(pair, xHi, yHi, std::make_index_sequence<5>());
       break;
     default:
-      words = 0;
+      int words = 0;
       for (std::size_t first = 0; first < pairs; first += 32) {
         std::uint64_t word = 0;
         for (std::size_t k = 0; k < 32 && first + k < pairs; ++k)
           word |= Meets(pair[first + k], k, xHi, yHi);
         met[words++] = word;
       }
+      return VoteOfMetEdges<0>(region, query, xHi, yHi, met, words);
   }
-  return VoteOfMetEdges(region, query, xHi, yHi, met, words);
+  return VoteOfMetEdges<1>(region, query, xHi, yHi, met, 1);
 }
 
 // LocateQuickly for a region with an edge index, which finds the edges that
@@ -515,7 +538,7 @@ template <RayForms forms, bool thirdRay>
   const EdgeMask edges = boxes.xLo.Below(xHi) & boxes.yLo.Below(yHi);
   std::uint64_t met[kMaskWords];
   for (int w = 0; w < kMaskWords; ++w) met[w] = edges.words[w];
-  return VoteOfMetEdges(region, query, Splat(xHi), Splat(yHi), met, kMaskWords);
+  return VoteOfMetEdges<kMaskWords>(region, query, Splat(xHi), Splat(yHi), met, kMaskWords);
 }
 
 // LocatePoint by counting each ray's crossings, for any query point; kept
