@@ -41,7 +41,7 @@ truth:
 The parts of a line near an edge are one interval per edge, solved in
 decimal at 60 digits; along a curve, points (in decimal at 60 digits) are
 taken so close that the distance cannot pass the limit between two of them
-by more than t/16. Figures are told apart by marker records between them
+unseen for longer than t/16 plus 1/64 of the limit. Figures are told apart by marker records between them
 (ly records, which kageo copies as read). Prints the faults per option set
 and the first few with their records; --dump prints a seed's exchange file;
 --self-test judges hand-made results, right ones and ones with each fault.
