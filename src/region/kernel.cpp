@@ -64,16 +64,17 @@ void ForEachCrossingOneByOne(const EraseRegion& region,
 
 // The edges two at a time (see EdgePair). Each lane runs the operations of
 // IntersectEdge and AcceptCrossing for its edge on the same values in the same
-// order, and the SSE2 lanes round, compare and treat NaN, infinities, signed
-// zeros and subnormals exactly as the scalar operations do, so a lane's
-// candidate and verdict are the scalar ones bit for bit. Lanes of no
-// candidate differ only in what is discarded: for a vertical edge the
-// quotient of the sloped case is computed and replaced by the edge's x, and an
-// edge of the line's slope (parallel or coinciding, which needs the end
-// points) is handed to the scalar path, as is a vertical line.
+// order (see MeetingTerms), and the SSE2 lanes round, compare and treat NaN,
+// infinities, signed zeros and subnormals exactly as the scalar operations
+// do, so a lane's candidate and verdict are the scalar ones bit for bit.
+// Lanes of no candidate differ only in what is discarded: for a vertical edge
+// met by a flat line the quotient is computed and replaced by the edge's x,
+// and an edge of the line's form and slope (parallel or coinciding, which
+// needs the end points) is handed to the scalar path, as is a vertical line.
 struct LineLanes {
-  F2 slope;
-  F2 intercept;
+  bool steep;    // the line is x = s·y + t, else y = s·x + t
+  F2 slope;      // s
+  F2 intercept;  // t
   F2 xLo;
   F2 xHi;
   F2 yLo;
@@ -81,13 +82,24 @@ struct LineLanes {
 };
 
 LineLanes LanesOf(const CrossingLine& line) {
-  return {Splat(line.slope),    Splat(line.intercept), Splat(line.box.x.lo),
-          Splat(line.box.x.hi), Splat(line.box.y.lo),  Splat(line.box.y.hi)};
+  const LineForm& form = line.form;
+  double slope = form.steep ? form.inverseSlope : form.slope;
+  double intercept = form.steep ? form.xIntercept : form.intercept;
+  return {form.steep,           Splat(slope),         Splat(intercept),    Splat(line.box.x.lo),
+          Splat(line.box.x.hi), Splat(line.box.y.lo), Splat(line.box.y.hi)};
+}
+
+// Lane by lane, the coordinate v of the crossing of lines of the form
+// u = slope·v + intercept with the edges' lines (see MeetingTerms).
+inline F2 SolvedCoordinate(const MeetingLanes& terms, F2 slope, F2 intercept) {
+  return Div(Add(Mul(Load(terms.interceptFactor), intercept), Load(terms.offset)),
+             Sub(Load(terms.base), Mul(Load(terms.slopeFactor), slope)));
 }
 
 // The candidates of both edges of a pair, and which of them AcceptCrossing
 // takes (bit k for lane k); `special` gets the lanes whose edge must go the
-// scalar way, of the line's slope and sharing a point with the line's box.
+// scalar way, of the line's form and slope and sharing a point with the
+// line's box.
 struct PairVerdict {
   F2 x;
   F2 y;
@@ -95,6 +107,7 @@ struct PairVerdict {
   int special;
 };
 
+template <bool steepLine>
 inline PairVerdict JudgePair(const EdgePair& pair, const BoxLanes& box, const LineLanes& line) {
   PairVerdict verdict{};
   F2 xLo = Load(box.xLo);
@@ -106,12 +119,20 @@ inline PairVerdict JudgePair(const EdgePair& pair, const BoxLanes& box, const Li
                  And(Less(yLo, line.yHi), Less(line.yLo, yHi)));
   if (LaneBits(share) == 0)
     return verdict;
-  F2 slope = Load(pair.slope);
+  const MeetingLanes& terms = pair.Against(steepLine);
   M2 vertical = LoadMask(pair.vertical);
-  M2 sameSlope = AndNot(Equal(slope, line.slope), vertical);
-  F2 sloped = Div(Sub(line.intercept, Load(pair.intercept)), Sub(slope, line.slope));
-  F2 x = Select(vertical, Load(pair.fromX), sloped);
-  F2 y = Add(Mul(line.slope, x), line.intercept);
+  M2 sameSlope = Equal(Load(terms.parallelSlope), line.slope);
+  F2 v = SolvedCoordinate(terms, line.slope, line.intercept);
+  F2 x;
+  F2 y;
+  if constexpr (steepLine) {
+    // A vertical edge's terms give its y; its x is its own.
+    y = v;
+    x = Select(vertical, Load(pair.fromX), Add(Mul(line.slope, y), line.intercept));
+  } else {
+    x = Select(vertical, Load(pair.fromX), v);
+    y = Add(Mul(line.slope, x), line.intercept);
+  }
   M2 withinEdge = And(And(Less(xLo, x), Less(x, xHi)), And(Less(yLo, y), Less(y, yHi)));
   M2 withinLine =
       And(And(Less(line.xLo, x), Less(x, line.xHi)), And(Less(line.yLo, y), Less(y, line.yHi)));
@@ -122,9 +143,9 @@ inline PairVerdict JudgePair(const EdgePair& pair, const BoxLanes& box, const Li
   return verdict;
 }
 
-// Calls take(crossing) for the crossings of the line with pair k's edges, in
-// their order.
-template <typename Take>
+// Calls take(crossing) for the crossings of the line (steep when steepLine)
+// with pair k's edges, in their order.
+template <bool steepLine, typename Take>
 [[gnu::always_inline]] inline void TakeCrossingsOfPair(const EraseRegion& region,
                                                        std::size_t k,
                                                        const CrossingLine& line,
@@ -132,7 +153,7 @@ template <typename Take>
                                                        CrossingMode mode,
                                                        Take& take) {
   const EdgePair& pair = region.edgePairs[k];
-  PairVerdict verdict = JudgePair(pair, pair.Box(mode), lanes);
+  PairVerdict verdict = JudgePair<steepLine>(pair, pair.Box(mode), lanes);
   if ((verdict.accepted | verdict.special) == 0)
     return;
   for (int lane = 0; lane < 2; ++lane) {
@@ -159,14 +180,21 @@ template <typename Take>
   double tol = mode == CrossingMode::Count ? region.countTolerance : region.tolerance;
   const CrossingLine line = LineThrough(c, d, tol);
   const EdgeMask edges = region.edgeIndex.Boxes(mode).CanShareWith(line.box);
-  if (line.vertical) {
+  if (line.form.vertical) {
     ForEachEdgeOf(edges,
                   [&](std::size_t e) { TakeCrossingsOf(region.edges[e], line, mode, take); });
     return;
   }
   const LineLanes lanes = LanesOf(line);
-  ForEachPairOf(edges,
-                [&](std::size_t k) { TakeCrossingsOfPair(region, k, line, lanes, mode, take); });
+  if (lanes.steep) {
+    ForEachPairOf(edges, [&](std::size_t k) {
+      TakeCrossingsOfPair<true>(region, k, line, lanes, mode, take);
+    });
+  } else {
+    ForEachPairOf(edges, [&](std::size_t k) {
+      TakeCrossingsOfPair<false>(region, k, line, lanes, mode, take);
+    });
+  }
 }
 
 // As ForEachCrossingOneByOne, in the same order.
@@ -178,13 +206,18 @@ void ForEachCrossing(const EraseRegion& region, Point c, Point d, CrossingMode m
   }
   double tol = mode == CrossingMode::Count ? region.countTolerance : region.tolerance;
   CrossingLine line = LineThrough(c, d, tol);
-  if (line.vertical) {
+  if (line.form.vertical) {
     ForEachCrossingOneByOne(region, line, mode, take);
     return;
   }
   const LineLanes lanes = LanesOf(line);
-  for (std::size_t k = 0; k < region.edgePairs.size(); ++k)
-    TakeCrossingsOfPair(region, k, line, lanes, mode, take);
+  if (lanes.steep) {
+    for (std::size_t k = 0; k < region.edgePairs.size(); ++k)
+      TakeCrossingsOfPair<true>(region, k, line, lanes, mode, take);
+  } else {
+    for (std::size_t k = 0; k < region.edgePairs.size(); ++k)
+      TakeCrossingsOfPair<false>(region, k, line, lanes, mode, take);
+  }
 }
 
 }  // namespace
@@ -206,22 +239,46 @@ std::ostream& operator<<(std::ostream& os, Location location) {
 
 namespace {
 
+// Which forms (see LineForm) the two rays of a pair of lanes take.
+enum class RayForms { Flat, Steep, Mixed };
+
 // Two rays of the inside test from one query point, one per lane, with the
-// slope and intercept that LineThrough computes for each.
+// form that LineThrough gives each: s and t of u = s·v + t.
 struct RayLanes {
-  F2 slope;
-  F2 intercept;
+  F2 slope;      // m of a flat ray, n of a steep one
+  F2 intercept;  // k of a flat ray, h of a steep one
+  M2 steep;      // all bits set in the lanes of steep rays
+  RayForms forms;
 };
 
-RayLanes RaysFrom(Point query, const ReferenceLanes& references) {
+// The quick path's query points lie right of and above every reference
+// point, so Δx and Δy are above 0 (a difference of two doubles that are not
+// equal is never 0) and no ray is vertical.
+[[gnu::always_inline]] inline RayLanes RaysFrom(Point query, const ReferenceLanes& references) {
   F2 qx = Splat(query.x);
   F2 qy = Splat(query.y);
-  F2 slope = Div(Sub(qy, Load(references.y)), Sub(qx, Load(references.x)));
-  return {slope, Sub(qy, Mul(slope, qx))};
+  F2 dx = Sub(qx, Load(references.x));
+  F2 dy = Sub(qy, Load(references.y));
+  M2 steep = Less(dx, dy);
+  switch (LaneBits(steep)) {
+    case 0: {
+      F2 slope = Div(dy, dx);
+      return {slope, Sub(qy, Mul(slope, qx)), steep, RayForms::Flat};
+    }
+    case 3: {
+      F2 slope = Div(dx, dy);
+      return {slope, Sub(qx, Mul(slope, qy)), steep, RayForms::Steep};
+    }
+    default: {
+      F2 slope = Div(Select(steep, dx, dy), Select(steep, dy, dx));
+      F2 intercept = Sub(Select(steep, qx, qy), Mul(slope, Select(steep, qy, qx)));
+      return {slope, intercept, steep, RayForms::Mixed};
+    }
+  }
 }
 
-// For the lanes whose ray has the edge's slope: the parity of that ray's
-// crossings with the edge, as ForEachCrossing counts them.
+// For the lanes whose ray has the edge's form and slope: the parity of that
+// ray's crossings with the edge, as ForEachCrossing counts them.
 [[gnu::noinline]] int CrossingsOfSameSlope(
     int lanes, const RegionEdge& edge, Point query, const ReferenceLanes& references, double tol) {
   int crossings = 0;
@@ -251,39 +308,93 @@ inline Location ThreeRayVote(bool first, bool second, ThirdVote third) {
 struct QuickRays {
   const ReferenceLanes& references;
   RayLanes lanes;
-  bool third;  // the lanes hold ray 2, else rays 0 and 1
-  F2 xHi;      // query.x + tolerance / 100
-  F2 yHi;      // query.y + tolerance / 100
+  F2 xHi;  // query.x + tolerance / 100
+  F2 yHi;  // query.y + tolerance / 100
 };
 
-// The parity of the crossings of edge e with each lane's ray (bit k for lane
-// k), as ForEachCrossing counts them: the candidate that IntersectEdge computes
-// for a vertical edge or one of another slope, taken when AcceptCrossing
-// takes it, with its eight strict comparisons folded into six (see
-// LowerBoundLanes; the upper bounds, never NaN, as their smaller); an edge
-// of a ray's slope goes the scalar way for that ray.
-inline int CrossingsWithRays(const EraseRegion& region, int e, Point query, const QuickRays& rays) {
-  const QuickEdge& edge = region.insideTest.edges[static_cast<std::size_t>(e)];
-  const F2 slope = rays.lanes.slope;
-  F2 x;
-  int sameSlope = 0;
-  if (edge.vertical) {
+// The forms of edges (see LineForm).
+enum class EdgeForm { Flat, Steep, Vertical };
+
+// Each lane's candidate of an edge of this form with its ray, all rays of
+// one form, and the lanes whose ray has the edge's form and slope (bit k for
+// lane k), as IntersectEdge computes them.
+template <EdgeForm edgeForm, bool steepRays>
+[[gnu::always_inline]] inline void RayCandidates(
+    const QuickEdge& edge, F2 s, F2 t, F2& x, F2& y, int& sameSlope) {
+  sameSlope = 0;
+  if constexpr (edgeForm == EdgeForm::Vertical) {
     x = Load(edge.fromX);
+    y = steepRays ? Div(Sub(x, t), s) : Add(Mul(s, x), t);
+    return;
   } else {
-    F2 edgeSlope = Load(edge.slope);
-    sameSlope = LaneBits(Equal(edgeSlope, slope));
-    x = Div(Sub(rays.lanes.intercept, Load(edge.intercept)), Sub(edgeSlope, slope));
+    F2 slope = Load(edge.slope);
+    F2 intercept = Load(edge.intercept);
+    if constexpr ((edgeForm == EdgeForm::Steep) == steepRays) {
+      sameSlope = LaneBits(Equal(slope, s));
+      F2 v = Div(Sub(t, intercept), Sub(slope, s));
+      F2 u = Add(Mul(s, v), t);
+      x = steepRays ? u : v;
+      y = steepRays ? v : u;
+    } else {
+      // A flat edge with steep rays (y from the edge), or a steep edge with
+      // flat rays (x from the edge).
+      F2 v = Div(Add(Mul(slope, t), intercept), Sub(Splat(1.0), Mul(slope, s)));
+      F2 u = Add(Mul(s, v), t);
+      x = steepRays ? u : v;
+      y = steepRays ? v : u;
+    }
   }
-  F2 y = Add(Mul(slope, x), rays.lanes.intercept);
-  const LowerBoundLanes& lower = rays.third ? edge.thirdRay : edge.firstRays;
+}
+
+// The parity of the crossings of edge e, of this form, with each lane's ray
+// (bit k for lane k), as ForEachCrossing counts them: the candidate that
+// IntersectEdge computes for a vertical edge or one of another form or slope,
+// taken when AcceptCrossing takes it, with its eight strict comparisons
+// folded into six (see LowerBoundLanes; the upper bounds, never NaN, as their
+// smaller); an edge of a ray's form and slope goes the scalar way for that
+// ray. Rays of two forms get the candidates of both, each lane keeping its
+// own. The lanes hold ray 2 when thirdRay, else rays 0 and 1.
+template <EdgeForm edgeForm, RayForms forms, bool thirdRay>
+[[gnu::always_inline]] inline int CrossingsWithRays(const EraseRegion& region,
+                                                    int e,
+                                                    Point query,
+                                                    const QuickRays& rays) {
+  const QuickEdge& edge = region.insideTest.edges[static_cast<std::size_t>(e)];
+  const F2 s = rays.lanes.slope;
+  const F2 t = rays.lanes.intercept;
+  F2 x;
+  F2 y;
+  int sameSlope;
+  if constexpr (forms == RayForms::Mixed) {
+    F2 flatX;
+    F2 flatY;
+    int flatSame;
+    RayCandidates<edgeForm, false>(edge, s, t, flatX, flatY, flatSame);
+    F2 steepX;
+    F2 steepY;
+    int steepSame;
+    RayCandidates<edgeForm, true>(edge, s, t, steepX, steepY, steepSame);
+    const M2 steep = rays.lanes.steep;
+    x = Select(steep, steepX, flatX);
+    y = Select(steep, steepY, flatY);
+    const int steepLanes = LaneBits(steep);
+    sameSlope = (flatSame & ~steepLanes) | (steepSame & steepLanes);
+  } else {
+    RayCandidates<edgeForm, forms == RayForms::Steep>(edge, s, t, x, y, sameSlope);
+  }
+  const LowerBoundLanes& lower = thirdRay ? edge.thirdRay : edge.firstRays;
   M2 withinX = And(Less(Load(lower.x), x), Less(x, Min(Load(edge.xHi), rays.xHi)));
   M2 withinY = And(Less(Load(lower.y), y), Less(y, Min(Load(edge.yHi), rays.yHi)));
   int crossings = LaneBits(And(withinX, withinY));
-  if (sameSlope == 0)
+  if constexpr (edgeForm == EdgeForm::Vertical) {
     return crossings;
-  return (crossings & ~sameSlope) |
-         CrossingsOfSameSlope(sameSlope, region.edges[static_cast<std::size_t>(e)], query,
-                              rays.references, region.countTolerance);
+  } else {
+    if (sameSlope == 0)
+      return crossings;
+    return (crossings & ~sameSlope) |
+           CrossingsOfSameSlope(sameSlope, region.edges[static_cast<std::size_t>(e)], query,
+                                rays.references, region.countTolerance);
+  }
 }
 
 constexpr int kMaskWords = kEdgeMaskWords;
@@ -303,8 +414,40 @@ std::uint64_t MeetsOfPairs(const EdgePair* pairs, F2 xHi, F2 yHi, std::index_seq
   return (Meets(pairs[k], k, xHi, yHi) | ...);
 }
 
+// The parities of the crossings of the two lanes' rays (bit k for lane k)
+// with the edges of the set met (bit e of word e / 64 for edge e) only; the
+// lanes hold ray 2 when thirdRay, else rays 0 and 1. The set has `words`
+// words, or fixedWords when that is above 0. Each form of edge goes in a loop
+// of its own: the order does not change a parity.
+template <RayForms forms, bool thirdRay, int fixedWords>
+[[gnu::always_inline]] inline int ParitiesOfMetEdges(const EraseRegion& region,
+                                                     Point query,
+                                                     const QuickRays& rays,
+                                                     const std::uint64_t (&met)[kMaskWords],
+                                                     int words) {
+  const InsideTestTerms& terms = region.insideTest;
+  const int n = fixedWords > 0 ? fixedWords : words;
+  int odd = 0;
+  for (int w = 0; w < n; ++w) {
+    for (std::uint64_t bits = met[w] & terms.flatEdges.words[w]; bits != 0; bits &= bits - 1) {
+      odd ^= CrossingsWithRays<EdgeForm::Flat, forms, thirdRay>(
+          region, 64 * w + std::countr_zero(bits), query, rays);
+    }
+    for (std::uint64_t bits = met[w] & terms.steepEdges.words[w]; bits != 0; bits &= bits - 1) {
+      odd ^= CrossingsWithRays<EdgeForm::Steep, forms, thirdRay>(
+          region, 64 * w + std::countr_zero(bits), query, rays);
+    }
+    for (std::uint64_t bits = met[w] & terms.verticalEdges.words[w]; bits != 0; bits &= bits - 1) {
+      odd ^= CrossingsWithRays<EdgeForm::Vertical, forms, thirdRay>(
+          region, 64 * w + std::countr_zero(bits), query, rays);
+    }
+  }
+  return odd;
+}
+
 // The vote of the three rays from the query point, intersected with the
-// edges of the set met (bit e of word e / 64 for edge e) only.
+// edges of the set met only (of fixedWords words when that is above 0).
+template <int fixedWords>
 [[gnu::always_inline]] inline Location VoteOfMetEdges(const EraseRegion& region,
                                                       Point query,
                                                       F2 xHi,
@@ -312,17 +455,31 @@ std::uint64_t MeetsOfPairs(const EdgePair* pairs, F2 xHi, F2 yHi, std::index_seq
                                                       const std::uint64_t (&met)[kMaskWords],
                                                       int words) {
   const InsideTestTerms& terms = region.insideTest;
-  auto parities = [&](const QuickRays& rays) {
-    int odd = 0;
-    for (int w = 0; w < words; ++w) {
-      for (std::uint64_t bits = met[w]; bits != 0; bits &= bits - 1)
-        odd ^= CrossingsWithRays(region, 64 * w + std::countr_zero(bits), query, rays);
-    }
-    return odd;
-  };
-  int odd = parities({terms.firstRays, RaysFrom(query, terms.firstRays), false, xHi, yHi});
+  const QuickRays first{terms.firstRays, RaysFrom(query, terms.firstRays), xHi, yHi};
+  int odd;
+  switch (first.lanes.forms) {
+    case RayForms::Flat:
+      odd = ParitiesOfMetEdges<RayForms::Flat, false, fixedWords>(region, query, first, met, words);
+      break;
+    case RayForms::Steep:
+      odd =
+          ParitiesOfMetEdges<RayForms::Steep, false, fixedWords>(region, query, first, met, words);
+      break;
+    default:
+      odd =
+          ParitiesOfMetEdges<RayForms::Mixed, false, fixedWords>(region, query, first, met, words);
+      break;
+  }
   return ThreeRayVote((odd & 1) != 0, (odd & 2) != 0, [&] {
-    return (parities({terms.thirdRay, RaysFrom(query, terms.thirdRay), true, xHi, yHi}) & 1) != 0;
+    // Ray 2 in both lanes: both of one form.
+    const QuickRays third{terms.thirdRay, RaysFrom(query, terms.thirdRay), xHi, yHi};
+    if (third.lanes.forms == RayForms::Flat)
+      return (ParitiesOfMetEdges<RayForms::Flat, true, fixedWords>(region, query, third, met,
+                                                                   words) &
+              1) != 0;
+    return (ParitiesOfMetEdges<RayForms::Steep, true, fixedWords>(region, query, third, met,
+                                                                  words) &
+            1) != 0;
   });
 }
 
@@ -344,7 +501,6 @@ std::uint64_t MeetsOfPairs(const EdgePair* pairs, F2 xHi, F2 yHi, std::index_seq
   std::uint64_t met[kMaskWords];
   const EdgePair* pair = region.edgePairs.data();
   const std::size_t pairs = region.edgePairs.size();
-  int words = 1;
   switch (pairs) {
     case 2:
       met[0] = MeetsOfPairs(pair, xHi, yHi, std::make_index_sequence<2>());
@@ -359,15 +515,16 @@ std::uint64_t MeetsOfPairs(const EdgePair* pairs, F2 xHi, F2 yHi, std::index_seq
       met[0] = MeetsOfPairs(pair, xHi, yHi, std::make_index_sequence<5>());
       break;
     default:
-      words = 0;
+      int words = 0;
       for (std::size_t first = 0; first < pairs; first += 32) {
         std::uint64_t word = 0;
         for (std::size_t k = 0; k < 32 && first + k < pairs; ++k)
           word |= Meets(pair[first + k], k, xHi, yHi);
         met[words++] = word;
       }
+      return VoteOfMetEdges<0>(region, query, xHi, yHi, met, words);
   }
-  return VoteOfMetEdges(region, query, xHi, yHi, met, words);
+  return VoteOfMetEdges<1>(region, query, xHi, yHi, met, 1);
 }
 
 // LocateQuickly for a region with an edge index, which finds the edges that
@@ -381,7 +538,7 @@ std::uint64_t MeetsOfPairs(const EdgePair* pairs, F2 xHi, F2 yHi, std::index_seq
   const EdgeMask edges = boxes.xLo.Below(xHi) & boxes.yLo.Below(yHi);
   std::uint64_t met[kMaskWords];
   for (int w = 0; w < kMaskWords; ++w) met[w] = edges.words[w];
-  return VoteOfMetEdges(region, query, Splat(xHi), Splat(yHi), met, kMaskWords);
+  return VoteOfMetEdges<kMaskWords>(region, query, Splat(xHi), Splat(yHi), met, kMaskWords);
 }
 
 // LocatePoint by counting each ray's crossings, for any query point; kept

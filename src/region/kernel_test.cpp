@@ -371,10 +371,11 @@ TEST(LocatePiece, TestsTheMidpoint) {
 }
 
 // The kernel as its rule reads, with nothing computed ahead: for each edge in
-// order, the two lines' slopes and intercepts, the candidates, and the two
-// boxes tested with IsWithinWidened. The kernel's own arrangement (edge data
-// made at set-up, a line's slope once, boxes that cannot meet skipped, the
-// vote ended once two rays agree) must give the same bits.
+// order, the two lines' forms (flat y = m·x + k, steep x = n·y + h when
+// |Δx| < |Δy|), the candidates, and the two boxes tested with
+// IsWithinWidened. The kernel's own arrangement (edge data made at set-up, a
+// line's form once, SSE2 lanes, boxes that cannot meet skipped, the vote
+// ended once two rays agree) must give the same bits.
 namespace rule {
 
 void Crossings(const EraseRegion& region, Point c, Point d, double tol, std::vector<Exact>& out) {
@@ -384,6 +385,7 @@ void Crossings(const EraseRegion& region, Point c, Point d, double tol, std::vec
       out.emplace_back(x, y);
     }
   };
+  auto steep = [](Point p, Point q) { return std::fabs(p.x - q.x) < std::fabs(p.y - q.y); };
   ForEachEdge(region, [&](Point a, Point b) {
     if (c.x == d.x) {
       double x = c.x;
@@ -394,20 +396,57 @@ void Crossings(const EraseRegion& region, Point c, Point d, double tol, std::vec
         }
         return;
       }
+      if (steep(a, b)) {
+        double n1 = (a.x - b.x) / (a.y - b.y);
+        double h1 = a.x - n1 * a.y;
+        test(a, b, x, (x - h1) / n1);
+        return;
+      }
       double m1 = (a.y - b.y) / (a.x - b.x);
       double k1 = a.y - m1 * a.x;
       test(a, b, x, m1 * x + k1);
       return;
     }
-    double m2 = (c.y - d.y) / (c.x - d.x);
-    double k2 = c.y - m2 * c.x;
+    bool steep2 = steep(c, d);
+    double m2 = 0, k2 = 0, n2 = 0, h2 = 0;
+    if (steep2) {
+      n2 = (c.x - d.x) / (c.y - d.y);
+      h2 = c.x - n2 * c.y;
+    } else {
+      m2 = (c.y - d.y) / (c.x - d.x);
+      k2 = c.y - m2 * c.x;
+    }
     if (a.x == b.x) {
       double x = a.x;
-      test(a, b, x, m2 * x + k2);
+      test(a, b, x, steep2 ? (x - h2) / n2 : m2 * x + k2);
+      return;
+    }
+    if (steep(a, b)) {
+      double n1 = (a.x - b.x) / (a.y - b.y);
+      double h1 = a.x - n1 * a.y;
+      if (!steep2) {
+        double x = (n1 * k2 + h1) / (1 - n1 * m2);
+        test(a, b, x, m2 * x + k2);
+        return;
+      }
+      if (n1 == n2) {
+        if (h1 == h2) {
+          test(a, b, a.x, a.y);
+          test(a, b, b.x, b.y);
+        }
+        return;
+      }
+      double y = (h2 - h1) / (n1 - n2);
+      test(a, b, n2 * y + h2, y);
       return;
     }
     double m1 = (a.y - b.y) / (a.x - b.x);
     double k1 = a.y - m1 * a.x;
+    if (steep2) {
+      double y = (m1 * h2 + k1) / (1 - m1 * n2);
+      test(a, b, n2 * y + h2, y);
+      return;
+    }
     if (m1 == m2) {
       if (k1 == k2) {
         test(a, b, a.x, a.y);
@@ -694,6 +733,120 @@ TEST(IsOnEdge, Square) {
   // The tolerance scales with the layer group.
   EXPECT_TRUE(IsOnEdge(SetUpRegion(kSquare, 10.0f), {5, 10.003}));
   EXPECT_FALSE(IsOnEdge(SetUpRegion(kSquare, 10.0f), {5, 10.004}));
+}
+
+// Points for steep and near-vertical lines at one scale: x from a few values
+// that many points share, moved by a few ulps or by a tiny part of the scale,
+// y spread over the scale; now and then a point on a 45° line through an
+// earlier one, exactly or an ulp off, where flat turns steep.
+class SteepPoints {
+ public:
+  SteepPoints(std::mt19937& random, double scale, double offset)
+      : random_(random), scale_(scale), offset_(offset) {
+    for (int i = 0; i < 3; ++i) xs_.push_back(offset + scale * Uniform(-20.0, 20.0));
+  }
+
+  Point Next() {
+    const double inf = std::numeric_limits<double>::infinity();
+    if (!points_.empty() && Pick(6) == 0) {
+      const Point& p = points_[Pick(points_.size())];
+      double d = scale_ * Uniform(-20.0, 20.0);
+      Point q{p.x + d, Pick(2) == 0 ? p.y + d : p.y - d};
+      if (Pick(2) == 0)
+        q.x = std::nextafter(q.x, Pick(2) == 0 ? inf : -inf);
+      return Keep(q);
+    }
+    double x = xs_[Pick(xs_.size())];
+    switch (Pick(5)) {
+      case 0:
+        break;
+      case 1:
+        for (int i = static_cast<int>(Pick(7)) - 3; i != 0; i += i > 0 ? -1 : 1)
+          x = std::nextafter(x, i > 0 ? inf : -inf);
+        break;
+      case 2:
+        x += scale_ * 1e-7 * Uniform(-1.0, 1.0);
+        break;
+      case 3:
+        x += scale_ * 1e-15 * Uniform(-4.0, 4.0);
+        break;
+      default:
+        x += scale_ * 1e-3 * Uniform(-1.0, 1.0);
+        break;
+    }
+    return Keep({x, offset_ + scale_ * Uniform(-20.0, 20.0)});
+  }
+
+ private:
+  double Uniform(double lo, double hi) {
+    return std::uniform_real_distribution<double>(lo, hi)(random_);
+  }
+  std::size_t Pick(std::size_t n) {
+    return std::uniform_int_distribution<std::size_t>(0, n - 1)(random_);
+  }
+  Point Keep(Point p) {
+    points_.push_back(p);
+    return p;
+  }
+
+  std::mt19937& random_;
+  double scale_;
+  double offset_;
+  std::vector<double> xs_;
+  std::vector<Point> points_;
+};
+
+// Regions and segments of steep and near-vertical lines, at unit scale, at
+// survey coordinates (about 4.5e7) and from 1e-300 to 1e300, with reference
+// points placed as set-up places them, so that the quick path, the pair lanes
+// and, past ten edges, the edge index all serve: every way counts, cuts and
+// locates as the rule does.
+TEST(Kernel, SteepLinesAgreeBitForBitWithTheRuleAtEveryScale) {
+  std::mt19937 random(20261231);
+  testing::Coordinates coordinates(20261231);
+  struct Scale {
+    double scale;
+    double offset;
+  };
+  const Scale scales[] = {{1.0, 0.0},   {1.0, 4.5e7}, {0.5, 4.5e7}, {1e-300, 0.0},
+                          {1e300, 0.0}, {1e-6, 1.0},  {1e6, -3e8}};
+  const double tolerances[] = {0.00032, 0.0032, 0.75, 0.0};
+  int steepSegments = 0;
+  int crossed = 0;
+  for (int round = 0; round < 6000; ++round) {
+    const Scale& at = scales[random() % std::size(scales)];
+    SteepPoints points(random, at.scale, at.offset);
+    int n = random() % 8 == 0 ? std::uniform_int_distribution<int>(3, kMaxManyVertices)(random)
+                              : std::uniform_int_distribution<int>(3, kMaxVertices)(random);
+    std::vector<Point> corners;
+    for (int i = 0; i < n; ++i) corners.push_back(points.Next());
+    Point references[3];
+    PlaceReferences(corners, random, references);
+    double tolerance = tolerances[random() % std::size(tolerances)] * at.scale;
+    const EraseRegion region = testing::HandMadeRegion(corners, tolerance, references);
+    EraseRegion scanned = region;
+    scanned.edgeIndex = EdgeIndex{};
+    for (int probe = 0; probe < 10; ++probe) {
+      Point query = points.Next();
+      Point end = probe % 3 == 0 ? Probe(coordinates, corners, references) : points.Next();
+      SCOPED_TRACE(::testing::Message()
+                   << std::setprecision(17) << "round " << round << " probe " << probe << " query "
+                   << query.x << " " << query.y << " end " << end.x << " " << end.y);
+      ASSERT_EQ(rule::Locate(region, query), LocatePoint(region, query));
+      ASSERT_EQ(LocatePoint(scanned, query), LocatePoint(region, query));
+      std::vector<Exact> cuts = KernelCuts(region, query, end);
+      ASSERT_EQ(RuleCuts(region, query, end), cuts);
+      ASSERT_EQ(KernelCuts(scanned, query, end), cuts);
+      std::vector<Exact> counted;
+      rule::Crossings(region, query, end, region.tolerance / 100.0, counted);
+      ASSERT_EQ(static_cast<int>(counted.size()), CountRayCrossings(region, query, end));
+      steepSegments += std::fabs(query.x - end.x) < std::fabs(query.y - end.y) ? 1 : 0;
+      crossed += cuts.size() > 2 ? 1 : 0;
+    }
+  }
+  // Most segments are steep, and many cross edges.
+  EXPECT_GT(steepSegments, 60000 / 2);
+  EXPECT_GT(crossed, 60000 / 10);
 }
 
 // A point near one of the bounds beyond which the inside test answers
