@@ -164,6 +164,21 @@ TEST(IntersectEdge, HandlesEveryPairOfLines) {
       {"slopes differing in the last bit", {0, 0}, {3, 1}, {0, 0}, {justBelowThree, 1},
        {{-0.0, 0}}},
       {"exactly equal slopes from other points", {0, 0}, {3, 1}, {0, 0}, {-3, -1}, {{0, 0}}},
+      // Steep lines (|Δx| < |Δy|) are x = n·y + h: the coordinate along which
+      // a line is well conditioned comes from it.
+      {"flat edge, segment a hair off vertical: x from the segment", {10, 10}, {0, 10}, {5, 5},
+       {5.000000000000001, 20}, {{5.000000000000001, 10}}},
+      {"steep edge, flat segment: x from the edge", {0, 0}, {1, 10}, {-5, 5}, {5, 5},
+       {{0.5, 5}}},
+      {"both steep: y from both, x from the segment", {0, 0}, {1, 10}, {2, 0}, {0, 10},
+       {{0.6666666666666667, 6.666666666666666}}},
+      {"both steep and coinciding: the edge's end points", {0, 0}, {1, 10}, {-1, -10}, {2, 20},
+       {{0, 0}, {1, 10}}},
+      {"both steep and parallel", {0, 0}, {1, 10}, {1, 0}, {2, 10}, {}},
+      {"segment vertical, steep edge: y = (x - h) / n", {0, 0}, {1, 10}, {0.5, -5}, {0.5, 15},
+       {{0.5, 5}}},
+      {"edge vertical, steep segment", {10, 0}, {10, 10}, {9, 0}, {11, 20}, {{10, 10}}},
+      {"45 degrees is flat", {0, 0}, {10, 10}, {0, 10}, {10, 0}, {{5, 5}}},
   };
   // clang-format on
   for (const Case& c : cases) {
