@@ -7,8 +7,8 @@
 #include "common/number_reader.h"
 #include "common/number_writer.h"
 #include "common/text_sink.h"
-#include "driver/replacement_file.h"
 #include "driver/run.h"
+#include "files/replacement_file.h"
 #include "memory_file_system.h"
 #include "records/record_grammar.h"
 

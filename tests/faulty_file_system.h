@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
-#include "driver/file_system.h"
-#include "driver/replacement_file.h"
 #include "driver/run.h"
+#include "files/file_system.h"
+#include "files/replacement_file.h"
 
 namespace kageo::testing {
 

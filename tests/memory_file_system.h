@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "driver/file_system.h"
+#include "files/file_system.h"
 #include "string_input_file.h"
 
 namespace kageo::testing {

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "common/text_sink.h"
-#include "driver/disk_file_system.h"
 #include "driver/run.h"
+#include "files/disk_file_system.h"
 #include "test_folder.h"
 
 namespace kageo::testing {

@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "driver/file_system.h"
+#include "files/file_system.h"
 
 namespace kageo::testing {
 

@@ -6,11 +6,11 @@
 
 #include "common/number_writer.h"
 #include "driver/dispatch.h"
-#include "driver/dos_file_sink.h"
-#include "driver/dos_line_reader.h"
 #include "driver/options.h"
 #include "driver/post_pass.h"
-#include "driver/replacement_file.h"
+#include "files/dos_file_sink.h"
+#include "files/dos_line_reader.h"
+#include "files/replacement_file.h"
 
 namespace kageo {
 namespace {

@@ -10,8 +10,8 @@
 #include <string_view>
 
 #include "common/text_sink.h"
-#include "driver/file_system.h"
-#include "driver/work_file.h"
+#include "files/file_system.h"
+#include "files/work_file.h"
 
 namespace kageo {
 

@@ -18,10 +18,10 @@
 #endif
 
 #include "common/text_sink.h"
-#include "driver/disk_file_system.h"
-#include "driver/file_system.h"
-#include "driver/replacement_file.h"
 #include "faulty_file_system.h"
+#include "files/disk_file_system.h"
+#include "files/file_system.h"
+#include "files/replacement_file.h"
 #include "run_test_fixture.h"
 #include "test_folder.h"
 

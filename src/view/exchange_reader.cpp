@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "common/number_reader.h"
-#include "driver/dos_line_reader.h"
+#include "files/dos_line_reader.h"
 #include "records/record_grammar.h"
 #include "records/shapes.h"
 #include "view/cp932.h"

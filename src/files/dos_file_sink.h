@@ -1,6 +1,6 @@
 // Writes a DOS text file.
-#ifndef KAGEO_DRIVER_DOS_FILE_SINK_H_
-#define KAGEO_DRIVER_DOS_FILE_SINK_H_
+#ifndef KAGEO_FILES_DOS_FILE_SINK_H_
+#define KAGEO_FILES_DOS_FILE_SINK_H_
 
 #include <cstddef>
 #include <memory>
@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "common/text_sink.h"
-#include "driver/file_system.h"
+#include "files/file_system.h"
 
 namespace kageo {
 
@@ -77,4 +77,4 @@ class DosFileSink final : public TextSink {
 
 }  // namespace kageo
 
-#endif  // KAGEO_DRIVER_DOS_FILE_SINK_H_
+#endif  // KAGEO_FILES_DOS_FILE_SINK_H_

@@ -1,12 +1,12 @@
 // The run's work file, jwc_temp.$$$: a file of its own name that the run
 // makes afresh and removes again.
-#ifndef KAGEO_DRIVER_WORK_FILE_H_
-#define KAGEO_DRIVER_WORK_FILE_H_
+#ifndef KAGEO_FILES_WORK_FILE_H_
+#define KAGEO_FILES_WORK_FILE_H_
 
 #include <memory>
 #include <string>
 
-#include "driver/file_system.h"
+#include "files/file_system.h"
 
 namespace kageo {
 
@@ -36,4 +36,4 @@ class WorkFile {
 
 }  // namespace kageo
 
-#endif  // KAGEO_DRIVER_WORK_FILE_H_
+#endif  // KAGEO_FILES_WORK_FILE_H_

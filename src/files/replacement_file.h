@@ -1,8 +1,8 @@
 // A new version of a file, written beside it and renamed over it only when
 // it is complete, so that the file is at any moment either the old one or
 // the whole new one.
-#ifndef KAGEO_DRIVER_REPLACEMENT_FILE_H_
-#define KAGEO_DRIVER_REPLACEMENT_FILE_H_
+#ifndef KAGEO_FILES_REPLACEMENT_FILE_H_
+#define KAGEO_FILES_REPLACEMENT_FILE_H_
 
 #include <cstdint>
 #include <memory>
@@ -10,8 +10,8 @@
 #include <string_view>
 
 #include "common/text_sink.h"
-#include "driver/dos_file_sink.h"
-#include "driver/file_system.h"
+#include "files/dos_file_sink.h"
+#include "files/file_system.h"
 
 namespace kageo {
 
@@ -83,4 +83,4 @@ std::uint64_t FreshSeed();
 
 }  // namespace kageo
 
-#endif  // KAGEO_DRIVER_REPLACEMENT_FILE_H_
+#endif  // KAGEO_FILES_REPLACEMENT_FILE_H_

@@ -1,4 +1,4 @@
-#include "driver/work_file.h"
+#include "files/work_file.h"
 
 #include <utility>
 

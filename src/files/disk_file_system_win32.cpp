@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <ratio>
 
-#include "driver/disk_file_system.h"
+#include "files/disk_file_system.h"
 
 namespace kageo {
 namespace {

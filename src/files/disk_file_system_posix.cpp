@@ -13,7 +13,7 @@
 #include <chrono>
 #include <cstdio>
 
-#include "driver/disk_file_system.h"
+#include "files/disk_file_system.h"
 
 namespace kageo {
 namespace {

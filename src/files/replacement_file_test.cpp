@@ -1,4 +1,4 @@
-#include "driver/replacement_file.h"
+#include "files/replacement_file.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/disk_file_system.h"
 #include "faulty_file_system.h"
+#include "files/disk_file_system.h"
 #include "test_folder.h"
 
 namespace kageo {

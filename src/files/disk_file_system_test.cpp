@@ -1,4 +1,4 @@
-#include "driver/disk_file_system.h"
+#include "files/disk_file_system.h"
 
 #include <gtest/gtest.h>
 
@@ -18,8 +18,8 @@
 #include <unistd.h>
 #endif
 
-#include "driver/dos_file_sink.h"
-#include "driver/dos_line_reader.h"
+#include "files/dos_file_sink.h"
+#include "files/dos_line_reader.h"
 #include "test_folder.h"
 
 namespace kageo {

@@ -1,4 +1,4 @@
-#include "driver/replacement_file.h"
+#include "files/replacement_file.h"
 
 #include <chrono>
 #include <random>

@@ -9,8 +9,8 @@
 // The folder may be shared with other programs and other users: a file kageo
 // writes is always one it has just created itself, never an existing name
 // and never through a link, and only regular files are read.
-#ifndef KAGEO_DRIVER_FILE_SYSTEM_H_
-#define KAGEO_DRIVER_FILE_SYSTEM_H_
+#ifndef KAGEO_FILES_FILE_SYSTEM_H_
+#define KAGEO_FILES_FILE_SYSTEM_H_
 
 #include <cstddef>
 #include <memory>
@@ -121,4 +121,4 @@ inline constexpr std::size_t kBlockSize = 1 << 16;
 
 }  // namespace kageo
 
-#endif  // KAGEO_DRIVER_FILE_SYSTEM_H_
+#endif  // KAGEO_FILES_FILE_SYSTEM_H_

@@ -1,8 +1,8 @@
 // The real disk, behind the FileSystem seam. One half for POSIX systems and
 // one for Windows, each in its own file; the build takes the one for its
 // platform.
-#ifndef KAGEO_DRIVER_DISK_FILE_SYSTEM_H_
-#define KAGEO_DRIVER_DISK_FILE_SYSTEM_H_
+#ifndef KAGEO_FILES_DISK_FILE_SYSTEM_H_
+#define KAGEO_FILES_DISK_FILE_SYSTEM_H_
 
 #include <chrono>
 #include <memory>
@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/file_system.h"
+#include "files/file_system.h"
 
 namespace kageo {
 
@@ -51,4 +51,4 @@ class DiskFileSystem final : public FileSystem {
 
 }  // namespace kageo
 
-#endif  // KAGEO_DRIVER_DISK_FILE_SYSTEM_H_
+#endif  // KAGEO_FILES_DISK_FILE_SYSTEM_H_
