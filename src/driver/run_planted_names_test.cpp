@@ -86,7 +86,7 @@ class SwappingFileSystem final : public FileSystem {
   }
   // The replacement is created once the record loop is done.
   std::unique_ptr<OutputFile> CreateNewLike(const std::string& name,
-                                            const std::string& model) override {
+                                            const FileStatus& model) override {
     std::error_code error;
 #ifdef _WIN32
     WriteFileBytes(folder_.PathOf("planted"), "planted\r\n");
@@ -101,8 +101,9 @@ class SwappingFileSystem final : public FileSystem {
   bool Replace(const std::string& from, const std::string& to) override {
     return disk_.Replace(from, to);
   }
-  std::vector<std::string> ListOlderThanLock(std::string_view prefix) override {
-    return disk_.ListOlderThanLock(prefix);
+  std::vector<std::string> List(std::string_view prefix) override { return disk_.List(prefix); }
+  bool NamesFile(const std::string& name, const FileStatus& status) override {
+    return disk_.NamesFile(name, status);
   }
   bool swapped() const { return swapped_; }
 

@@ -254,22 +254,15 @@ TEST_F(DiskFileSystemTest, LockRefusedByTheFolder) {
 #endif
 }
 
-TEST_F(DiskFileSystemTest, ListOlderThanLockNamesOnlyWhatWasThereBefore) {
+// Whatever their age: under the lock no other run can be writing them.
+TEST_F(DiskFileSystemTest, ListNamesTheFilesOfThePrefix) {
   WriteFileBytes(folder_.PathOf("jwc_temp.$old"), "x");
   WriteFileBytes(folder_.PathOf("jwc_temp.$new"), "x");
   WriteFileBytes(folder_.PathOf("other.$old"), "x");
   std::filesystem::create_directory(folder_.PathOf("jwc_temp.$dir"));
   auto hourAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
-  for (const char* name : {"jwc_temp.$old", "other.$old"}) {
-    std::filesystem::last_write_time(folder_.PathOf(name), hourAgo);
-  }
-#ifndef _WIN32
-  // An old directory is no leftover either (wine cannot date one back).
-  std::filesystem::last_write_time(folder_.PathOf("jwc_temp.$dir"), hourAgo);
-#endif
-  std::unique_ptr<FolderLock> lock = fs_.LockFolder().lock;
-  ASSERT_NE(nullptr, lock);
-  EXPECT_EQ(std::vector<std::string>{"jwc_temp.$old"}, fs_.ListOlderThanLock("jwc_temp.$"));
+  std::filesystem::last_write_time(folder_.PathOf("jwc_temp.$old"), hourAgo);
+  EXPECT_EQ((std::vector<std::string>{"jwc_temp.$new", "jwc_temp.$old"}), fs_.List("jwc_temp.$"));
 }
 
 }  // namespace

@@ -41,6 +41,11 @@ class DosFileSink final : public TextSink {
   // Writes bytes that are already in the DOS convention (every line feed
   // after a carriage return) as they are.
   void WriteDos(std::string_view bytes);
+  // Gives the file the access of its model (OutputFile::TakeModelAccess).
+  void TakeModelAccess() {
+    if (file_ != nullptr)
+      file_->TakeModelAccess();
+  }
   // Writes what is buffered and closes the file, on the disk first when
   // the sink was made for that; false when any write, the flush to the disk
   // or the close failed. The sink takes no more text afterwards.

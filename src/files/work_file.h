@@ -10,8 +10,8 @@
 
 namespace kageo {
 
-// Owns the run's work file from its creation: removes it when it goes,
-// unless the run hands it on.
+// Owns the run's work file from its creation: removes it when it goes, so
+// that a run leaves no work file, whether it completed or failed.
 class WorkFile {
  public:
   WorkFile(FileSystem& fs, std::string name);
@@ -20,18 +20,17 @@ class WorkFile {
   WorkFile& operator=(const WorkFile&) = delete;
 
   // Removes a leftover of the name (a file or a link, never what a link
-  // leads to) and creates the file anew; nullptr when that fails, as for a
-  // directory of the name.
+  // leads to) and creates the file anew, private to this user; nullptr when
+  // that fails, as for a directory of the name, and openFault() says why.
   std::unique_ptr<OutputFile> Create();
-  // The file stays after the run.
-  void HandOn() { handedOn_ = true; }
   const std::string& name() const { return name_; }
+  OpenFault openFault() const { return openFault_; }
 
  private:
   FileSystem& fs_;
   std::string name_;
   bool created_ = false;
-  bool handedOn_ = false;
+  OpenFault openFault_ = OpenFault::None;
 };
 
 }  // namespace kageo
