@@ -147,6 +147,7 @@ ArcPieceLocation LocateEllipsePiece(const CircleRecord& ellipse,
 void ClipEllipseRecord(const CircleRecord& ellipse,
                        const EraseRegion& region,
                        ArcCuts& cuts,
+                       ArcPieces& pieces,
                        const FigureOutput& out) {
   ArcBounds arc = NormaliseArcAngles(ellipse.startAngle, ellipse.endAngle);
   cuts.count = 0;
@@ -169,7 +170,7 @@ void ClipEllipseRecord(const CircleRecord& ellipse,
   double larger = ellipse.ratio > 1.0 ? ellipse.radius * ellipse.ratio : ellipse.radius;
   OrderCutAnglesAtRadius(larger, arc, region.tolerance, region.cornerLimit, cuts);
 
-  ArcPieces pieces;
+  pieces.count = 0;
   const ArcPieceLocation kept =
       out.keptSide == Location::Inside ? ArcPieceLocation::Inside : ArcPieceLocation::Outside;
   KeepArcPieces(

@@ -138,9 +138,10 @@ void OrientPieces(const Segment& segment, LinePieceTable& table) {
 void ClipLineRecord(const Segment& segment,
                     const EraseRegion& region,
                     SegmentCuts& cuts,
+                    LinePieceTable& table,
                     PolylineState& polyline,
                     const FigureOutput& out) {
-  LinePieceTable table;
+  table.count = 0;
   cuts.count = 0;
   cuts.Append(segment.Start());
   cuts.Append(segment.End());

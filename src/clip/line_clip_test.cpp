@@ -309,7 +309,8 @@ Clipped Clip(const EraseRegion& region,
   StringSink output;
   StringSink console;
   SegmentCuts cuts;
-  ClipLineRecord(segment, region, cuts, polyline, {output, console, latchedZ});
+  LinePieceTable pieces;
+  ClipLineRecord(segment, region, cuts, pieces, polyline, {output, console, latchedZ});
   return {output.text(), console.text(), polyline.open};
 }
 
@@ -481,6 +482,7 @@ TEST(ClipLineRecordTest, NinetyNineCornerStarCrossedAtEveryEdge) {
                                  std::atan2(-10.0, 2000.0) * 180.0 / 3.141592653589793);
   Segment segment{start.x, start.y, end.x, end.y};
   SegmentCuts cuts;
+  LinePieceTable table;
   cuts.count = 0;
   CutSegmentAtRegion(star, segment.Start(), segment.End(), cuts);
   EXPECT_EQ(99, cuts.count);
@@ -489,8 +491,8 @@ TEST(ClipLineRecordTest, NinetyNineCornerStarCrossedAtEveryEdge) {
   StringSink inside;
   StringSink console;
   PolylineState plain;
-  ClipLineRecord(segment, star, cuts, plain, {outside, console, 0});
-  ClipLineRecord(segment, star, cuts, plain, {inside, console, 0, Location::Inside});
+  ClipLineRecord(segment, star, cuts, table, plain, {outside, console, 0});
+  ClipLineRecord(segment, star, cuts, table, plain, {inside, console, 0, Location::Inside});
   EXPECT_EQ("", console.text());
   std::vector<std::string> outsideLines = LinesOf(outside.text());
   std::vector<std::string> insideLines = LinesOf(inside.text());

@@ -1,6 +1,7 @@
 #include "files/replacement_file.h"
 
 #include <chrono>
+#include <memory>
 #include <random>
 #include <utility>
 
@@ -60,8 +61,9 @@ std::uint64_t FreshSeed() {
       static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
   seed ^= static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
   try {
-    std::random_device device;
-    seed ^= (static_cast<std::uint64_t>(device()) << 32) ^ device();
+    // On the heap: the device holds kilobytes of state.
+    auto device = std::make_unique<std::random_device>();
+    seed ^= (static_cast<std::uint64_t>((*device)()) << 32) ^ (*device)();
   } catch (...) {
     // The clocks alone: a name that is taken is passed over anyway.
   }
