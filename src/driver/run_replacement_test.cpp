@@ -72,7 +72,7 @@ TEST_F(RunTest, LeftoverReplacementsOfEarlierRunsAreRemoved) {
   const std::string prefix = ReplacementPrefix(kExchangeFileName);
   const std::string old = prefix + "0123abcd";
   const std::string recent = prefix + "89abcdef";
-  const Files notOurs{prefix + "0123ABCD", prefix + "0123abc", prefix + "0123abcd0",
+  const Files notOurs{prefix + "ABCDEF01", prefix + "0123abc", prefix + "0123abcd0",
                       prefix + "0123abcdX", prefix + "0123abc-"};
   for (const std::string& name : notOurs) WriteFileBytes(folder_.PathOf(name), "not ours");
   for (const std::string& name : {old, recent}) WriteFileBytes(folder_.PathOf(name), "half");
