@@ -650,7 +650,8 @@ TEST(ProcessTest, RefusedRunsLeaveNothing) {
 }
 
 // A stack of 16 KiB is enough for a whole run, with every option; a run
-// never ends by a signal for want of stack.
+// never ends by a signal for want of stack. (Sanitizers need more stack.)
+#ifndef KAGEO_SANITIZED
 TEST(ProcessTest, SmallStackIsEnough) {
   std::string input = kHeader;
   for (int i = 0; i < 300; ++i) {
@@ -680,6 +681,8 @@ TEST(ProcessTest, SmallStackIsEnough) {
     }
   }
 }
+
+#endif
 
 // The limit of open files names itself as the cause; the run ends with a
 // status, the exchange file as it was and no file of the run left, or it

@@ -112,7 +112,6 @@ BANNER = ("".join(l + "\n" for l in BANNER_LINES)).encode("cp932")
 RANGE_ERR = "he  範囲エラー\n".encode("cp932")
 # The reason of a refused run, also on standard error, ending its line.
 OVER_MSG = "要素数オーバー    MAX=%u\n".encode("cp932")
-OVER_REC = "he  要素数オーバー    MAX=%u\n".encode("cp932")
 REGION_MSG = "消去範囲の指定が変です pp= %d\n"
 
 COUNT, RECORD = 0, 1
@@ -1056,7 +1055,8 @@ def run_model(data, args, whole_turn=True, help_text=None):
     count = min(len(lines), 50001)
     if count > 50000:
         R.stderr += OVER_MSG % 50000
-        return dict(files={"jwc_temp.txt": data, "jwc_temp.$$$": to_dos(OVER_REC % 50000)},
+        # The exchange file stays as it was and no work file is left.
+        return dict(files={"jwc_temp.txt": data},
                     stdout=bytes(R.stdout), stderr=bytes(R.stderr), rc=1)
     i = 0
     copying = False     # after a region error every record goes back as read
