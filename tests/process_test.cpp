@@ -530,6 +530,19 @@ TEST(ProcessTest, ResultTakesTheModeAndOwnerOfTheFileRead) {
   EXPECT_TRUE(std::filesystem::is_symlink(folder.PathOf("jwc_temp.txt"))) << "the link stays";
 }
 
+// Waits until the run child has created its work file, or has ended, and
+// then for delay more.
+void WaitForWorkFile(const TestFolder& folder, pid_t child, std::chrono::microseconds delay) {
+  const std::string work = folder.PathOf("jwc_temp.$$$");
+  while (!FileExists(work)) {
+    siginfo_t info{};
+    if (waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+        info.si_pid != 0)
+      break;
+  }
+  std::this_thread::sleep_for(delay);
+}
+
 // A file of more than 50000 records put under the exchange file's name
 // during the run is never cut to its first 50000 records with status 0: the
 // run either reads one whole file, or fails with the file under the name
@@ -547,7 +560,8 @@ TEST(ProcessTest, ExchangeFileSwappedDuringTheRunLosesNoRecords) {
     int pipeEnds[2] = {-1, -1};
     pid_t child = StartKageo(folder, {"-u", "-c"}, StandardOutput::File, {}, pipeEnds);
     ASSERT_GT(child, 0);
-    std::this_thread::sleep_for(std::chrono::microseconds(500 * trial));
+    // The work file is there once the exchange file is open.
+    WaitForWorkFile(folder, child, std::chrono::microseconds(300 * trial));
     ASSERT_EQ(0, link(folder.PathOf("large").c_str(), folder.PathOf("swap").c_str()));
     ASSERT_EQ(0, std::rename(folder.PathOf("swap").c_str(), folder.PathOf("jwc_temp.txt").c_str()));
     int status = 0;
@@ -634,7 +648,7 @@ TEST(ProcessTest, RefusedRunsLeaveNothing) {
     int pipeEnds[2] = {-1, -1};
     pid_t child = StartKageo(folder, {"-u", "-c"}, StandardOutput::File, {}, pipeEnds);
     ASSERT_GT(child, 0);
-    std::this_thread::sleep_for(std::chrono::microseconds(500 * trial));
+    WaitForWorkFile(folder, child, std::chrono::microseconds(300 * trial));
     unlink(folder.PathOf("jwc_temp.txt").c_str());
     int status = 0;
     waitpid(child, &status, 0);
@@ -650,7 +664,8 @@ TEST(ProcessTest, RefusedRunsLeaveNothing) {
 }
 
 // A stack of 16 KiB is enough for a whole run, with every option; a run
-// never ends by a signal for want of stack. (Sanitizers need more stack.)
+// never ends by a signal for want of stack. (Sanitizers need more stack,
+// and descriptors of their own for their checks.)
 #ifndef KAGEO_SANITIZED
 TEST(ProcessTest, SmallStackIsEnough) {
   std::string input = kHeader;
@@ -681,8 +696,6 @@ TEST(ProcessTest, SmallStackIsEnough) {
     }
   }
 }
-
-#endif
 
 // The limit of open files names itself as the cause; the run ends with a
 // status, the exchange file as it was and no file of the run left, or it
@@ -726,6 +739,7 @@ TEST(ProcessTest, TooManyOpenFilesIsReported) {
   EXPECT_TRUE(started);
   EXPECT_TRUE(completed);
 }
+#endif
 
 #ifndef KAGEO_SANITIZED
 constexpr std::size_t kLongLine = std::size_t{64} << 20;
