@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "test_folder.h"
@@ -87,21 +88,14 @@ pid_t StartKageo(const TestFolder& folder,
     }
     if (start.closeInput)
       close(0);
-    if (start.addressSpace != RLIM_INFINITY) {
-      rlimit limit{start.addressSpace, start.addressSpace};
-      setrlimit(RLIMIT_AS, &limit);
-    }
-    if (start.fileSize != RLIM_INFINITY) {
-      rlimit limit{start.fileSize, start.fileSize};
-      setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    if (start.stack != RLIM_INFINITY) {
-      rlimit limit{start.stack, start.stack};
-      setrlimit(RLIMIT_STACK, &limit);
-    }
-    if (start.openFiles != RLIM_INFINITY) {
-      rlimit limit{start.openFiles, start.openFiles};
-      setrlimit(RLIMIT_NOFILE, &limit);
+    const std::pair<int, rlim_t> limits[] = {{RLIMIT_AS, start.addressSpace},
+                                             {RLIMIT_FSIZE, start.fileSize},
+                                             {RLIMIT_STACK, start.stack},
+                                             {RLIMIT_NOFILE, start.openFiles}};
+    for (const auto& [resource, value] : limits) {
+      rlimit limit{value, value};
+      if (value != RLIM_INFINITY)
+        setrlimit(resource, &limit);
     }
     if (start.user != 0 && !BecomeUser(start.user))
       _exit(119);
