@@ -13,7 +13,6 @@
 #include <utility>
 #include <vector>
 
-#include "driver/run.h"
 #include "files/file_system.h"
 #include "files/replacement_file.h"
 
@@ -148,7 +147,9 @@ class FaultyOutputFile final : public OutputFile {
 // are named kReplacement in the log of their writes.
 class FaultyFileSystem final : public FileSystem {
  public:
-  FaultyFileSystem(FileSystem& disk, Fault fault, std::string target = kExchangeFileName)
+  // target is the file whose replacements are named kReplacement: the
+  // exchange file unless it is said.
+  FaultyFileSystem(FileSystem& disk, Fault fault, std::string target = "jwc_temp.txt")
       : disk_(disk), fault_(std::move(fault)), target_(std::move(target)) {}
   // Makes another operation fail from now on, counted afresh.
   void Inject(Fault fault) {
