@@ -28,6 +28,7 @@ class DiskFileSystem final : public FileSystem {
   explicit DiskFileSystem(std::string folder = "");
   FolderLockResult LockFolder() override;
   std::unique_ptr<InputFile> OpenForReading(const std::string& name) override;
+  std::unique_ptr<InputFile> OpenFollowingLinks(const std::string& name) override;
   std::unique_ptr<OutputFile> CreateNew(const std::string& name) override;
   std::unique_ptr<OutputFile> CreateNewLike(const std::string& name,
                                             const std::string& model) override;
@@ -41,6 +42,9 @@ class DiskFileSystem final : public FileSystem {
 
  private:
   std::string PathOf(const std::string& name) const;
+  // Opens name if it is a regular file, with the platform's extra flags of
+  // the open.
+  std::unique_ptr<InputFile> OpenRegularFile(const std::string& name, int flags);
   // Keeps why the open or creation that just failed did; returns nullptr.
   std::nullptr_t OpenFailed();
   std::string folder_;

@@ -226,10 +226,19 @@ FolderLockResult DiskFileSystem::LockFolder() {
 }
 
 std::unique_ptr<InputFile> DiskFileSystem::OpenForReading(const std::string& name) {
+  // A link is refused: what it leads to may be a file whose mode lets in
+  // fewer than the link's folder does.
+  return OpenRegularFile(name, O_NOFOLLOW);
+}
+
+std::unique_ptr<InputFile> DiskFileSystem::OpenFollowingLinks(const std::string& name) {
+  return OpenRegularFile(name, 0);
+}
+
+std::unique_ptr<InputFile> DiskFileSystem::OpenRegularFile(const std::string& name, int flags) {
   // Non-blocking, so that a pipe of that name cannot hold the run up before
-  // it is refused. A link is refused too: what it leads to may be a file
-  // whose mode lets in fewer than the link's folder does.
-  int fd = open(PathOf(name).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
+  // it is refused.
+  int fd = open(PathOf(name).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | flags);
   if (fd < 0)
     return OpenFailed();
   struct stat info;

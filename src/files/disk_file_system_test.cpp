@@ -282,7 +282,8 @@ TEST_F(DiskFileSystemTest, OpenFileIsReadAgainAndKnowsWhichFileItIs) {
 }
 
 #ifndef _WIN32
-// A link of the name is refused, and never taken for the file it leads to.
+// A link of the name is refused, and never taken for the file it leads to,
+// unless it is followed on purpose.
 TEST_F(DiskFileSystemTest, LinksAreNotRead) {
   TestFolder elsewhere;
   WriteFileBytes(elsewhere.PathOf("secret"), "secret");
@@ -293,6 +294,10 @@ TEST_F(DiskFileSystemTest, LinksAreNotRead) {
   std::unique_ptr<InputFile> secret = there.OpenForReading("secret");
   ASSERT_NE(nullptr, secret);
   EXPECT_FALSE(fs_.NamesFile("jwc_temp.txt", *secret->Status()));
+  // A file a user names (kageo-view's) may be a link.
+  std::unique_ptr<InputFile> followed = fs_.OpenFollowingLinks("jwc_temp.txt");
+  ASSERT_NE(nullptr, followed);
+  EXPECT_EQ("secret", ReadAll(*followed));
 }
 
 // Files kageo creates are its user's alone, whatever the umask lets through;

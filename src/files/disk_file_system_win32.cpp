@@ -280,9 +280,17 @@ std::nullptr_t DiskFileSystem::OpenFailed() {
 std::unique_ptr<InputFile> DiskFileSystem::OpenForReading(const std::string& name) {
   // A link (a reparse point) is opened itself, and refused below: what it
   // leads to may let in fewer than its folder does.
+  return OpenRegularFile(name, FILE_FLAG_OPEN_REPARSE_POINT);
+}
+
+std::unique_ptr<InputFile> DiskFileSystem::OpenFollowingLinks(const std::string& name) {
+  return OpenRegularFile(name, FILE_ATTRIBUTE_NORMAL);
+}
+
+std::unique_ptr<InputFile> DiskFileSystem::OpenRegularFile(const std::string& name, int flags) {
   HANDLE handle = CreateFileW(Wide(PathOf(name)).c_str(), GENERIC_READ,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+                              OPEN_EXISTING, static_cast<DWORD>(flags), nullptr);
   if (handle == INVALID_HANDLE_VALUE)
     return OpenFailed();
   BY_HANDLE_FILE_INFORMATION info;

@@ -126,6 +126,11 @@ class FileSystem {
   // Opens a regular file; nullptr when it is missing, cannot be opened, or
   // is something else (a link, a directory, a device, a pipe).
   virtual std::unique_ptr<InputFile> OpenForReading(const std::string& name) = 0;
+  // As OpenForReading, and a link is followed to the file it leads to: for
+  // files a user names, not for the exchange file of a shared folder.
+  virtual std::unique_ptr<InputFile> OpenFollowingLinks(const std::string& name) {
+    return OpenForReading(name);
+  }
   // Creates a new file, only if nothing of that name exists (a link that
   // leads nowhere included); never opens an existing file. Only this user
   // may read or write it (mode 0600; on Windows an access list of this user

@@ -191,7 +191,7 @@ bool ReadExchangeFile(FileSystem& fs,
                       Drawing& drawing,
                       std::string& error,
                       EllipseReading ellipses) {
-  std::unique_ptr<InputFile> file = fs.OpenForReading(name);
+  std::unique_ptr<InputFile> file = fs.OpenFollowingLinks(name);
   if (file == nullptr) {
     error = "cannot open " + name;
     return false;
