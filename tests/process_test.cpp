@@ -325,7 +325,26 @@ TEST(ProcessTest, WorkFileSwappedDuringTheRunIsNeverRead) {
 constexpr uid_t kDrafter = 4242;
 constexpr uid_t kOtherUser = 65534;
 constexpr const char* kNoSecondUser =
-    "needs a second user: run as root (as CI does), which takes two plain users' ids";
+    "needs a second user: run as root (as CI does), which can take the ids of two plain "
+    "users; skipped";
+
+// True when this process may start processes as each of the two users: as
+// root, where no user namespace without their ids stands in the way.
+bool CanBecomeBothUsers() {
+  if (geteuid() != 0)
+    return false;
+  for (uid_t user : {kDrafter, kOtherUser}) {
+    pid_t child = fork();
+    if (child == 0)
+      _exit(BecomeUser(user) ? 0 : 1);
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0) {
+      return false;
+    }
+  }
+  return true;
+}
 
 // A folder both users may write in, as a shared folder on a file server.
 void Share(const TestFolder& folder) { ASSERT_EQ(0, chmod(folder.path().c_str(), 0777)); }
@@ -407,7 +426,7 @@ class Watcher {
 // The work file and the replacement hold the drafter's private drawing:
 // another user never reads them, during the run or after a kill.
 TEST(ProcessTest, RunFilesAreNeverReadableByAnotherUser) {
-  if (geteuid() != 0)
+  if (!CanBecomeBothUsers())
     GTEST_SKIP() << kNoSecondUser;
   const std::string input =
       kHeader + "#private drawing\r\n" + Records(30000).substr(kHeader.size());
@@ -452,7 +471,7 @@ TEST(ProcessTest, RunFilesAreNeverReadableByAnotherUser) {
 // here, which could give the result to that user. A link planted under the
 // exchange file's name is not followed.
 TEST(ProcessTest, ResultTakesTheModeAndOwnerOfTheFileRead) {
-  if (geteuid() != 0)
+  if (!CanBecomeBothUsers())
     GTEST_SKIP() << kNoSecondUser;
   const std::string secret = "#private drawing\r\n";
   const std::string input = kHeader + secret + Records(20000).substr(kHeader.size());
