@@ -28,10 +28,10 @@
 #include "common/number_reader.h"
 #include "common/number_writer.h"
 #include "common/text_sink.h"
-#include "driver/disk_file_system.h"
 #include "driver/dispatch.h"
-#include "driver/file_system.h"
 #include "driver/run.h"
+#include "files/disk_file_system.h"
+#include "files/file_system.h"
 #include "region/erase_region.h"
 #include "region/kernel.h"
 

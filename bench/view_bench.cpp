@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "common/text_sink.h"
-#include "driver/disk_file_system.h"
+#include "files/disk_file_system.h"
 #include "view/exchange_reader.h"
 #include "view/run_view.h"
 #include "view/svg_picture.h"

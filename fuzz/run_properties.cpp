@@ -7,19 +7,69 @@
 #include "common/number_reader.h"
 #include "common/number_writer.h"
 #include "common/text_sink.h"
-#include "driver/replacement_file.h"
 #include "driver/run.h"
+#include "files/replacement_file.h"
 #include "memory_file_system.h"
 #include "records/record_grammar.h"
 
 namespace kageo::fuzzing {
 namespace {
 
-constexpr std::size_t kHeaderSize = 3;
+constexpr std::size_t kHeaderSize = 6;
 constexpr char kCtrlZ = '\x1a';
-// "he  要素数オーバー    MAX=50000" and CR LF: the work file after too many records.
-constexpr std::string_view kTooManyRecords =
-    "he  \x97\x76\x91\x66\x90\x94\x83\x49\x81\x5b\x83\x6f\x81\x5b    MAX=50000\r\n";
+
+// Where an option's argument comes from.
+enum class Argument {
+  None,
+  EraseKey,        // byte 1 in decimal
+  LayerDigit,      // the low four bits of byte 4, one hexadecimal digit
+  StrictEraseKey,  // byte 5 in decimal
+};
+
+// An option the input can set: its bit in the header, its text, the
+// argument appended to the text, and whether kageo takes it yet (an option
+// it does not take would only be reported as illegal).
+struct FuzzedOption {
+  std::size_t byte;
+  unsigned bit;
+  std::string_view text;
+  Argument argument;
+  bool taken;
+};
+
+// In the order the arguments are given.
+constexpr FuzzedOption kFuzzedOptions[] = {
+    {0, 1, "-u", Argument::None, true},
+    {0, 2, "-c", Argument::None, true},
+    {0, 4, "-b", Argument::None, true},
+    {0, 8, "-b1", Argument::None, true},
+    {0, 16, "-b2", Argument::None, true},
+    {0, 32, "-m", Argument::None, true},
+    {0, 64, "-o", Argument::None, true},
+    {0, 128, "-e", Argument::EraseKey, true},
+    {3, 1, "-l", Argument::None, true},
+    {3, 2, "-p", Argument::None, true},
+    // Switch each of these on once kageo takes it.
+    {3, 4, "-k", Argument::None, false},         // the boundary belongs to the kept side
+    {3, 8, "-n", Argument::None, false},         // no limit of 50000 records
+    {3, 16, "-y", Argument::LayerDigit, false},  // kept figures move to a layer
+    // The strict erase key: its letter goes into the text.
+    {3, 32, "", Argument::StrictEraseKey, false},
+};
+
+std::string ArgumentText(Argument argument, const unsigned char* header) {
+  switch (argument) {
+    case Argument::None:
+      return "";
+    case Argument::EraseKey:
+      return std::to_string(static_cast<signed char>(header[1]));
+    case Argument::LayerDigit:
+      return std::string(1, "0123456789abcdef"[header[4] & 15]);
+    case Argument::StrictEraseKey:
+      return std::to_string(static_cast<signed char>(header[5]));
+  }
+  return "";
+}
 // "要素数オーバー    MAX=50000" and a line feed: standard error after too many
 // records.
 constexpr std::string_view kTooManyRecordsMessage =
@@ -98,7 +148,7 @@ const FigureForm* FormOf(RecordKind kind) {
 
 // True when record is the form's prefix and one of its counts of numbers in
 // "%e" form, each reading back to a value that prints as it stands.
-bool ReadsBack(std::string_view record, const FigureForm& form) {
+bool ReadsBack(std::string_view record, const FigureForm& form, NumberText numberText) {
   NumberScanner scanner(FromPosition(record, form.position));
   double values[7];
   int count = 0;
@@ -106,7 +156,7 @@ bool ReadsBack(std::string_view record, const FigureForm& form) {
   if (std::find(form.counts.begin(), form.counts.end(), count) == form.counts.end())
     return false;
   std::string written(form.prefix);
-  for (int i = 0; i < count; ++i) AppendEachE(written, {values[i]});
+  for (int i = 0; i < count; ++i) AppendEachNumber(written, numberText, {values[i]});
   written += '\n';
   return written == record;
 }
@@ -138,17 +188,19 @@ std::string CountOf(std::size_t count, std::string_view what) {
 }  // namespace
 
 RunInput DecodeRunInput(std::string_view bytes) {
-  unsigned char header[kHeaderSize] = {0, 0, 0};
+  unsigned char header[kHeaderSize] = {};
   std::size_t headerSize = std::min(bytes.size(), kHeaderSize);
   for (std::size_t i = 0; i < headerSize; ++i) header[i] = static_cast<unsigned char>(bytes[i]);
   RunInput input;
-  static constexpr const char* kFlags[] = {"-u", "-c", "-b", "-b1", "-b2", "-m", "-o"};
-  for (int bit = 0; bit < 7; ++bit) {
-    if (header[0] & (1 << bit))
-      input.arguments.emplace_back(kFlags[bit]);
+  for (const FuzzedOption& option : kFuzzedOptions) {
+    if (!option.taken || (header[option.byte] & option.bit) == 0)
+      continue;
+    input.arguments.push_back(std::string(option.text) + ArgumentText(option.argument, header));
+    if (option.text == "-n")
+      input.recordCap = false;
+    if (option.text == "-p")
+      input.numberText = NumberText::Shortest;
   }
-  if (header[0] & 128)
-    input.arguments.push_back("-e" + std::to_string(static_cast<signed char>(header[1])));
   input.leftovers = (header[2] & 1) != 0;
   if (header[2] & 2) {
     for (unsigned i = 0; i < kRecordLimit; ++i) input.exchange += "\r\n";
@@ -177,15 +229,15 @@ std::string CheckDosLines(std::string_view result) {
   return "";
 }
 
-std::string CheckFigureLines(std::string_view result, std::string_view input) {
+std::string CheckFigureLines(std::string_view result, std::string_view input, NumberText form) {
   std::vector<std::string> inputRecords = ReadRecords(input);
   std::unordered_set<std::string_view> copied(inputRecords.begin(), inputRecords.end());
   std::string failures;
   for (const std::string& record : ReadRecords(result)) {
-    const FigureForm* form = FormOf(ClassifyRecord(record));
-    if (form == nullptr || copied.count(record) != 0)
+    const FigureForm* figure = FormOf(ClassifyRecord(record));
+    if (figure == nullptr || copied.count(record) != 0)
       continue;
-    if (!ReadsBack(record, *form))
+    if (!ReadsBack(record, *figure, form))
       failures += "a figure line that does not read back: " + Shown(record);
   }
   return failures;
@@ -208,7 +260,7 @@ std::string CheckWholeRun(std::string_view bytes) {
 
   std::string failures;
   unsigned long records = CountRecords(input.exchange);
-  bool tooMany = records > kRecordLimit;
+  bool tooMany = input.recordCap && records > kRecordLimit;
   int expectedStatus = tooMany ? kStatusFailed : kStatusDone;
   if (status != expectedStatus) {
     failures += "status " + std::to_string(status) + " after " + CountOf(records, "records") +
@@ -226,7 +278,7 @@ std::string CheckWholeRun(std::string_view bytes) {
       failures += "the exchange file changed on a run that failed\n";
   } else {
     failures += CheckDosLines(*result);
-    failures += CheckFigureLines(*result, input.exchange);
+    failures += CheckFigureLines(*result, input.exchange, input.numberText);
     // The result is complete when it ends in the closing attributes.
     std::vector<std::string> lines = ReadRecords(*result);
     static constexpr std::string_view kClosing[] = {"cn", "pn", "lg", "ly", "lt", "lc"};
@@ -238,12 +290,6 @@ std::string CheckWholeRun(std::string_view bytes) {
       failures += "the exchange file does not end in the closing attributes\n";
   }
 
-  if (tooMany) {
-    expectedNames.push_back(kWorkFileName);
-    const std::string* work = fs.Find(kWorkFileName);
-    if (work != nullptr && *work != kTooManyRecords)
-      failures += "the work file holds " + Shown(*work) + "\n";
-  }
   std::sort(expectedNames.begin(), expectedNames.end());
   std::vector<std::string> names = fs.Names();
   if (names != expectedNames) {

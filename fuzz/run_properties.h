@@ -2,7 +2,7 @@
 // checks of the whole-run fuzz target, shared with the test that replays
 // its seeds and the inputs it once found.
 //
-// An input is a header of three bytes, then the exchange file:
+// An input is a header of six bytes, then the exchange file:
 //   byte 0  options: 1 -u, 2 -c, 4 -b, 8 -b1, 16 -b2, 32 -m, 64 -o, 128 -e<key>
 //   byte 1  the key of -e, as a signed byte written in decimal
 //   byte 2  1: the folder holds leftovers of earlier runs and a file of
@@ -10,7 +10,14 @@
 //           2: 50000 empty records come before the exchange file's bytes,
 //              so that any record in them passes the limit of 50000;
 //           the other six bits: the most bytes a read hands out (0: all)
-// A shorter input has zeros for the missing header bytes.
+//   byte 3  more options: 1 -l, 2 -p, 4 -k, 8 -n, 16 -y<digit>, 32 the strict
+//           erase key with its key; 64 and 128 are free
+//   byte 4  the low four bits: the hexadecimal digit of -y
+//   byte 5  the key of the strict erase key, as a signed byte in decimal
+// The options are listed, with where each one's argument comes from, in
+// kFuzzedOptions (run_properties.cpp); those kageo does not take yet are
+// switched off there, and their bits then set nothing. A shorter input has
+// zeros for the missing header bytes.
 #ifndef KAGEO_FUZZ_RUN_PROPERTIES_H_
 #define KAGEO_FUZZ_RUN_PROPERTIES_H_
 
@@ -19,13 +26,17 @@
 #include <string_view>
 #include <vector>
 
+#include "common/number_writer.h"
+
 namespace kageo::fuzzing {
 
 struct RunInput {
   std::vector<std::string> arguments;
-  std::string exchange;       // the exchange file's bytes
-  bool leftovers = false;     // files of earlier runs and of others in the folder
-  std::size_t readChunk = 0;  // the most bytes one read hands out; 0 for no limit
+  std::string exchange;                   // the exchange file's bytes
+  bool leftovers = false;                 // files of earlier runs and of others in the folder
+  std::size_t readChunk = 0;              // the most bytes one read hands out; 0 for no limit
+  bool recordCap = true;                  // off with -n: no limit of 50000 records
+  NumberText numberText = NumberText::E;  // Shortest with -p
 };
 
 RunInput DecodeRunInput(std::string_view bytes);
@@ -43,10 +54,13 @@ std::string CheckDosLines(std::string_view result);
 
 // Every figure line of result (a line record, a ci or a pt record) that is
 // not one of the input's records copied as read is one kageo wrote itself:
-// its kind's numbers in "%e" form and nothing else (four for a line record,
-// three or seven for ci, two for pt), each reading back, through the record
-// grammar and the number scanner, to the value that prints as it stands.
-std::string CheckFigureLines(std::string_view result, std::string_view input);
+// its kind's numbers in form ("%e", or the shortest texts under -p) and
+// nothing else (four for a line record, three or seven for ci, two for pt),
+// each reading back, through the record grammar and the number scanner, to
+// the value that prints as it stands.
+std::string CheckFigureLines(std::string_view result,
+                             std::string_view input,
+                             NumberText form = NumberText::E);
 
 // Runs kageo on the input in an in-memory folder and checks everything that
 // must hold after a run: the status, the exchange file either complete or

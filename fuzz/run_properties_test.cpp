@@ -19,16 +19,23 @@ TEST(RunPropertiesTest, DecodesTheHeader) {
   EXPECT_FALSE(plain.leftovers);
   EXPECT_EQ(plain.readChunk, 0u);
 
-  RunInput all = DecodeRunInput(std::string("\xff\xf9\x0d", 3) + "hq\r\n");
-  EXPECT_EQ(all.arguments,
-            (std::vector<std::string>{"-u", "-c", "-b", "-b1", "-b2", "-m", "-o", "-e-7"}));
+  // The bits of options kageo does not take yet set nothing.
+  RunInput all = DecodeRunInput(std::string("\xff\xf9\x0d\xff\xfa\x05", 6) + "hq\r\n");
+  EXPECT_EQ(all.arguments, (std::vector<std::string>{"-u", "-c", "-b", "-b1", "-b2", "-m", "-o",
+                                                     "-e-7", "-l", "-p"}));
   EXPECT_TRUE(all.leftovers);
   EXPECT_EQ(all.readChunk, 3u);
+  EXPECT_TRUE(all.recordCap);
   EXPECT_EQ(all.exchange, "hq\r\n");
 
-  RunInput limit = DecodeRunInput(std::string("\x80\x17\x02", 3) + "lx");
-  EXPECT_EQ(limit.arguments, (std::vector<std::string>{"-e23"}));
+  RunInput limit = DecodeRunInput(std::string("\x80\x17\x02\x02\x00\x00", 6) + "lx");
+  EXPECT_EQ(limit.arguments, (std::vector<std::string>{"-e23", "-p"}));
   EXPECT_EQ(CountRecords(limit.exchange), 50001u);
+
+  // A header cut short: the missing bytes are zeros.
+  RunInput shortHeader = DecodeRunInput(std::string("\x01\x00\x00\x01", 4));
+  EXPECT_EQ(shortHeader.arguments, (std::vector<std::string>{"-u", "-l"}));
+  EXPECT_EQ(shortHeader.exchange, "");
 }
 
 TEST(RunPropertiesTest, CountsRecordsAsTheReaderReadsThem) {

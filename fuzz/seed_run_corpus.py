@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the seed corpus of the whole-run fuzz target (fuzz/corpus/run/)
 from the end-to-end cases: each small case's input behind the header of
-three bytes that gives its options (see run_properties.h), and a few seeds
+six bytes that gives its options (see run_properties.h), and a few seeds
 for the header's other bits. Run it again after adding end-to-end cases."""
 import pathlib
 import shutil
@@ -11,20 +11,23 @@ CASES = ROOT / "tests" / "e2e"
 CORPUS = ROOT / "fuzz" / "corpus" / "run"
 # Larger inputs would raise libFuzzer's input length for every mutation.
 MAX_INPUT = 4096
-FLAGS = {"-u": 1, "-c": 2, "-b": 4, "-b1": 8, "-b2": 16, "-m": 32, "-o": 64}
+# Options without an argument: the header byte and bit of each.
+FLAGS = {"-u": (0, 1), "-c": (0, 2), "-b": (0, 4), "-b1": (0, 8), "-b2": (0, 16), "-m": (0, 32),
+         "-o": (0, 64), "-l": (3, 1), "-p": (3, 2)}
 
 
 def header(arguments, extra=0):
-    options, key = 0, 0
+    data = [0, 0, extra, 0, 0, 0]
     for argument in arguments:
-        if argument in FLAGS:
-            options |= FLAGS[argument]
+        if argument.lower() in FLAGS:
+            byte, bit = FLAGS[argument.lower()]
+            data[byte] |= bit
         elif argument.startswith("-e") and argument[2:].lstrip("-").isdigit():
             value = int(argument[2:])
             if -128 <= value <= 127:
-                options |= 128
-                key = value & 0xFF
-    return bytes([options, key, extra])
+                data[0] |= 128
+                data[1] = value & 0xFF
+    return bytes(data)
 
 
 def main():

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "driver/console.h"
-#include "driver/disk_file_system.h"
 #include "driver/run.h"
+#include "files/disk_file_system.h"
 
 namespace {
 

@@ -7,14 +7,14 @@
 #include <cstddef>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include "driver/file_system.h"
-#include "driver/replacement_file.h"
-#include "driver/run.h"
+#include "files/file_system.h"
+#include "files/replacement_file.h"
 
 namespace kageo::testing {
 
@@ -42,17 +42,21 @@ struct Fault {
   Operation operation;
   std::string name;    // the file, or kReplacement for the new exchange file
   int occurrence = 1;  // which call on that file fails (kEveryCall: all); for
-                       // Read, Write, Sync, Close and ReadBack, which opening
-                       // or creation of it gives the failing file
+                       // Write, Sync, Close and ReadBack, and Read of a file
+                       // read back, which creation of it gives the failing
+                       // file; for Read of a file opened for reading, which
+                       // pass through it fails (2: after it was rewound)
 };
 
-// An input file whose reads fail after its first 40 bytes, part-way
-// through the input, as a disk error would.
+// An input file whose reads fail after the first 40 bytes of its pass
+// failingPass, part-way through the input, as a disk error would.
 class FaultyInputFile final : public InputFile {
  public:
-  FaultyInputFile(std::unique_ptr<InputFile> file, Operation fault)
-      : file_(std::move(file)), fault_(fault) {}
+  FaultyInputFile(std::unique_ptr<InputFile> file, Operation fault, int failingPass = 1)
+      : file_(std::move(file)), fault_(fault), failingPass_(failingPass) {}
   std::size_t Read(char* buffer, std::size_t size) override {
+    if (pass_ != failingPass_)
+      return file_->Read(buffer, size);
     if (delivered_ >= kGoodBytes && fault_ == Operation::RunOutOfMemory)
       throw std::bad_alloc();
     if (delivered_ >= kGoodBytes) {
@@ -64,11 +68,18 @@ class FaultyInputFile final : public InputFile {
     return n;
   }
   bool Failed() const override { return failed_; }
+  bool Rewind() override {
+    ++pass_;
+    return file_->Rewind();
+  }
+  std::optional<FileStatus> Status() const override { return file_->Status(); }
 
  private:
   static constexpr std::size_t kGoodBytes = 40;
   std::unique_ptr<InputFile> file_;
   Operation fault_;
+  int failingPass_;
+  int pass_ = 1;
   std::size_t delivered_ = 0;
   bool failed_ = false;
 };
@@ -89,6 +100,7 @@ class FaultyOutputFile final : public OutputFile {
     failed_ = true;
     return false;
   }
+  void TakeModelAccess() override { file_->TakeModelAccess(); }
   bool Sync() override {
     log_.push_back("sync " + name_);
     bool synced = file_->Sync();
@@ -135,7 +147,9 @@ class FaultyOutputFile final : public OutputFile {
 // are named kReplacement in the log of their writes.
 class FaultyFileSystem final : public FileSystem {
  public:
-  FaultyFileSystem(FileSystem& disk, Fault fault, std::string target = kExchangeFileName)
+  // target is the file whose replacements are named kReplacement: the
+  // exchange file unless it is said.
+  FaultyFileSystem(FileSystem& disk, Fault fault, std::string target = "jwc_temp.txt")
       : disk_(disk), fault_(std::move(fault)), target_(std::move(target)) {}
   // Makes another operation fail from now on, counted afresh.
   void Inject(Fault fault) {
@@ -154,29 +168,46 @@ class FaultyFileSystem final : public FileSystem {
   }
   std::unique_ptr<InputFile> OpenForReading(const std::string& name) override {
     log_.push_back("read " + name);
-    if (Hits(Operation::OpenForReading, name))
+    injectedOpenFault_ = Hits(Operation::OpenForReading, name);
+    if (injectedOpenFault_)
       return nullptr;
     std::unique_ptr<InputFile> file = disk_.OpenForReading(name);
     bool faulty =
         (fault_.operation == Operation::Read || fault_.operation == Operation::RunOutOfMemory) &&
-        Matches(name) && Counts();
+        Matches(name);
     if (file == nullptr || !faulty)
       return file;
     hit_ = true;
-    return std::make_unique<FaultyInputFile>(std::move(file), fault_.operation);
+    return std::make_unique<FaultyInputFile>(std::move(file), fault_.operation, fault_.occurrence);
   }
   std::unique_ptr<OutputFile> CreateNew(const std::string& name) override {
     log_.push_back("create " + name);
-    if (Hits(Operation::CreateNew, name))
+    injectedOpenFault_ = Hits(Operation::CreateNew, name);
+    if (injectedOpenFault_)
       return nullptr;
     return Wrap(disk_.CreateNew(name), name);
   }
   std::unique_ptr<OutputFile> CreateNewLike(const std::string& name,
                                             const std::string& model) override {
     log_.push_back("create " + name + " like " + model);
-    if (Hits(Operation::CreateNew, name))
+    injectedOpenFault_ = Hits(Operation::CreateNew, name);
+    if (injectedOpenFault_)
       return nullptr;
     return Wrap(disk_.CreateNewLike(name, model), name);
+  }
+  std::unique_ptr<OutputFile> CreateNewLike(const std::string& name,
+                                            const FileStatus& model) override {
+    log_.push_back("create " + name + " like the file read");
+    injectedOpenFault_ = Hits(Operation::CreateNew, name);
+    if (injectedOpenFault_)
+      return nullptr;
+    return Wrap(disk_.CreateNewLike(name, model), name);
+  }
+  OpenFault LastOpenFault() const override {
+    return injectedOpenFault_ ? OpenFault::Other : disk_.LastOpenFault();
+  }
+  bool NamesFile(const std::string& name, const FileStatus& status) override {
+    return disk_.NamesFile(name, status);
   }
   bool Remove(const std::string& name) override {
     log_.push_back("remove " + name);
@@ -190,9 +221,7 @@ class FaultyFileSystem final : public FileSystem {
       return false;
     return disk_.Replace(from, to);
   }
-  std::vector<std::string> ListOlderThanLock(std::string_view prefix) override {
-    return disk_.ListOlderThanLock(prefix);
-  }
+  std::vector<std::string> List(std::string_view prefix) override { return disk_.List(prefix); }
 
   bool hit() const { return hit_; }
   const std::vector<std::string>& log() const { return log_; }
@@ -231,6 +260,7 @@ class FaultyFileSystem final : public FileSystem {
   std::string target_;
   int calls_ = 0;
   bool hit_ = false;
+  bool injectedOpenFault_ = false;  // the last open or creation failed by the fault
   std::vector<std::string> log_;
 };
 

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "driver/file_system.h"
+#include "files/file_system.h"
 #include "string_input_file.h"
 
 namespace kageo::testing {
@@ -28,7 +28,7 @@ class MemoryFileSystem final : public FileSystem {
 
   // Puts a file in the folder, as if it had been there before the run.
   void Put(const std::string& name, std::string bytes) {
-    files_[name] = File{std::make_shared<std::string>(std::move(bytes)), 0, 0, false, true};
+    files_[name] = File{std::make_shared<std::string>(std::move(bytes)), ++clock_, false, true};
   }
   // The bytes of a file; nullptr when there is none of that name.
   const std::string* Find(const std::string& name) const {
@@ -50,21 +50,24 @@ class MemoryFileSystem final : public FileSystem {
       return {nullptr, LockRefusal::HeldByAnotherRun};
     }
     locked_ = true;
-    lockedAt_ = ++clock_;
     return {std::make_unique<Lock>(*this), LockRefusal::None};
   }
   std::unique_ptr<InputFile> OpenForReading(const std::string& name) override {
     auto it = files_.find(name);
     if (it == files_.end())
       return nullptr;
-    return std::make_unique<StringInputFile>(*it->second.bytes, readChunk_);
+    return std::make_unique<StringInputFile>(*it->second.bytes, readChunk_, it->second.id);
   }
   std::unique_ptr<OutputFile> CreateNew(const std::string& name) override {
     if (files_.count(name) != 0)
       return nullptr;
     unsigned long id = ++clock_;
-    files_[name] = File{std::make_shared<std::string>(), id, id, true, true};
+    files_[name] = File{std::make_shared<std::string>(), id, true, true};
     return std::make_unique<Output>(*this, name, id, files_[name].bytes);
+  }
+  bool NamesFile(const std::string& name, const FileStatus& status) override {
+    auto it = files_.find(name);
+    return it != files_.end() && it->second.id == status.file;
   }
   bool Remove(const std::string& name) override { return files_.erase(name) != 0; }
   bool Replace(const std::string& from, const std::string& to) override {
@@ -80,10 +83,10 @@ class MemoryFileSystem final : public FileSystem {
     files_[to] = std::move(file);
     return true;
   }
-  std::vector<std::string> ListOlderThanLock(std::string_view prefix) override {
+  std::vector<std::string> List(std::string_view prefix) override {
     std::vector<std::string> names;
     for (const auto& [name, file] : files_) {
-      if (name.compare(0, prefix.size(), prefix) == 0 && file.changedAt < lockedAt_)
+      if (name.compare(0, prefix.size(), prefix) == 0)
         names.push_back(name);
     }
     return names;
@@ -94,8 +97,7 @@ class MemoryFileSystem final : public FileSystem {
     // Shared with the file's writer, which reads it back whatever the name
     // stands for by then.
     std::shared_ptr<std::string> bytes;
-    unsigned long id;         // its creation's tick of clock_; 0 for Put
-    unsigned long changedAt;  // a tick of clock_; 0 for the files that were there before
+    unsigned long id;  // its creation's tick of clock_, a number no other file has
     bool open;
     bool synced;  // nothing was written since the last Sync
   };
@@ -129,7 +131,6 @@ class MemoryFileSystem final : public FileSystem {
         return false;
       }
       *file->bytes += bytes;
-      file->changedAt = ++fs_.clock_;
       file->synced = file->synced && bytes.empty();
       return true;
     }
@@ -162,7 +163,6 @@ class MemoryFileSystem final : public FileSystem {
   std::size_t readChunk_;
   std::map<std::string, File> files_;
   unsigned long clock_ = 0;
-  unsigned long lockedAt_ = 0;
   bool locked_ = false;
   std::vector<std::string> faults_;
 };

@@ -1,15 +1,25 @@
 // The real kageo binary in situations only a process shows: a console that
 // went away, closed standard descriptors, peak memory on a very long line,
-// memory that runs out, a file-size limit and a work file swapped by another
-// process.
+// memory that runs out, a file-size limit, a small stack, few descriptors,
+// runs that are killed, and files swapped or read by another process, of
+// another user where the fault needs one.
+#include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "test_folder.h"
@@ -34,7 +44,20 @@ struct Start {
   bool closeErrors = false;  // standard error closed rather than the file "stderr"
   rlim_t addressSpace = RLIM_INFINITY;
   rlim_t fileSize = RLIM_INFINITY;
+  rlim_t stack = RLIM_INFINITY;
+  rlim_t openFiles = RLIM_INFINITY;  // the limit of descriptors, 0 to 2 included
+  uid_t user = 0;                    // run as this user and its own group; 0: as the test
+  // No environment at all: a stack limit counts the environment too.
+  bool withoutEnvironment = false;
 };
+
+// Makes the process another user, of its own group, without capabilities;
+// false when it could not.
+bool BecomeUser(uid_t user) {
+  gid_t group = static_cast<gid_t>(user);
+  return setgroups(0, nullptr) == 0 && setresgid(group, group, group) == 0 &&
+         setresuid(user, user, user) == 0;
+}
 
 // Starts kageo in folder with the arguments; standard error goes to the file
 // "stderr" beside it, which the caller removes. Returns the child's id, or
@@ -65,18 +88,28 @@ pid_t StartKageo(const TestFolder& folder,
     }
     if (start.closeInput)
       close(0);
-    if (start.addressSpace != RLIM_INFINITY) {
-      rlimit limit{start.addressSpace, start.addressSpace};
-      setrlimit(RLIMIT_AS, &limit);
+    const std::pair<int, rlim_t> limits[] = {{RLIMIT_AS, start.addressSpace},
+                                             {RLIMIT_FSIZE, start.fileSize},
+                                             {RLIMIT_STACK, start.stack},
+                                             {RLIMIT_NOFILE, start.openFiles}};
+    for (const auto& [resource, value] : limits) {
+      rlimit limit{value, value};
+      if (value != RLIM_INFINITY)
+        setrlimit(resource, &limit);
     }
-    if (start.fileSize != RLIM_INFINITY) {
-      rlimit limit{start.fileSize, start.fileSize};
-      setrlimit(RLIMIT_FSIZE, &limit);
-    }
+    if (start.user != 0 && !BecomeUser(start.user))
+      _exit(119);
+    // Only the standard descriptors are handed on, so that the limit of open
+    // files counts kageo's own.
+    for (int fd = 3; fd < 1024; ++fd) close(fd);
     std::vector<char*> argv{const_cast<char*>(KAGEO_BINARY)};
     for (std::string& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
-    execv(KAGEO_BINARY, argv.data());
+    char* noEnvironment[] = {nullptr};
+    if (start.withoutEnvironment)
+      execve(KAGEO_BINARY, argv.data(), noEnvironment);
+    else
+      execv(KAGEO_BINARY, argv.data());
     _exit(kExecFailed);
   }
   return child;
@@ -286,6 +319,440 @@ TEST(ProcessTest, WorkFileSwappedDuringTheRunIsNeverRead) {
   EXPECT_GT(swaps, 0);
   EXPECT_EQ(secret, ReadOrEmpty(elsewhere.PathOf("private")));
 }
+
+// The users of a shared folder in the tests that need two: the drafter who
+// runs kageo and another user of the machine. Only root can be either.
+constexpr uid_t kDrafter = 4242;
+constexpr uid_t kOtherUser = 65534;
+constexpr const char* kNoSecondUser =
+    "needs a second user: run as root (as CI does), which can take the ids of two plain "
+    "users; skipped";
+
+// True when this process may start processes as each of the two users: as
+// root, where no user namespace without their ids stands in the way.
+bool CanBecomeBothUsers() {
+  if (geteuid() != 0)
+    return false;
+  for (uid_t user : {kDrafter, kOtherUser}) {
+    pid_t child = fork();
+    if (child == 0)
+      _exit(BecomeUser(user) ? 0 : 1);
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// A folder both users may write in, as a shared folder on a file server.
+void Share(const TestFolder& folder) { ASSERT_EQ(0, chmod(folder.path().c_str(), 0777)); }
+
+// A file of the drafter's that only the drafter may read.
+void WritePrivate(const std::string& path, const std::string& bytes, uid_t owner) {
+  WriteFileBytes(path, bytes);
+  ASSERT_EQ(0, chown(path.c_str(), owner, static_cast<gid_t>(owner)));
+  ASSERT_EQ(0, chmod(path.c_str(), 0600));
+}
+
+// The names in a folder that begin with "jwc_temp.$": the run's own files.
+std::vector<std::string> RunFiles(const TestFolder& folder) {
+  std::vector<std::string> names;
+  for (const std::string& name : folder.Files()) {
+    if (name.rfind("jwc_temp.$", 0) == 0)
+      names.push_back(name);
+  }
+  return names;
+}
+
+// Another user's process that, until it is told to stop, opens for reading
+// every file of the run it finds in the folder, as one watching the folder
+// would; it counts the files it saw and those it could read.
+class Watcher {
+ public:
+  explicit Watcher(const TestFolder& folder) {
+    if (pipe(stop_) != 0 || pipe(report_) != 0)
+      return;
+    child_ = fork();
+    if (child_ != 0)
+      return;
+    close(stop_[1]);
+    close(report_[0]);
+    fcntl(stop_[0], F_SETFL, O_NONBLOCK);
+    long counts[2] = {0, 0};  // seen, read
+    bool become = BecomeUser(kOtherUser);
+    char byte;
+    while (become && read(stop_[0], &byte, 1) < 0) {
+      DIR* dir = opendir(folder.path().c_str());
+      if (dir == nullptr)
+        break;
+      while (dirent* entry = readdir(dir)) {
+        std::string name = entry->d_name;
+        if (name.rfind("jwc_temp.$", 0) != 0)
+          continue;
+        ++counts[0];
+        int fd = open(folder.PathOf(name).c_str(), O_RDONLY | O_NONBLOCK);
+        if (fd >= 0) {
+          ++counts[1];
+          close(fd);
+        }
+      }
+      closedir(dir);
+    }
+    if (!become)
+      counts[0] = -1;
+    static_cast<void>(write(report_[1], counts, sizeof counts));
+    _exit(0);
+  }
+  // Stops the watcher; false when it could not become the other user.
+  bool Stop(long& seen, long& read) {
+    close(stop_[1]);
+    long counts[2] = {-1, 0};
+    static_cast<void>(::read(report_[0], counts, sizeof counts));
+    close(report_[0]);
+    waitpid(child_, nullptr, 0);
+    seen = counts[0];
+    read = counts[1];
+    return seen >= 0;
+  }
+
+ private:
+  int stop_[2] = {-1, -1};
+  int report_[2] = {-1, -1};
+  pid_t child_ = -1;
+};
+
+// The work file and the replacement hold the drafter's private drawing:
+// another user never reads them, during the run or after a kill.
+TEST(ProcessTest, RunFilesAreNeverReadableByAnotherUser) {
+  if (!CanBecomeBothUsers())
+    GTEST_SKIP() << kNoSecondUser;
+  const std::string input =
+      kHeader + "#private drawing\r\n" + Records(30000).substr(kHeader.size());
+  long seenInAll = 0;
+  for (int trial = 0; trial < 6; ++trial) {
+    bool killed = trial % 2 == 1;
+    SCOPED_TRACE("trial " + std::to_string(trial) + (killed ? ", killed" : ""));
+    TestFolder folder;
+    Share(folder);
+    WritePrivate(folder.PathOf("jwc_temp.txt"), input, kDrafter);
+    Watcher watcher(folder);
+    Start start;
+    start.user = kDrafter;
+    int pipeEnds[2] = {-1, -1};
+    pid_t child = StartKageo(folder, {"-u", "-c"}, StandardOutput::File, start, pipeEnds);
+    ASSERT_GT(child, 0);
+    if (killed) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2 * trial));
+      kill(child, SIGKILL);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    // After a kill the watcher goes on a while over what the run left.
+    if (killed)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    long seen = 0;
+    long read = 0;
+    ASSERT_TRUE(watcher.Stop(seen, read)) << "could not become user " << kOtherUser;
+    EXPECT_EQ(0, read) << "another user read a file of the run, of " << seen << " seen";
+    seenInAll += seen;
+    if (!killed) {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+      EXPECT_TRUE(RunFiles(folder).empty());
+    }
+  }
+  EXPECT_GT(seenInAll, 0) << "the watcher never saw a file of the run";
+}
+
+// The result takes the mode and owner of the file kageo read, through its
+// descriptor: another user who renames a file of theirs over the exchange
+// file during the run never gets the drafter's drawing. kageo runs as root
+// here, which could give the result to that user. A link planted under the
+// exchange file's name is not followed.
+TEST(ProcessTest, ResultTakesTheModeAndOwnerOfTheFileRead) {
+  if (!CanBecomeBothUsers())
+    GTEST_SKIP() << kNoSecondUser;
+  const std::string secret = "#private drawing\r\n";
+  const std::string input = kHeader + secret + Records(20000).substr(kHeader.size());
+  const std::string theirs = kHeader + " 0 0 1 1\r\n";
+  int swaps = 0;
+  for (int trial = 0; trial < 8; ++trial) {
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    TestFolder folder;
+    Share(folder);
+    WritePrivate(folder.PathOf("jwc_temp.txt"), input, 0);
+    int stop[2] = {-1, -1};
+    ASSERT_EQ(0, pipe(stop));
+    pid_t other = fork();
+    if (other == 0) {
+      close(stop[1]);
+      fcntl(stop[0], F_SETFL, O_NONBLOCK);
+      if (!BecomeUser(kOtherUser))
+        _exit(1);
+      int renamed = 0;
+      char byte;
+      while (read(stop[0], &byte, 1) < 0) {
+        std::string mine = folder.PathOf("mine");
+        int fd = open(mine.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        if (fd < 0)
+          break;
+        fchmod(fd, 0666);
+        static_cast<void>(write(fd, theirs.data(), theirs.size()));
+        close(fd);
+        if (std::rename(mine.c_str(), folder.PathOf("jwc_temp.txt").c_str()) == 0)
+          ++renamed;
+      }
+      _exit(renamed > 0 ? 0 : 2);
+    }
+    close(stop[0]);
+    int pipeEnds[2] = {-1, -1};
+    pid_t child = StartKageo(folder, {"-u", "-c"}, StandardOutput::File, {}, pipeEnds);
+    ASSERT_GT(child, 0);
+    int status = 0;
+    waitpid(child, &status, 0);
+    close(stop[1]);
+    int otherStatus = 0;
+    waitpid(other, &otherStatus, 0);
+    ASSERT_TRUE(WIFEXITED(otherStatus) && WEXITSTATUS(otherStatus) != 1)
+        << "could not become user " << kOtherUser;
+    if (WEXITSTATUS(otherStatus) == 0)
+      ++swaps;
+    EXPECT_TRUE(WIFEXITED(status));
+    std::string result = ReadOrEmpty(folder.PathOf("jwc_temp.txt"));
+    struct stat info;
+    ASSERT_EQ(0, stat(folder.PathOf("jwc_temp.txt").c_str(), &info));
+    if (result.find("private") != std::string::npos) {
+      EXPECT_EQ(0600u, info.st_mode & 07777) << "the drawing is readable by others";
+      EXPECT_EQ(0u, info.st_uid) << "the drawing was given to another user";
+    }
+    EXPECT_TRUE(RunFiles(folder).empty());
+  }
+  EXPECT_GT(swaps, 0);
+
+  // A link to the drafter's private file, planted by the other user.
+  TestFolder elsewhere;
+  WritePrivate(elsewhere.PathOf("secret"), secret, 0);
+  TestFolder folder;
+  Share(folder);
+  ASSERT_EQ(0, symlink(elsewhere.PathOf("secret").c_str(), folder.PathOf("jwc_temp.txt").c_str()));
+  Outcome outcome = RunKageo(folder, {"-u", "-c"}, StandardOutput::File);
+  EXPECT_EQ(255, outcome.status);
+  EXPECT_EQ("Cannot open file: jwc_temp.txt\n", ReadOrEmpty(folder.PathOf("stderr")));
+  EXPECT_EQ(secret, ReadOrEmpty(elsewhere.PathOf("secret")));
+  EXPECT_TRUE(std::filesystem::is_symlink(folder.PathOf("jwc_temp.txt"))) << "the link stays";
+}
+
+// Waits until the run child has created its work file, or has ended, and
+// then for delay more.
+void WaitForWorkFile(const TestFolder& folder, pid_t child, std::chrono::microseconds delay) {
+  const std::string work = folder.PathOf("jwc_temp.$$$");
+  while (!FileExists(work)) {
+    siginfo_t info{};
+    if (waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+        info.si_pid != 0)
+      break;
+  }
+  std::this_thread::sleep_for(delay);
+}
+
+// A file of more than 50000 records put under the exchange file's name
+// during the run is never cut to its first 50000 records with status 0: the
+// run either reads one whole file, or fails with the file under the name
+// left as it is.
+TEST(ProcessTest, ExchangeFileSwappedDuringTheRunLosesNoRecords) {
+  const std::string input = Records(20000);
+  const std::string expected = ReferenceRun(input, {"-u", "-c"}).exchange;
+  const std::string large = Records(60000);
+  int changed = 0;
+  for (int trial = 0; trial < 8; ++trial) {
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    TestFolder folder;
+    WriteFileBytes(folder.PathOf("jwc_temp.txt"), input);
+    WriteFileBytes(folder.PathOf("large"), large);
+    int pipeEnds[2] = {-1, -1};
+    pid_t child = StartKageo(folder, {"-u", "-c"}, StandardOutput::File, {}, pipeEnds);
+    ASSERT_GT(child, 0);
+    // The work file is there once the exchange file is open.
+    WaitForWorkFile(folder, child, std::chrono::microseconds(300 * trial));
+    ASSERT_EQ(0, link(folder.PathOf("large").c_str(), folder.PathOf("swap").c_str()));
+    ASSERT_EQ(0, std::rename(folder.PathOf("swap").c_str(), folder.PathOf("jwc_temp.txt").c_str()));
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    std::string result = ReadOrEmpty(folder.PathOf("jwc_temp.txt"));
+    std::string errors = ReadOrEmpty(folder.PathOf("stderr"));
+    if (WEXITSTATUS(status) == 0) {
+      EXPECT_TRUE(result == expected || result == large) << FirstDifference(expected, result);
+    } else {
+      EXPECT_EQ(1, WEXITSTATUS(status));
+      EXPECT_TRUE(result == large) << "the file put there is lost";
+      if (errors == "Cannot open file: jwc_temp.txt (changed during the run)\n")
+        ++changed;
+    }
+    EXPECT_TRUE(RunFiles(folder).empty());
+  }
+  EXPECT_GT(changed, 0) << "no swap fell within a run";
+}
+
+// Runs killed at any moment leave files that the next run, started right
+// away, removes: the lock proves that no other run is writing them. A name
+// that is not exactly one kageo gives is left alone.
+TEST(ProcessTest, NextRunRemovesWhatKilledRunsLeft) {
+  const std::string input = Records(20000);
+  const std::string expected = ReferenceRun(input, {"-u", "-c"}).exchange;
+  const std::vector<std::string> notOurs = {"jwc_temp.$0123abc", "jwc_temp.$0123abcd0",
+                                            "jwc_temp.$0123ABCD", "jwc_temp.$0123abcx"};
+  int leftBehind = 0;
+  for (int trial = 0; trial < 10; ++trial) {
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    TestFolder folder;
+    WriteFileBytes(folder.PathOf("jwc_temp.txt"), input);
+    for (const std::string& name : notOurs) WriteFileBytes(folder.PathOf(name), "not ours");
+    int pipeEnds[2] = {-1, -1};
+    pid_t child = StartKageo(folder, {"-u", "-c"}, StandardOutput::File, {}, pipeEnds);
+    ASSERT_GT(child, 0);
+    // Killed once the work file is there, or once the replacement is.
+    const bool atReplacement = trial % 2 == 1;
+    int status = 0;
+    while (waitpid(child, &status, WNOHANG) == 0) {
+      std::vector<std::string> files = RunFiles(folder);
+      bool work = std::find(files.begin(), files.end(), "jwc_temp.$$$") != files.end();
+      if (atReplacement ? files.size() > notOurs.size() + (work ? 1 : 0) : work) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        break;
+      }
+    }
+    std::string after = ReadOrEmpty(folder.PathOf("jwc_temp.txt"));
+    ASSERT_TRUE(after == input || after == expected) << "a kill left half a file";
+    leftBehind += static_cast<int>(RunFiles(folder).size() - notOurs.size());
+    WriteFileBytes(folder.PathOf("jwc_temp.txt"), input);
+    EXPECT_EQ(0, RunKageo(folder, {"-u", "-c"}, StandardOutput::File).status);
+    EXPECT_TRUE(ReadOrEmpty(folder.PathOf("jwc_temp.txt")) == expected);
+    std::vector<std::string> expectedFiles = notOurs;
+    std::sort(expectedFiles.begin(), expectedFiles.end());
+    EXPECT_EQ(expectedFiles, RunFiles(folder));
+    for (const std::string& name : notOurs) EXPECT_EQ("not ours", ReadOrEmpty(folder.PathOf(name)));
+  }
+  EXPECT_GT(leftBehind, 0) << "no kill left a file behind";
+}
+
+// A run that leaves the exchange file as it was leaves no file of its own
+// either: too many records, or an exchange file removed during the run.
+TEST(ProcessTest, RefusedRunsLeaveNothing) {
+  {
+    TestFolder folder;
+    const std::string input = Records(50001);
+    WriteFileBytes(folder.PathOf("jwc_temp.txt"), input);
+    Outcome outcome = RunKageo(folder, {"-u", "-c"}, StandardOutput::File);
+    EXPECT_EQ(1, outcome.status);
+    // "要素数オーバー    MAX=50000"
+    EXPECT_EQ("\x97\x76\x91\x66\x90\x94\x83\x49\x81\x5b\x83\x6f\x81\x5b    MAX=50000\n",
+              ReadOrEmpty(folder.PathOf("stderr")));
+    EXPECT_TRUE(ReadOrEmpty(folder.PathOf("jwc_temp.txt")) == input);
+    EXPECT_EQ((std::vector<std::string>{"jwc_temp.txt", "stderr", "stdout"}), folder.Files());
+  }
+  int changed = 0;
+  for (int trial = 0; trial < 8; ++trial) {
+    SCOPED_TRACE("removed, trial " + std::to_string(trial));
+    TestFolder folder;
+    WriteFileBytes(folder.PathOf("jwc_temp.txt"), Records(20000));
+    int pipeEnds[2] = {-1, -1};
+    pid_t child = StartKageo(folder, {"-u", "-c"}, StandardOutput::File, {}, pipeEnds);
+    ASSERT_GT(child, 0);
+    WaitForWorkFile(folder, child, std::chrono::microseconds(300 * trial));
+    unlink(folder.PathOf("jwc_temp.txt").c_str());
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 1) {
+      EXPECT_EQ("Cannot open file: jwc_temp.txt (changed during the run)\n",
+                ReadOrEmpty(folder.PathOf("stderr")));
+      ++changed;
+    }
+    EXPECT_TRUE(RunFiles(folder).empty());
+  }
+  EXPECT_GT(changed, 0) << "no removal fell within a run";
+}
+
+// A stack of 16 KiB is enough for a whole run, with every option; a run
+// never ends by a signal for want of stack. (Sanitizers need more stack,
+// and descriptors of their own for their checks.)
+#ifndef KAGEO_SANITIZED
+TEST(ProcessTest, SmallStackIsEnough) {
+  std::string input = kHeader;
+  for (int i = 0; i < 300; ++i) {
+    input +=
+        " 0 5 20 5\r\nci 10 5 3\r\nci 10 5 3 0 180 0.5 30\r\npt 10 5\r\n"
+        "ch 0 0 1 0 \"text\r\npl\r\n 0 5 20 5\r\n 20 5 20 20\r\n#\r\n";
+  }
+  const std::vector<std::vector<std::string>> optionSets = {
+      {}, {"-p"}, {"-l", "-p", "-o"}, {"-m", "-b", "-l"}, {"-e0", "-b2", "-p"}};
+  for (const std::vector<std::string>& options : optionSets) {
+    std::string shown;
+    for (const std::string& option : options) shown += option + " ";
+    SCOPED_TRACE("options " + shown);
+    const Reference reference = ReferenceRun(input, options);
+    for (int trial = 0; trial < 4; ++trial) {
+      TestFolder folder;
+      WriteFileBytes(folder.PathOf("jwc_temp.txt"), input);
+      Start start;
+      start.stack = rlim_t{16} << 10;
+      start.withoutEnvironment = true;
+      Outcome outcome = RunKageo(folder, options, StandardOutput::File, start);
+      EXPECT_EQ(0, outcome.signal);
+      EXPECT_EQ(0, outcome.status);
+      std::string result = ReadOrEmpty(folder.PathOf("jwc_temp.txt"));
+      EXPECT_TRUE(result == reference.exchange) << FirstDifference(reference.exchange, result);
+      EXPECT_TRUE(ReadOrEmpty(folder.PathOf("stdout")) == reference.console);
+    }
+  }
+}
+
+// The limit of open files names itself as the cause; the run ends with a
+// status, the exchange file as it was and no file of the run left, or it
+// completes.
+TEST(ProcessTest, TooManyOpenFilesIsReported) {
+  const std::string input = Records(200);
+  const std::string expected = ReferenceRun(input, {"-u", "-c"}).exchange;
+  bool started = false;
+  bool completed = false;
+  for (rlim_t limit = 3; limit <= 12 && !completed; ++limit) {
+    SCOPED_TRACE("at most " + std::to_string(limit) + " descriptors");
+    TestFolder folder;
+    WriteFileBytes(folder.PathOf("jwc_temp.txt"), input);
+    Start start;
+    start.openFiles = limit;
+    Outcome outcome = RunKageo(folder, {"-u", "-c"}, StandardOutput::File, start);
+    EXPECT_EQ(0, outcome.signal);
+    std::string errors = ReadOrEmpty(folder.PathOf("stderr"));
+    std::string result = ReadOrEmpty(folder.PathOf("jwc_temp.txt"));
+    EXPECT_TRUE(RunFiles(folder).empty());
+    // The dynamic loader's status: it found no descriptor for a library.
+    if (outcome.status == 127) {
+      EXPECT_TRUE(result == input);
+      continue;
+    }
+    if (outcome.status == 0) {
+      completed = true;
+      EXPECT_TRUE(result == expected);
+      continue;
+    }
+    EXPECT_TRUE(result == input) << "the exchange file changed";
+    EXPECT_NE(std::string::npos, errors.find(" (too many open files)\n")) << errors;
+    // The first limit under which kageo starts leaves it the folder's lock
+    // alone.
+    if (!started) {
+      EXPECT_EQ(255, outcome.status);
+      EXPECT_EQ("Cannot open file: jwc_temp.txt (too many open files)\n", errors);
+    }
+    started = true;
+  }
+  EXPECT_TRUE(started);
+  EXPECT_TRUE(completed);
+}
+#endif
 
 #ifndef KAGEO_SANITIZED
 constexpr std::size_t kLongLine = std::size_t{64} << 20;

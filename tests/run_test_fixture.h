@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "common/text_sink.h"
-#include "driver/disk_file_system.h"
 #include "driver/run.h"
+#include "files/disk_file_system.h"
 #include "test_folder.h"
 
 namespace kageo::testing {
@@ -54,11 +54,8 @@ inline constexpr std::string_view kBanner =
     // (empty line)
     "\n";
 
-// "he  要素数オーバー    MAX=50000" and CR LF, as the work file holds it.
-inline constexpr std::string_view kTooManyRecords =
-    "he  \x97\x76\x91\x66\x90\x94\x83\x49\x81\x5b\x83\x6f\x81\x5b    MAX=50000\r\n";
-// The same message on standard error, for the drafter: the host only reports
-// that nothing ran.
+// "要素数オーバー    MAX=50000" on standard error, for the drafter: the host
+// only reports that nothing ran.
 inline constexpr std::string_view kTooManyRecordsMessage =
     "\x97\x76\x91\x66\x90\x94\x83\x49\x81\x5b\x83\x6f\x81\x5b    MAX=50000\n";
 // "he  範囲エラー" and CR LF.

@@ -307,8 +307,9 @@ void WriteArcPieces(const CircleRecord& circle,
 void ClipCircleRecord(const CircleRecord& circle,
                       const EraseRegion& region,
                       ArcCuts& cuts,
+                      ArcPieces& pieces,
                       const FigureOutput& out) {
-  ArcPieces pieces;
+  pieces.count = 0;
   double tilt = 0.0;
   bool keptWhole;
 

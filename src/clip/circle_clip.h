@@ -55,11 +55,14 @@ struct ArcCuts {
 // one kept piece spanning the normalised arc) goes back as its record as
 // read. A kept
 // piece beyond the 26th prints "error oline=28\n" on the console and is
-// dropped (under CornerLimit NinetyNine none is). cuts is scratch space; what
-// it held before is not read.
+// dropped (under CornerLimit NinetyNine none is). cuts and pieces are
+// scratch space, kept by the caller so that no large table lives on the
+// stack; what they held before is not read.
+struct ArcPieces;
 void ClipCircleRecord(const CircleRecord& circle,
                       const EraseRegion& region,
                       ArcCuts& cuts,
+                      ArcPieces& pieces,
                       const FigureOutput& out);
 
 // For an arc on which no edge's crossing was recorded: true when it is to be

@@ -492,7 +492,8 @@ TEST(ClipCircleRecordTest, WritesTheOutsideArcs) {
     StringSink output;
     StringSink console;
     ArcCuts cuts;
-    ClipCircleRecord(c.circle, square, cuts, {output, console, c.latchedZ});
+    ArcPieces pieces;
+    ClipCircleRecord(c.circle, square, cuts, pieces, {output, console, c.latchedZ});
     EXPECT_EQ(c.output, output.text());
     EXPECT_EQ("", console.text());
   }
@@ -542,6 +543,7 @@ TEST(ClipCircleRecordTest, NinetyNineCornerStarCutAtEveryEdgeTwice) {
       circle.endAngle = 0.5;
     }
     ArcCuts cuts;
+    ArcPieces pieces;
     ArcBounds arc = NormaliseArc(circle.startAngle, circle.endAngle, 0.0);
     cuts.Append(arc.startAngle);
     cuts.Append(arc.endAngle);
@@ -553,8 +555,8 @@ TEST(ClipCircleRecordTest, NinetyNineCornerStarCutAtEveryEdgeTwice) {
     StringSink outside;
     StringSink inside;
     StringSink console;
-    ClipCircleRecord(circle, star, cuts, {outside, console, 0});
-    ClipCircleRecord(circle, star, cuts, {inside, console, 0, Location::Inside});
+    ClipCircleRecord(circle, star, cuts, pieces, {outside, console, 0});
+    ClipCircleRecord(circle, star, cuts, pieces, {inside, console, 0, Location::Inside});
     EXPECT_EQ("", console.text());
     std::vector<std::pair<double, double>> outsideArcs = ArcsOf(outside.text());
     std::vector<std::pair<double, double>> insideArcs = ArcsOf(inside.text());

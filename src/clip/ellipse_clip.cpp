@@ -159,6 +159,7 @@ ArcPieceLocation LocateEllipsePiece(const CircleRecord& ellipse,
 void ClipEllipseRecord(const CircleRecord& ellipse,
                        const EraseRegion& region,
                        ArcCuts& cuts,
+                       ArcPieces& pieces,
                        const FigureOutput& out) {
   ArcBounds arc = NormaliseArcAngles(ellipse.startAngle, ellipse.endAngle);
   cuts.count = 0;
@@ -181,7 +182,6 @@ void ClipEllipseRecord(const CircleRecord& ellipse,
   double larger = ellipse.ratio > 1.0 ? ellipse.radius * ellipse.ratio : ellipse.radius;
   OrderCutAnglesAtRadius(larger, arc, region.tolerance, region.cornerLimit, cuts);
 
-  ArcPieces pieces;
   // Kept whole, the record goes back with its angles as read (under -p as
   // read).
   const bool keptWhole = SelectArcPieces(

@@ -305,7 +305,8 @@ TEST(ClipEllipseRecordTest, WritesTheKeptPiecesWithRatioAndTiltAsRead) {
     StringSink output;
     StringSink console;
     ArcCuts cuts;
-    ClipEllipseRecord(c.ellipse, square, cuts, {output, console, 0, c.keptSide});
+    ArcPieces pieces;
+    ClipEllipseRecord(c.ellipse, square, cuts, pieces, {output, console, 0, c.keptSide});
     EXPECT_EQ(c.output, output.text());
     EXPECT_EQ("", console.text());
   }
@@ -321,7 +322,9 @@ TEST(ClipEllipseRecordTest, AngularToleranceAtTheLargerSemiAxis) {
   StringSink output;
   StringSink console;
   ArcCuts cuts;
-  ClipEllipseRecord(MakeEllipse(5, 0, 0.0001, 50000, 0), square, cuts, {output, console, 0});
+  ArcPieces pieces;
+  ClipEllipseRecord(MakeEllipse(5, 0, 0.0001, 50000, 0), square, cuts, pieces,
+                    {output, console, 0});
   EXPECT_EQ(
       "ci 5.000000e+00 0.000000e+00 1.000000e-04 1.800000e+02 3.600000e+02 5.000000e+04 "
       "0.000000e+00\n",

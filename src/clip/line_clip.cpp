@@ -178,31 +178,31 @@ void OrientPieces(const Segment& segment, LinePieceTable& table) {
   // The segment and every piece are classed from their end back to their
   // start; only whether the classes are equal matters.
   Quadrant segmentClass = DirectionClass(segment.End(), segment.Start());
-  struct KeyedPiece {
-    LinePiece piece;
-    double key;  // squared distance of the start from the segment's start
-  };
-  KeyedPiece keyed[kManyCornerLinePieceLimit.capacity];
   for (int p = 0; p < table.count; ++p) {
-    LinePiece piece = table.pieces[p];
+    LinePiece& piece = table.pieces[p];
     if (DirectionClass({piece.endX, piece.endY}, {piece.startX, piece.startY}) != segmentClass) {
       piece = {piece.endX, piece.endY, piece.startX, piece.startY};
     }
+  }
+  // Sorted in place by the squared distance of the start from the segment's
+  // start, so that no second table lives on the stack.
+  auto key = [&segment](const LinePiece& piece) {
     double dx = segment.x1 - piece.startX;
     double dy = segment.y1 - piece.startY;
-    keyed[p] = {piece, dx * dx + dy * dy};
-  }
-  InsertionSort(std::span<KeyedPiece>(keyed, static_cast<std::size_t>(table.count)),
-                [](const KeyedPiece& p, const KeyedPiece& earlier) { return p.key < earlier.key; });
-  for (int p = 0; p < table.count; ++p) table.pieces[p] = keyed[p].piece;
+    return dx * dx + dy * dy;
+  };
+  InsertionSort(
+      std::span<LinePiece>(table.pieces, static_cast<std::size_t>(table.count)),
+      [&key](const LinePiece& p, const LinePiece& earlier) { return key(p) < key(earlier); });
 }
 
 void ClipLineRecord(const Segment& segment,
                     const EraseRegion& region,
                     SegmentCuts& cuts,
+                    LinePieceTable& table,
                     PolylineState& polyline,
                     const FigureOutput& out) {
-  LinePieceTable table;
+  table.count = 0;
   cuts.count = 0;
   cuts.Append(segment.Start());
   cuts.Append(segment.End());

@@ -46,10 +46,13 @@ struct LinePieceTable {
 // it closes and reopens the output polyline with "#\n" and "pl\n" where the
 // segment leaves the kept side. A kept piece beyond the 17th
 // prints "error oline=19\n" on the console and is dropped (under CornerLimit
-// NinetyNine none is). cuts is scratch space; what it held before is not read.
+// NinetyNine none is). cuts and table are scratch space, kept by the caller
+// so that no large table lives on the stack; what they held before is not
+// read.
 void ClipLineRecord(const Segment& segment,
                     const EraseRegion& region,
                     SegmentCuts& cuts,
+                    LinePieceTable& table,
                     PolylineState& polyline,
                     const FigureOutput& out);
 

@@ -339,7 +339,8 @@ Clipped Clip(const EraseRegion& region,
   StringSink output;
   StringSink console;
   SegmentCuts cuts;
-  ClipLineRecord(segment, region, cuts, polyline, {output, console, latchedZ});
+  LinePieceTable pieces;
+  ClipLineRecord(segment, region, cuts, pieces, polyline, {output, console, latchedZ});
   return {output.text(), console.text(), polyline.open};
 }
 
@@ -508,7 +509,8 @@ Clipped ClipPrecise(const Segment& segment,
   StringSink output;
   StringSink console;
   SegmentCuts cuts;
-  ClipLineRecord(segment, square, cuts, polyline,
+  LinePieceTable pieces;
+  ClipLineRecord(segment, square, cuts, pieces, polyline,
                  {output, console, 0, keptSide, NumberText::Shortest, asRead, boundary});
   return {output.text(), console.text(), polyline.open};
 }
@@ -621,8 +623,9 @@ TEST(ClipLineRecordTest, PreciseCapCountsJoinedPieces) {
   StringSink output;
   StringSink console;
   SegmentCuts cuts;
+  LinePieceTable pieces;
   PolylineState polyline;
-  ClipLineRecord({-8, 0, 20, 0}, region, cuts, polyline,
+  ClipLineRecord({-8, 0, 20, 0}, region, cuts, pieces, polyline,
                  {output, console, 0, Location::Outside, NumberText::Shortest, "AS READ\n"});
   EXPECT_EQ("AS READ\n", output.text());
   EXPECT_EQ("", console.text());
@@ -643,6 +646,7 @@ TEST(ClipLineRecordTest, NinetyNineCornerStarCrossedAtEveryEdge) {
                                  std::atan2(-10.0, 2000.0) * 180.0 / 3.141592653589793);
   Segment segment{start.x, start.y, end.x, end.y};
   SegmentCuts cuts;
+  LinePieceTable table;
   cuts.count = 0;
   CutSegmentAtRegion(star, segment.Start(), segment.End(), cuts);
   EXPECT_EQ(99, cuts.count);
@@ -651,8 +655,8 @@ TEST(ClipLineRecordTest, NinetyNineCornerStarCrossedAtEveryEdge) {
   StringSink inside;
   StringSink console;
   PolylineState plain;
-  ClipLineRecord(segment, star, cuts, plain, {outside, console, 0});
-  ClipLineRecord(segment, star, cuts, plain, {inside, console, 0, Location::Inside});
+  ClipLineRecord(segment, star, cuts, table, plain, {outside, console, 0});
+  ClipLineRecord(segment, star, cuts, table, plain, {inside, console, 0, Location::Inside});
   EXPECT_EQ("", console.text());
   std::vector<std::string> outsideLines = LinesOf(outside.text());
   std::vector<std::string> insideLines = LinesOf(inside.text());

@@ -116,7 +116,7 @@ void HandleLine(std::string_view record,
   // as the clipper locates a line that is one point.
   if (!JoinsKeptPieces(out) && segment.x1 == segment.x2 && segment.y1 == segment.y2)
     return;
-  ClipLineRecord(segment, state.region, state.segmentCuts, state.polyline, out);
+  ClipLineRecord(segment, state.region, state.segmentCuts, state.linePieces, state.polyline, out);
 }
 
 void HandleCircle(std::string_view record,
@@ -130,8 +130,8 @@ void HandleCircle(std::string_view record,
   if (!ReadCircleNumbers(record, circle))
     return WriteBack(record, out);
   if (options.ellipses == EllipseRule::Cut && IsCutEllipse(circle))
-    return ClipEllipseRecord(circle, state.region, state.arcCuts, out);
-  ClipCircleRecord(circle, state.region, state.arcCuts, out);
+    return ClipEllipseRecord(circle, state.region, state.arcCuts, state.arcPieces, out);
+  ClipCircleRecord(circle, state.region, state.arcCuts, state.arcPieces, out);
 }
 
 void HandleText(std::string_view record, RunState& state, const FigureOutput& out) {

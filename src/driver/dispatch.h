@@ -20,10 +20,12 @@ namespace kageo {
 // Everything the record loop carries from one record to the next.
 struct RunState {
   AttributeState attributes;
-  RegionCorners corners;    // what the hp and hs records gave, until the first comment record
-  EraseRegion region;       // set up from the corners at the first comment record
-  SegmentCuts segmentCuts;  // scratch of the line clipper
-  ArcCuts arcCuts;          // scratch of the circle clipper
+  RegionCorners corners;      // what the hp and hs records gave, until the first comment record
+  EraseRegion region;         // set up from the corners at the first comment record
+  SegmentCuts segmentCuts;    // scratch of the line clipper
+  LinePieceTable linePieces;  // scratch of the line clipper
+  ArcCuts arcCuts;            // scratch of the circle and ellipse clippers
+  ArcPieces arcPieces;        // scratch of the circle and ellipse clippers
   PolylineState polyline;
   bool regionPending = true;  // on until the first comment record
 };

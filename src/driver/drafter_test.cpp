@@ -102,6 +102,8 @@ TEST(ExplanationOfTest, EveryMessageHasOne) {
   const std::string_view messages[] = {
       "Illegal Option.",
       "Cannot open file: jwc_temp.txt",
+      "Cannot open file: jwc_temp.txt (changed during the run)",
+      "Cannot open file: jwc_temp.txt (too many open files)",
       "Cannot open file: jwc_temp.$$$",
       "Cannot open file: jwc_temp.$0123abcd",
       "Cannot read file: jwc_temp.txt",
@@ -120,6 +122,11 @@ TEST(ExplanationOfTest, EveryMessageHasOne) {
   }
   EXPECT_NE(ExplanationOf("Cannot open file: jwc_temp.txt"),
             ExplanationOf("Cannot open file: jwc_temp.$$$"));
+  // A file that changed, or a descriptor refused, is not a missing file.
+  EXPECT_NE(ExplanationOf("Cannot open file: jwc_temp.txt"),
+            ExplanationOf("Cannot open file: jwc_temp.txt (changed during the run)"));
+  EXPECT_NE(ExplanationOf("Cannot open file: jwc_temp.txt"),
+            ExplanationOf("Cannot open file: jwc_temp.txt (too many open files)"));
   EXPECT_TRUE(ExplanationOf("").empty());
   EXPECT_TRUE(ExplanationOf("  Now, processing......1/1").empty());
 }

@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "common/text_sink.h"
-#include "driver/dos_file_sink.h"
-#include "driver/dos_line_reader.h"
+#include "files/dos_file_sink.h"
+#include "files/dos_line_reader.h"
 
 namespace kageo {
 

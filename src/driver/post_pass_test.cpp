@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "common/text_sink.h"
-#include "driver/file_system.h"
+#include "files/file_system.h"
 #include "string_input_file.h"
 #include "string_output_file.h"
 

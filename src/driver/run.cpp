@@ -3,16 +3,17 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <optional>
 #include <utility>
 
 #include "common/number_writer.h"
 #include "driver/dispatch.h"
-#include "driver/dos_file_sink.h"
-#include "driver/dos_line_reader.h"
 #include "driver/drafter.h"
 #include "driver/options.h"
 #include "driver/post_pass.h"
-#include "driver/replacement_file.h"
+#include "files/dos_file_sink.h"
+#include "files/dos_line_reader.h"
+#include "files/replacement_file.h"
 
 namespace kageo {
 namespace {
@@ -25,8 +26,21 @@ void ReportError(TextSink& errors, std::string_view text) {
   errors.Write(line);
 }
 
-void ReportCannotOpen(TextSink& errors, const std::string& name) {
-  ReportError(errors, "Cannot open file: " + name);
+// The cause is named, as for writes, when the limit of open files refused it.
+void ReportCannotOpen(TextSink& errors,
+                      const std::string& name,
+                      OpenFault fault = OpenFault::Other) {
+  std::string text = "Cannot open file: " + name;
+  if (fault == OpenFault::TooManyOpenFiles)
+    text += " (too many open files)";
+  ReportError(errors, text);
+}
+
+// The exchange file was replaced, grew or shrank while the run read it: the
+// result would not be of the file the host wrote.
+void ReportChanged(TextSink& errors) {
+  ReportError(errors,
+              std::string("Cannot open file: ") + kExchangeFileName + " (changed during the run)");
 }
 
 // The cause is named in ASCII, so that every console shows it.
@@ -111,30 +125,25 @@ void PrintBanner(TextSink& console) {
   console.Write(kBanner);
 }
 
-FirstPassResult CopyAndCountLines(FileSystem& fs,
-                                  const std::string& source,
+FirstPassResult CopyAndCountLines(InputFile& source,
+                                  const std::string& sourceName,
                                   WorkFile& target,
                                   RecordLimit limit,
                                   TextSink& errors) {
-  std::unique_ptr<InputFile> in = fs.OpenForReading(source);
-  if (in == nullptr) {
-    ReportCannotOpen(errors, source);
-    return {0, 0, kStatusCannotOpen};
-  }
   std::unique_ptr<OutputFile> outFile = target.Create();
   if (outFile == nullptr) {
-    ReportCannotOpen(errors, target.name());
+    ReportCannotOpen(errors, target.name(), target.openFault());
     return {0, 0, kStatusCannotOpen};
   }
   DosFileSink out(std::move(outFile));
-  DosLineReader reader(*in);
+  DosLineReader reader(source);
   // Past the limit one record more is enough to refuse the file.
   std::uint64_t most = limit == RecordLimit::None ? UINT64_MAX : kRecordLimit + 1;
   CopiedLines copied = reader.CopyLines(out, most);
   FirstPassResult result{copied.count, copied.longest, kStatusDone};
   if (reader.failed()) {
     out.Close();
-    ReportCannotRead(errors, source);
+    ReportCannotRead(errors, sourceName);
     result.status = kStatusFailed;
     return result;
   }
@@ -148,60 +157,58 @@ FirstPassResult CopyAndCountLines(FileSystem& fs,
 namespace {
 
 // More than 50000 records: the exchange file stays as the host wrote it, so
-// the host reads back its own figures, and the work file is handed on
-// holding only the he record.
-// The message goes to standard error too: the host shows he records only
-// when it reads the exchange file back, and it reads back nothing here.
-int RefuseTooManyRecords(WorkFile& work, TextSink& errors) {
+// the host reads back its own figures. The message goes to standard error:
+// the host shows he records only when it reads the exchange file back, and
+// it reads back nothing here, so no work file is left holding one.
+int RefuseTooManyRecords(TextSink& errors) {
   // "要素数オーバー    MAX=" (too many elements)
   std::string message = "\x97\x76\x91\x66\x90\x94\x83\x49\x81\x5b\x83\x6f\x81\x5b    MAX=";
   AppendDecimal(message, kRecordLimit);
   message += '\n';
   errors.Write(message);
-  std::unique_ptr<OutputFile> file = work.Create();
-  if (file == nullptr) {
-    ReportCannotOpen(errors, work.name());
-    return kStatusFailed;
-  }
-  DosFileSink output(std::move(file));
-  output.Write("he  " + message);
-  if (!output.Close()) {
-    ReportCannotWrite(errors, work.name(), output.fault());
-    return kStatusFailed;
-  }
-  work.HandOn();
   return kStatusFailed;
 }
 
-// Hands every record of the exchange file to the dispatcher and writes the
-// result into a new work file, which it hands over for reading in result.
-// Returns 0, or the status of a failure that has been reported.
+// True when the exchange file, now, is as large as when the first pass read
+// it; its status then goes into now, for the replacement to take.
+bool KeptItsSize(const TargetAsRead& exchange, FileStatus& now) {
+  std::optional<FileStatus> status = exchange.file->Status();
+  if (!status.has_value() || status->size != exchange.status.size)
+    return false;
+  now = *status;
+  return true;
+}
+
+// Hands every record of the exchange file, read again from its start, to the
+// dispatcher and writes the result into a new work file, which it hands over
+// for reading in result. The second pass must find the file as the first
+// did: as many records, and its size unchanged (exchange.status then takes
+// its status now). Returns 0, or the status of a failure that has been
+// reported.
 int RunRecordLoop(const RunOptions& options,
                   const FirstPassResult& first,
-                  FileSystem& fs,
+                  TargetAsRead& exchange,
                   WorkFile& work,
                   TextSink& console,
                   TextSink& errors,
                   std::unique_ptr<InputFile>& result) {
   std::unique_ptr<OutputFile> file = work.Create();
   if (file == nullptr) {
-    ReportCannotOpen(errors, work.name());
+    ReportCannotOpen(errors, work.name(), work.openFault());
     return kStatusFailed;
   }
   DosFileSink output(std::move(file));
-  std::unique_ptr<InputFile> input = fs.OpenForReading(kExchangeFileName);
-  if (input == nullptr) {
-    output.Close();
+  if (!exchange.file->Rewind()) {
     ReportCannotOpen(errors, kExchangeFileName);
-    // The work file is left empty.
-    work.HandOn();
     return kStatusFailed;
   }
 
-  RunState state;
+  // On the heap with its tables, as every large buffer: the run needs
+  // little stack.
+  auto state = std::make_unique<RunState>();
   // A drafter sees the region's and the pieces' messages among the others.
   RecordStreams streams{output, options.forDrafter ? errors : console};
-  DosLineReader reader(*input);
+  DosLineReader reader(*exchange.file);
   // Records are handed out where they stand in the reader's buffer; the
   // others go through one buffer as long as the longest: a long line is held
   // once, and no record allocates.
@@ -211,22 +218,28 @@ int RunRecordLoop(const RunOptions& options,
   // deletes what it wrote out, so the selection must come back whole.
   bool copyingAsRead = false;
   const bool capped = options.recordLimit == RecordLimit::Capped;
-  for (std::uint64_t i = 0; !capped || i < kRecordLimit; ++i) {
+  std::uint64_t i = 0;
+  for (; !capped || i < kRecordLimit; ++i) {
     if (!reader.ReadLine(record))
       break;
     if (i % kProgressCadence == 0 && options.showProgress)
       PrintProgress(console, i + 1, first.count);
     if (copyingAsRead)
       output.Write(record);
-    else if (DispatchRecord(record, state, options, streams) == DispatchResult::Stop)
+    else if (DispatchRecord(record, *state, options, streams) == DispatchResult::Stop)
       copyingAsRead = true;
   }
   if (reader.failed()) {
     ReportCannotRead(errors, kExchangeFileName);
     return kStatusFailed;
   }
-  output.Write(ClosingAttributes(state.attributes));
-  input.reset();
+  FileStatus now;
+  if (i != first.count || !KeptItsSize(exchange, now)) {
+    ReportChanged(errors);
+    return kStatusFailed;
+  }
+  exchange.status = now;
+  output.Write(ClosingAttributes(state->attributes));
   // Read back through the file the loop wrote: what the name stands for by
   // now may be a file or a link that someone else put there.
   result = output.CloseForReading();
@@ -246,10 +259,11 @@ int RunRecordLoop(const RunOptions& options,
 int ReplaceExchangeFile(FileSystem& fs,
                         const WorkFile& work,
                         std::unique_ptr<InputFile> input,
+                        TargetAsRead exchange,
                         TextSink& errors) {
-  ReplacementFile replacement(fs, kExchangeFileName, FreshSeed());
+  ReplacementFile replacement(fs, kExchangeFileName, std::move(exchange), FreshSeed());
   if (!replacement.Open()) {
-    ReportCannotOpen(errors, replacement.name());
+    ReportCannotOpen(errors, replacement.name(), replacement.openFault());
     return kStatusFailed;
   }
   DosLineReader reader(*input);
@@ -265,6 +279,9 @@ int ReplaceExchangeFile(FileSystem& fs,
     case ReplacementFile::CommitResult::WriteFailed:
       ReportCannotWrite(errors, replacement.name(), replacement.fault());
       return kStatusFailed;
+    case ReplacementFile::CommitResult::TargetChanged:
+      ReportChanged(errors);
+      return kStatusFailed;
     case ReplacementFile::CommitResult::ReplaceFailed:
       break;
   }
@@ -277,27 +294,39 @@ int ReplaceExchangeFile(FileSystem& fs,
 // read, else at the work file, on every platform alike.
 int RefuseFolder(FileSystem& fs, TextSink& errors) {
   if (fs.OpenForReading(kExchangeFileName) == nullptr) {
-    ReportCannotOpen(errors, kExchangeFileName);
+    ReportCannotOpen(errors, kExchangeFileName, fs.LastOpenFault());
     return kStatusCannotOpen;
   }
   ReportCannotOpen(errors, kWorkFileName);
   return kStatusCannotOpen;
 }
 
-// The passes over the files, each ending the run when it fails.
+// The passes over the files, each ending the run when it fails. The
+// exchange file is opened once, and both passes read that one file.
 int RunPasses(const RunOptions& options, FileSystem& fs, TextSink& console, TextSink& errors) {
+  TargetAsRead exchange;
+  exchange.file = fs.OpenForReading(kExchangeFileName);
+  std::optional<FileStatus> opened;
+  if (exchange.file != nullptr)
+    opened = exchange.file->Status();
+  if (!opened.has_value()) {
+    ReportCannotOpen(errors, kExchangeFileName,
+                     exchange.file == nullptr ? fs.LastOpenFault() : OpenFault::Other);
+    return kStatusCannotOpen;
+  }
+  exchange.status = *opened;
   WorkFile work(fs, kWorkFileName);
   FirstPassResult first =
-      CopyAndCountLines(fs, kExchangeFileName, work, options.recordLimit, errors);
+      CopyAndCountLines(*exchange.file, kExchangeFileName, work, options.recordLimit, errors);
   if (first.status != kStatusDone)
     return first.status;
   if (options.recordLimit == RecordLimit::Capped && first.count > kRecordLimit)
-    return RefuseTooManyRecords(work, errors);
+    return RefuseTooManyRecords(errors);
   std::unique_ptr<InputFile> output;
-  int status = RunRecordLoop(options, first, fs, work, console, errors, output);
+  int status = RunRecordLoop(options, first, exchange, work, console, errors, output);
   if (status != kStatusDone)
     return status;
-  return ReplaceExchangeFile(fs, work, std::move(output), errors);
+  return ReplaceExchangeFile(fs, work, std::move(output), std::move(exchange), errors);
 }
 
 // The run after the option scan. A drafter's erase key that cannot be read

@@ -11,9 +11,9 @@
 #include <string_view>
 
 #include "common/text_sink.h"
-#include "driver/file_system.h"
 #include "driver/options.h"
-#include "driver/work_file.h"
+#include "files/file_system.h"
+#include "files/work_file.h"
 
 namespace kageo {
 
@@ -56,13 +56,14 @@ struct FirstPassResult {
   int status = 0;
 };
 
-// Copies source into a newly created target record by record and counts
-// the records, stopping at 50001 unless limit is None. A file that cannot be
-// opened or created gives "Cannot open file: %s\n" and status 255; a failed
-// write gives "Cannot write file: %s (cause)\n" and a failed read "Cannot
-// read file: %s\n", with status 1.
-FirstPassResult CopyAndCountLines(FileSystem& fs,
-                                  const std::string& source,
+// Copies source (named sourceName) into a newly created target record by
+// record and counts the records, stopping at 50001 unless limit is None. A
+// target that cannot be created gives "Cannot open file: %s\n" (with " (too
+// many open files)" when that was why) and status 255; a failed write gives
+// "Cannot write file: %s (cause)\n" and a failed read "Cannot read file:
+// %s\n", with status 1.
+FirstPassResult CopyAndCountLines(InputFile& source,
+                                  const std::string& sourceName,
                                   WorkFile& target,
                                   RecordLimit limit,
                                   TextSink& errors);

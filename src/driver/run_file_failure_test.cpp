@@ -2,6 +2,7 @@
 // operation fail, on the real disk otherwise.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -11,11 +12,11 @@
 #include <vector>
 
 #include "common/text_sink.h"
-#include "driver/disk_file_system.h"
-#include "driver/file_system.h"
-#include "driver/replacement_file.h"
 #include "driver/run.h"
 #include "faulty_file_system.h"
+#include "files/disk_file_system.h"
+#include "files/file_system.h"
+#include "files/replacement_file.h"
 #include "run_test_fixture.h"
 #include "test_folder.h"
 
@@ -171,14 +172,13 @@ TEST_F(RunTest, NothingLostWhenSomethingFails) {
   }
 }
 
-TEST_F(RunTest, ExchangeFileCannotBeOpenedForTheRecordLoop) {
+// Both passes read the one file opened first, never the name again.
+TEST_F(RunTest, ExchangeFileIsOpenedOnce) {
   WriteExchange(kSquareInput);
-  FaultyFileSystem fs(disk_, {Operation::OpenForReading, kExchangeFileName, 2});
-  EXPECT_EQ(1, Run({"-u", "-c"}, fs));
-  EXPECT_TRUE(fs.hit());
-  EXPECT_EQ("Cannot open file: jwc_temp.txt\n", errors_.text());
-  EXPECT_EQ(kSquareInput, Exchange());
-  EXPECT_EQ("", Bytes(kWorkFileName)) << "the work file is left empty";
+  FaultyFileSystem fs(disk_, {Operation::None, "", 1});
+  EXPECT_EQ(0, Run({"-u", "-c"}, fs));
+  EXPECT_EQ(1, std::count(fs.log().begin(), fs.log().end(), "read jwc_temp.txt"));
+  EXPECT_EQ(kSquareOutput, Exchange());
 }
 
 TEST_F(RunTest, WorkFileThatCannotBeDeletedStaysWithoutMessage) {
@@ -192,15 +192,16 @@ TEST_F(RunTest, WorkFileThatCannotBeDeletedStaysWithoutMessage) {
   EXPECT_EQ((Files{"jwc_temp.$$$", "jwc_temp.txt"}), folder_.Files());
 }
 
-TEST_F(RunTest, FiftyThousandAndOneRecordsWhenTheWorkFileCannotBeWritten) {
+// More than 50000 records: the message alone, and no work file written
+// again to hold an he record that nothing reads.
+TEST_F(RunTest, FiftyThousandAndOneRecordsWriteNoSecondWorkFile) {
   std::string input;
   for (int i = 0; i < 50001; ++i) input += "x\r\n";
   WriteExchange(input);
-  FaultyFileSystem fs(disk_, {Operation::Close, kWorkFileName, 2});
+  FaultyFileSystem fs(disk_, {Operation::None, "", 1});
   EXPECT_EQ(1, Run({"-u", "-c"}, fs));
-  EXPECT_TRUE(fs.hit());
-  EXPECT_EQ(std::string(kTooManyRecordsMessage) + "Cannot write file: jwc_temp.$$$ (I/O error)\n",
-            errors_.text());
+  EXPECT_EQ(kTooManyRecordsMessage, errors_.text());
+  EXPECT_EQ(1, std::count(fs.log().begin(), fs.log().end(), "create jwc_temp.$$$"));
   EXPECT_EQ(input, Exchange());
   EXPECT_EQ(Files{"jwc_temp.txt"}, folder_.Files());
 }

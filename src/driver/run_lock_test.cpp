@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "common/text_sink.h"
-#include "driver/disk_file_system.h"
-#include "driver/file_system.h"
 #include "driver/run.h"
 #include "faulty_file_system.h"
+#include "files/disk_file_system.h"
+#include "files/file_system.h"
 #include "run_test_fixture.h"
 #include "test_folder.h"
 

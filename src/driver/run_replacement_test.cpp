@@ -18,10 +18,10 @@
 #endif
 
 #include "common/text_sink.h"
-#include "driver/disk_file_system.h"
-#include "driver/file_system.h"
-#include "driver/replacement_file.h"
 #include "faulty_file_system.h"
+#include "files/disk_file_system.h"
+#include "files/file_system.h"
+#include "files/replacement_file.h"
 #include "run_test_fixture.h"
 #include "test_folder.h"
 
@@ -65,22 +65,27 @@ TEST_F(RunTest, OldTemporaryNamesDoNotStopTheRun) {
   EXPECT_EQ(expected, folder_.Files());
 }
 
-// A replacement file an earlier run left (killed before its rename) goes;
-// one changed since the lock was taken may be another program's and stays.
-TEST_F(RunTest, LeftoverReplacementOfAnEarlierRunIsRemoved) {
-  const std::string leftover = ReplacementPrefix(kExchangeFileName) + "0123abcd";
-  const std::string recent = ReplacementPrefix(kExchangeFileName) + "89abcdef";
-  const std::string notOurs = ReplacementPrefix(kExchangeFileName) + "0123abcdX";
-  for (const std::string& name : {leftover, recent, notOurs}) {
-    WriteFileBytes(folder_.PathOf(name), "half a result");
-  }
+// The replacement files earlier runs left (killed before their renames) go,
+// however recent: the lock proves that no other run is writing them. A name
+// that does not end in exactly eight hexadecimal digits is not one of ours.
+TEST_F(RunTest, LeftoverReplacementsOfEarlierRunsAreRemoved) {
+  const std::string prefix = ReplacementPrefix(kExchangeFileName);
+  const std::string old = prefix + "0123abcd";
+  const std::string recent = prefix + "89abcdef";
+  const Files notOurs{prefix + "ABCDEF01", prefix + "0123abc", prefix + "0123abcd0",
+                      prefix + "0123abcdX", prefix + "0123abc-"};
+  for (const std::string& name : notOurs) WriteFileBytes(folder_.PathOf(name), "not ours");
+  for (const std::string& name : {old, recent}) WriteFileBytes(folder_.PathOf(name), "half");
   auto hourAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
-  std::filesystem::last_write_time(folder_.PathOf(leftover), hourAgo);
-  std::filesystem::last_write_time(folder_.PathOf(notOurs), hourAgo);
+  std::filesystem::last_write_time(folder_.PathOf(old), hourAgo);
   WriteExchange(kSquareInput);
   EXPECT_EQ(0, Run({"-u", "-c"}));
   EXPECT_EQ(kSquareOutput, Exchange());
-  EXPECT_EQ((Files{notOurs, recent, "jwc_temp.txt"}), folder_.Files());
+  Files expected = notOurs;
+  expected.push_back("jwc_temp.txt");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(expected, folder_.Files());
+  for (const std::string& name : notOurs) EXPECT_EQ("not ours", Bytes(name)) << name;
 }
 
 // A read-only exchange file is replaced on every system, and the new one is

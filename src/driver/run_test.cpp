@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "common/text_sink.h"
-#include "driver/disk_file_system.h"
-#include "driver/file_system.h"
 #include "driver/options.h"
+#include "files/disk_file_system.h"
+#include "files/file_system.h"
 #include "run_test_fixture.h"
 #include "test_folder.h"
 
@@ -30,7 +30,6 @@ using testing::kDefaultClosing;
 using testing::kRangeErrorRecord;
 using testing::kSquareInput;
 using testing::kSquareOutput;
-using testing::kTooManyRecords;
 using testing::kTooManyRecordsMessage;
 using testing::Progress;
 using testing::RunTest;
@@ -269,8 +268,8 @@ TEST_F(RunTest, FiftyThousandAndOneRecordsAreRefused) {
   WriteExchange(input);
   EXPECT_EQ(1, Run());
   EXPECT_EQ(input, Exchange()) << "the exchange file stays as the host wrote it";
-  EXPECT_EQ(kTooManyRecords, Bytes(kWorkFileName)) << "the work file holds only the he record";
-  EXPECT_EQ((Files{"jwc_temp.$$$", "jwc_temp.txt"}), folder_.Files());
+  // Nothing reads a work file the exchange file does not replace: none is left.
+  EXPECT_EQ(Files{"jwc_temp.txt"}, folder_.Files());
   EXPECT_EQ(kBanner, console_.text()) << "no progress line";
   EXPECT_EQ(kTooManyRecordsMessage, errors_.text()) << "the reason, on standard error too";
 }
@@ -333,8 +332,10 @@ TEST_F(RunTest, QuestionMarkPrintsTheHelp) {
 TEST_F(RunTest, CopyAndCountLinesCountsAndCopies) {
   WriteExchange("a\r\nb\rc\n" + std::string(300, 'd') + "\r\ne");
   WorkFile target(disk_, kWorkFileName);
+  std::unique_ptr<InputFile> source = disk_.OpenForReading(kExchangeFileName);
+  ASSERT_NE(nullptr, source);
   FirstPassResult result =
-      CopyAndCountLines(disk_, kExchangeFileName, target, RecordLimit::Capped, errors_);
+      CopyAndCountLines(*source, kExchangeFileName, target, RecordLimit::Capped, errors_);
   EXPECT_EQ(0, result.status);
   EXPECT_EQ(4u, result.count);
   EXPECT_EQ(301u, result.longest) << "the longest record and its line feed";
@@ -348,36 +349,39 @@ TEST_F(RunTest, CopyAndCountLinesStopsAt50001UnlessUnlimited) {
        {std::pair{RecordLimit::Capped, 50001u}, std::pair{RecordLimit::None, 50005u}}) {
     SCOPED_TRACE(copied);
     WorkFile target(disk_, kWorkFileName);
-    FirstPassResult result = CopyAndCountLines(disk_, kExchangeFileName, target, limit, errors_);
+    std::unique_ptr<InputFile> source = disk_.OpenForReading(kExchangeFileName);
+    ASSERT_NE(nullptr, source);
+    FirstPassResult result = CopyAndCountLines(*source, kExchangeFileName, target, limit, errors_);
     EXPECT_EQ(0, result.status);
     EXPECT_EQ(copied, result.count);
     EXPECT_EQ(CopiedRecords(copied), Bytes(kWorkFileName));
   }
 }
 
-TEST_F(RunTest, CopyAndCountLinesOfAMissingFile) {
+TEST_F(RunTest, CopyAndCountLinesIntoAWorkFileThatCannotBeCreated) {
+  WriteExchange("a\r\n");
+  std::filesystem::create_directory(folder_.PathOf(kWorkFileName));
   WorkFile target(disk_, kWorkFileName);
+  std::unique_ptr<InputFile> source = disk_.OpenForReading(kExchangeFileName);
+  ASSERT_NE(nullptr, source);
   FirstPassResult result =
-      CopyAndCountLines(disk_, "missing.txt", target, RecordLimit::Capped, errors_);
+      CopyAndCountLines(*source, kExchangeFileName, target, RecordLimit::Capped, errors_);
   EXPECT_EQ(255, result.status);
-  EXPECT_EQ("Cannot open file: missing.txt\n", errors_.text());
-  EXPECT_TRUE(folder_.Files().empty());
+  EXPECT_EQ("Cannot open file: jwc_temp.$$$\n", errors_.text());
 }
 
-TEST_F(RunTest, WorkFileGoesUnlessHandedOn) {
+TEST_F(RunTest, WorkFileGoes) {
   WriteExchange("a\r\n");
-  for (bool handOn : {false, true}) {
-    SCOPED_TRACE(handOn ? "handed on" : "not handed on");
-    {
-      WorkFile work(disk_, kWorkFileName);
-      ASSERT_EQ(
-          0,
-          CopyAndCountLines(disk_, kExchangeFileName, work, RecordLimit::Capped, errors_).status);
-      if (handOn)
-        work.HandOn();
-    }
-    EXPECT_EQ(handOn, FileExists(folder_.PathOf(kWorkFileName)));
+  {
+    WorkFile work(disk_, kWorkFileName);
+    std::unique_ptr<InputFile> source = disk_.OpenForReading(kExchangeFileName);
+    ASSERT_NE(nullptr, source);
+    ASSERT_EQ(
+        0,
+        CopyAndCountLines(*source, kExchangeFileName, work, RecordLimit::Capped, errors_).status);
+    EXPECT_TRUE(FileExists(folder_.PathOf(kWorkFileName)));
   }
+  EXPECT_FALSE(FileExists(folder_.PathOf(kWorkFileName)));
   // A name it did not create itself is not its to remove.
   std::filesystem::remove(folder_.PathOf(kWorkFileName));
   std::filesystem::create_directory(folder_.PathOf(kWorkFileName));

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "common/number_reader.h"
-#include "driver/dos_line_reader.h"
+#include "files/dos_line_reader.h"
 #include "records/record_grammar.h"
 #include "records/shapes.h"
 #include "view/cp932.h"
@@ -191,7 +191,7 @@ bool ReadExchangeFile(FileSystem& fs,
                       Drawing& drawing,
                       std::string& error,
                       EllipseReading ellipses) {
-  std::unique_ptr<InputFile> file = fs.OpenForReading(name);
+  std::unique_ptr<InputFile> file = fs.OpenFollowingLinks(name);
   if (file == nullptr) {
     error = "cannot open " + name;
     return false;

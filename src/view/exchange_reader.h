@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "driver/file_system.h"
+#include "files/file_system.h"
 #include "records/region_corners.h"
 #include "view/drawing.h"
 

@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "driver/console.h"
-#include "driver/disk_file_system.h"
+#include "files/disk_file_system.h"
 #include "view/run_view.h"
 
 int main(int argc, char** argv) {

@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "driver/replacement_file.h"
+#include "files/replacement_file.h"
 #include "view/cp932.h"
 #include "view/exchange_reader.h"
 #include "view/svg_picture.h"

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "common/text_sink.h"
-#include "driver/file_system.h"
+#include "files/file_system.h"
 
 namespace kageo::view {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/disk_file_system.h"
-#include "driver/replacement_file.h"
 #include "faulty_file_system.h"
+#include "files/disk_file_system.h"
+#include "files/replacement_file.h"
 #include "test_folder.h"
 
 namespace kageo::view {

@@ -116,13 +116,16 @@ BANNER = ("".join(l + "\n" for l in BANNER_LINES)).encode("cp932")
 RANGE_ERR = "he  範囲エラー\n".encode("cp932")
 # The reason of a refused run, also on standard error, ending its line.
 OVER_MSG = "要素数オーバー    MAX=%u\n".encode("cp932")
-OVER_REC = "he  要素数オーバー    MAX=%u\n".encode("cp932")
 REGION_MSG = "消去範囲の指定が変です pp= %d\n"
 
 # Under -j (a run from a batch file) each message line that starts so is
 # followed by the line that says what happened and what to do.
 EXPLANATIONS = [(start.encode("cp932"), (line + "\n").encode("cp932")) for start, line in [
     ("Illegal Option.", "知らないオプションは無視しました。バッチファイルの kageo.exe の行を直してください。"),
+    ("Cannot open file: jwc_temp.txt (changed during the run)",
+     "実行中に jwc_temp.txt が変わりました。図面は変わっていません。もう一度実行してください。"),
+    ("Cannot open file: jwc_temp.txt (too many open files)",
+     "開いているファイルが多すぎます。図面は変わっていません。ほかのプログラムを閉じてから実行してください。"),
     ("Cannot open file: jwc_temp.txt",
      "jwc_temp.txt がありません。JW_CAD の［外部変形］からバッチファイルを選んでください。"),
     ("Cannot open file: ", "このフォルダにはファイルを作れません。書き込みのできるフォルダに移してください。"),
@@ -1254,7 +1257,8 @@ def run_records(R, data, version):
     count = len(lines) if R.noLimit else min(len(lines), 50001)
     if count > 50000 and not R.noLimit:
         R.tell(OVER_MSG % 50000)
-        return dict(files={"jwc_temp.txt": data, "jwc_temp.$$$": to_dos(OVER_REC % 50000)},
+        # The exchange file stays as it was and no work file is left.
+        return dict(files={"jwc_temp.txt": data},
                     stdout=bytes(R.stdout), stderr=bytes(R.stderr), rc=1)
     i = 0
     copying = False     # after a region error every record goes back as read

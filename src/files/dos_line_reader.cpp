@@ -1,10 +1,10 @@
-#include "driver/dos_line_reader.h"
+#include "files/dos_line_reader.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "driver/dos_file_sink.h"
-#include "driver/line_break_search.h"
+#include "files/dos_file_sink.h"
+#include "files/line_break_search.h"
 
 namespace kageo {
 namespace {

@@ -1,4 +1,4 @@
-#include "driver/dos_line_reader.h"
+#include "files/dos_line_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "driver/dos_file_sink.h"
+#include "files/dos_file_sink.h"
 #include "string_input_file.h"
 #include "string_output_file.h"
 

@@ -1,6 +1,6 @@
 // Reads the lines of a DOS text file.
-#ifndef KAGEO_DRIVER_DOS_LINE_READER_H_
-#define KAGEO_DRIVER_DOS_LINE_READER_H_
+#ifndef KAGEO_FILES_DOS_LINE_READER_H_
+#define KAGEO_FILES_DOS_LINE_READER_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "driver/file_system.h"
+#include "files/file_system.h"
 
 namespace kageo {
 
@@ -78,4 +78,4 @@ class DosLineReader {
 
 }  // namespace kageo
 
-#endif  // KAGEO_DRIVER_DOS_LINE_READER_H_
+#endif  // KAGEO_FILES_DOS_LINE_READER_H_

@@ -1,4 +1,4 @@
-#include "driver/work_file.h"
+#include "files/work_file.h"
 
 #include <utility>
 
@@ -9,7 +9,7 @@ WorkFile::WorkFile(FileSystem& fs, std::string name) : fs_(fs), name_(std::move(
 WorkFile::~WorkFile() {
   try {
     // A work file that cannot be deleted stays, without a message.
-    if (created_ && !handedOn_)
+    if (created_)
       fs_.Remove(name_);
   } catch (...) {
     // Nothing more can be done about it.
@@ -21,6 +21,7 @@ std::unique_ptr<OutputFile> WorkFile::Create() {
   // someone else would make kageo fill the file it leads to.
   fs_.Remove(name_);
   std::unique_ptr<OutputFile> file = fs_.CreateNew(name_);
+  openFault_ = file == nullptr ? fs_.LastOpenFault() : OpenFault::None;
   if (file != nullptr)
     created_ = true;
   return file;

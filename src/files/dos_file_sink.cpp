@@ -1,4 +1,4 @@
-#include "driver/dos_file_sink.h"
+#include "files/dos_file_sink.h"
 
 #include <algorithm>
 #include <cstring>
@@ -8,7 +8,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "driver/line_break_search.h"
+#include "files/line_break_search.h"
 
 namespace kageo {
 namespace {

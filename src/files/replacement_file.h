@@ -1,19 +1,27 @@
 // A new version of a file, written beside it and renamed over it only when
 // it is complete, so that the file is at any moment either the old one or
 // the whole new one.
-#ifndef KAGEO_DRIVER_REPLACEMENT_FILE_H_
-#define KAGEO_DRIVER_REPLACEMENT_FILE_H_
+#ifndef KAGEO_FILES_REPLACEMENT_FILE_H_
+#define KAGEO_FILES_REPLACEMENT_FILE_H_
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "common/text_sink.h"
-#include "driver/dos_file_sink.h"
-#include "driver/file_system.h"
+#include "files/dos_file_sink.h"
+#include "files/file_system.h"
 
 namespace kageo {
+
+// The target as a run read it: the file, held open until the rename so that
+// no other file can take its number meanwhile, and its status.
+struct TargetAsRead {
+  std::unique_ptr<InputFile> file;
+  FileStatus status;
+};
 
 class ReplacementFile {
  public:
@@ -22,21 +30,28 @@ class ReplacementFile {
 
   // Names are drawn from seed: one seed gives the same names, so that a
   // test can take them beforehand. The file is DOS text (CR LF) unless
-  // lineEnd is LineEnd::Lf, which leaves line feeds as they are.
+  // lineEnd is LineEnd::Lf, which leaves line feeds as they are. It takes
+  // the permissions the target has when it is opened.
   ReplacementFile(FileSystem& fs,
                   std::string target,
                   std::uint64_t seed,
                   LineEnd lineEnd = LineEnd::CrLf);
+  // For a target that was read: the new file is private while it is
+  // written and takes the permissions and owner of the file read when it is
+  // complete, and Commit replaces the target only while its name still
+  // stands for that file.
+  ReplacementFile(FileSystem& fs, std::string target, TargetAsRead read, std::uint64_t seed);
   // Removes the file unless it was committed, also after a failed rename.
   ~ReplacementFile();
   ReplacementFile(const ReplacementFile&) = delete;
   ReplacementFile& operator=(const ReplacementFile&) = delete;
 
-  // Creates the file, with the target's permissions, under a name not yet
-  // taken (a random suffix; a name that is taken, by a file, a directory or
-  // a link, is passed over). False when no name could be created; name()
-  // is then the last one tried.
+  // Creates the file under a name not yet taken (a random suffix; a name
+  // that is taken, by a file, a directory or a link, is passed over). False
+  // when no name could be created; name() is then the last one tried and
+  // openFault() says why it failed.
   bool Open();
+  OpenFault openFault() const { return openFault_; }
 
   // The file's name in the folder.
   const std::string& name() const { return name_; }
@@ -48,6 +63,7 @@ class ReplacementFile {
     Done,           // the target is the new file
     WriteFailed,    // a write, the flush to the disk or the close failed
     ReplaceFailed,  // the rename over the target failed
+    TargetChanged,  // the target's name stands for another file than the one read
   };
   // Puts the file on the disk, closes it and renames it over the target.
   // Anything but Done leaves the target as it was.
@@ -60,9 +76,12 @@ class ReplacementFile {
   std::string target_;
   std::uint64_t seed_;
   LineEnd lineEnd_;
+  std::unique_ptr<InputFile> read_;  // the target as it was read, if it was
+  std::optional<FileStatus> model_;  // its status
   std::string name_;
   std::unique_ptr<DosFileSink> sink_;
   WriteFault fault_ = WriteFault::None;
+  OpenFault openFault_ = OpenFault::None;
   bool created_ = false;
   bool committed_ = false;
 };
@@ -73,9 +92,11 @@ class ReplacementFile {
 std::string ReplacementPrefix(std::string_view target);
 bool IsReplacementName(std::string_view name, std::string_view target);
 
-// Removes replacement files of target that earlier runs left behind (a run
-// that was killed, a power cut): those last changed before this run's lock
-// was taken. Other files, the old two-digit names included, are left alone.
+// Removes the replacement files of target that earlier runs left behind (a
+// run that was killed, a power cut), whatever their age: called under the
+// folder's lock, which no other run holds. Other files, the old two-digit
+// names and those whose suffix is not eight hexadecimal digits included, are
+// left alone.
 void RemoveLeftoverReplacements(FileSystem& fs, std::string_view target);
 
 // A seed for the names of one run, different from run to run.
@@ -83,4 +104,4 @@ std::uint64_t FreshSeed();
 
 }  // namespace kageo
 
-#endif  // KAGEO_DRIVER_REPLACEMENT_FILE_H_
+#endif  // KAGEO_FILES_REPLACEMENT_FILE_H_

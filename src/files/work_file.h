@@ -1,17 +1,17 @@
 // The run's work file, jwc_temp.$$$: a file of its own name that the run
 // makes afresh and removes again.
-#ifndef KAGEO_DRIVER_WORK_FILE_H_
-#define KAGEO_DRIVER_WORK_FILE_H_
+#ifndef KAGEO_FILES_WORK_FILE_H_
+#define KAGEO_FILES_WORK_FILE_H_
 
 #include <memory>
 #include <string>
 
-#include "driver/file_system.h"
+#include "files/file_system.h"
 
 namespace kageo {
 
-// Owns the run's work file from its creation: removes it when it goes,
-// unless the run hands it on.
+// Owns the run's work file from its creation: removes it when it goes, so
+// that a run leaves no work file, whether it completed or failed.
 class WorkFile {
  public:
   WorkFile(FileSystem& fs, std::string name);
@@ -20,20 +20,19 @@ class WorkFile {
   WorkFile& operator=(const WorkFile&) = delete;
 
   // Removes a leftover of the name (a file or a link, never what a link
-  // leads to) and creates the file anew; nullptr when that fails, as for a
-  // directory of the name.
+  // leads to) and creates the file anew, private to this user; nullptr when
+  // that fails, as for a directory of the name, and openFault() says why.
   std::unique_ptr<OutputFile> Create();
-  // The file stays after the run.
-  void HandOn() { handedOn_ = true; }
   const std::string& name() const { return name_; }
+  OpenFault openFault() const { return openFault_; }
 
  private:
   FileSystem& fs_;
   std::string name_;
   bool created_ = false;
-  bool handedOn_ = false;
+  OpenFault openFault_ = OpenFault::None;
 };
 
 }  // namespace kageo
 
-#endif  // KAGEO_DRIVER_WORK_FILE_H_
+#endif  // KAGEO_FILES_WORK_FILE_H_

@@ -1,6 +1,7 @@
-#include "driver/replacement_file.h"
+#include "files/replacement_file.h"
 
 #include <chrono>
+#include <memory>
 #include <random>
 #include <utility>
 
@@ -49,7 +50,7 @@ bool IsReplacementName(std::string_view name, std::string_view target) {
 }
 
 void RemoveLeftoverReplacements(FileSystem& fs, std::string_view target) {
-  for (const std::string& name : fs.ListOlderThanLock(ReplacementPrefix(target))) {
+  for (const std::string& name : fs.List(ReplacementPrefix(target))) {
     if (IsReplacementName(name, target))
       fs.Remove(name);
   }
@@ -60,8 +61,9 @@ std::uint64_t FreshSeed() {
       static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
   seed ^= static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
   try {
-    std::random_device device;
-    seed ^= (static_cast<std::uint64_t>(device()) << 32) ^ device();
+    // On the heap: the device holds kilobytes of state.
+    auto device = std::make_unique<std::random_device>();
+    seed ^= (static_cast<std::uint64_t>((*device)()) << 32) ^ (*device)();
   } catch (...) {
     // The clocks alone: a name that is taken is passed over anyway.
   }
@@ -73,6 +75,17 @@ ReplacementFile::ReplacementFile(FileSystem& fs,
                                  std::uint64_t seed,
                                  LineEnd lineEnd)
     : fs_(fs), target_(std::move(target)), seed_(seed), lineEnd_(lineEnd) {}
+
+ReplacementFile::ReplacementFile(FileSystem& fs,
+                                 std::string target,
+                                 TargetAsRead read,
+                                 std::uint64_t seed)
+    : fs_(fs),
+      target_(std::move(target)),
+      seed_(seed),
+      lineEnd_(LineEnd::CrLf),
+      read_(std::move(read.file)),
+      model_(std::move(read.status)) {}
 
 ReplacementFile::~ReplacementFile() {
   try {
@@ -87,7 +100,9 @@ ReplacementFile::~ReplacementFile() {
 bool ReplacementFile::Open() {
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     name_ = NameOf(target_, seed_, attempt);
-    std::unique_ptr<OutputFile> file = fs_.CreateNewLike(name_, target_);
+    std::unique_ptr<OutputFile> file =
+        model_.has_value() ? fs_.CreateNewLike(name_, *model_) : fs_.CreateNewLike(name_, target_);
+    openFault_ = file == nullptr ? fs_.LastOpenFault() : OpenFault::None;
     if (file != nullptr) {
       created_ = true;
       sink_ = std::make_unique<DosFileSink>(std::move(file), Durability::OnDisk, lineEnd_);
@@ -98,11 +113,18 @@ bool ReplacementFile::Open() {
 }
 
 ReplacementFile::CommitResult ReplacementFile::Commit() {
+  sink_->TakeModelAccess();
   bool written = sink_->Close();
   fault_ = sink_->fault();
   sink_.reset();
   if (!written)
     return CommitResult::WriteFailed;
+  // Someone may have put another file under the target's name since it was
+  // read: that file is left as it is, and so is this run's result.
+  if (model_.has_value() && !fs_.NamesFile(target_, *model_))
+    return CommitResult::TargetChanged;
+  // Windows renames over no file that is open.
+  read_.reset();
   if (!fs_.Replace(name_, target_))
     return CommitResult::ReplaceFailed;
   committed_ = true;

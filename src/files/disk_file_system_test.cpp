@@ -1,4 +1,4 @@
-#include "driver/disk_file_system.h"
+#include "files/disk_file_system.h"
 
 #include <gtest/gtest.h>
 
@@ -7,19 +7,23 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
 
-#include "driver/dos_file_sink.h"
-#include "driver/dos_line_reader.h"
+#include "files/dos_file_sink.h"
+#include "files/dos_line_reader.h"
 #include "test_folder.h"
 
 namespace kageo {
@@ -254,22 +258,147 @@ TEST_F(DiskFileSystemTest, LockRefusedByTheFolder) {
 #endif
 }
 
-TEST_F(DiskFileSystemTest, ListOlderThanLockNamesOnlyWhatWasThereBefore) {
+// Both passes of a run read one open file: it goes back to its start, and
+// tells its size and which file it is, whatever its name stands for by then.
+TEST_F(DiskFileSystemTest, OpenFileIsReadAgainAndKnowsWhichFileItIs) {
+  WriteFileBytes(folder_.PathOf("jwc_temp.txt"), "first\r\n");
+  std::unique_ptr<InputFile> file = fs_.OpenForReading("jwc_temp.txt");
+  ASSERT_NE(nullptr, file);
+  std::optional<FileStatus> status = file->Status();
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(7u, status->size);
+  EXPECT_TRUE(fs_.NamesFile("jwc_temp.txt", *status));
+  EXPECT_EQ("first\r\n", ReadAll(*file));
+
+  WriteFileBytes(folder_.PathOf("other"), "another file\r\n");
+  EXPECT_FALSE(fs_.NamesFile("other", *status));
+  EXPECT_FALSE(fs_.NamesFile("missing", *status));
+  std::error_code error;
+  // Windows refuses to rename over a file that is open.
+  std::filesystem::rename(folder_.PathOf("other"), folder_.PathOf("jwc_temp.txt"), error);
+  ASSERT_TRUE(file->Rewind());
+  EXPECT_EQ("first\r\n", ReadAll(*file));
+  EXPECT_EQ(error ? true : false, fs_.NamesFile("jwc_temp.txt", *status));
+}
+
+#ifndef _WIN32
+// A link of the name is refused, and never taken for the file it leads to,
+// unless it is followed on purpose.
+TEST_F(DiskFileSystemTest, LinksAreNotRead) {
+  TestFolder elsewhere;
+  WriteFileBytes(elsewhere.PathOf("secret"), "secret");
+  std::filesystem::create_symlink(elsewhere.PathOf("secret"), folder_.PathOf("jwc_temp.txt"));
+  EXPECT_EQ(nullptr, fs_.OpenForReading("jwc_temp.txt"));
+  EXPECT_EQ(OpenFault::Other, fs_.LastOpenFault());
+  DiskFileSystem there(elsewhere.path());
+  std::unique_ptr<InputFile> secret = there.OpenForReading("secret");
+  ASSERT_NE(nullptr, secret);
+  EXPECT_FALSE(fs_.NamesFile("jwc_temp.txt", *secret->Status()));
+  // A file a user names (kageo-view's) may be a link.
+  std::unique_ptr<InputFile> followed = fs_.OpenFollowingLinks("jwc_temp.txt");
+  ASSERT_NE(nullptr, followed);
+  EXPECT_EQ("secret", ReadAll(*followed));
+}
+
+// Files kageo creates are its user's alone, whatever the umask lets through;
+// a replacement takes its model's mode only once it is complete.
+TEST_F(DiskFileSystemTest, CreatedFilesArePrivateUntilTheyTakeTheirModelsMode) {
+  mode_t saved = umask(0);
+  std::unique_ptr<OutputFile> work = fs_.CreateNew("work");
+  WriteFileBytes(folder_.PathOf("model"), "x");
+  ASSERT_EQ(0, chmod(folder_.PathOf("model").c_str(), 0664));
+  std::optional<FileStatus> model = fs_.OpenForReading("model")->Status();
+  ASSERT_TRUE(model.has_value());
+  std::unique_ptr<OutputFile> replacement = fs_.CreateNewLike("replacement", *model);
+  umask(saved);
+  ASSERT_NE(nullptr, work);
+  ASSERT_NE(nullptr, replacement);
+  auto modeOf = [this](const char* name) {
+    struct stat info;
+    EXPECT_EQ(0, stat(folder_.PathOf(name).c_str(), &info));
+    return info.st_mode & 07777;
+  };
+  EXPECT_EQ(0600u, modeOf("work"));
+  EXPECT_TRUE(replacement->Write("result"));
+  EXPECT_EQ(0600u, modeOf("replacement"));
+  replacement->TakeModelAccess();
+  EXPECT_EQ(0664u, modeOf("replacement"));
+  EXPECT_TRUE(replacement->Close());
+}
+
+// An open refused by the limit of open files says so.
+TEST_F(DiskFileSystemTest, TooManyOpenFilesIsTheCause) {
+  WriteFileBytes(folder_.PathOf("jwc_temp.txt"), "x");
+  rlimit saved;
+  ASSERT_EQ(0, getrlimit(RLIMIT_NOFILE, &saved));
+  std::vector<int> held;
+  for (int fd; (fd = open("/dev/null", O_RDONLY)) >= 0 && held.size() < 100000;) held.push_back(fd);
+  rlimit limit = saved;
+  limit.rlim_cur = static_cast<rlim_t>(held.empty() ? 3 : held.back() + 1);
+  ASSERT_EQ(0, setrlimit(RLIMIT_NOFILE, &limit));
+  std::unique_ptr<InputFile> refused = fs_.OpenForReading("jwc_temp.txt");
+  OpenFault readFault = fs_.LastOpenFault();
+  std::unique_ptr<OutputFile> notCreated = fs_.CreateNew("jwc_temp.$$$");
+  OpenFault createFault = fs_.LastOpenFault();
+  for (int fd : held) close(fd);
+  ASSERT_EQ(0, setrlimit(RLIMIT_NOFILE, &saved));
+  EXPECT_EQ(nullptr, refused);
+  EXPECT_EQ(OpenFault::TooManyOpenFiles, readFault);
+  EXPECT_EQ(nullptr, notCreated);
+  EXPECT_EQ(OpenFault::TooManyOpenFiles, createFault);
+}
+#else
+// The work file's access list lets in this user alone (and the system,
+// which wine adds to every list it reports), nobody else.
+TEST_F(DiskFileSystemTest, CreatedWorkFileLetsInItsUserAlone) {
+  std::unique_ptr<OutputFile> work = fs_.CreateNew("work");
+  ASSERT_NE(nullptr, work);
+  EXPECT_TRUE(work->Close());
+  std::wstring path = std::filesystem::path(folder_.PathOf("work")).wstring();
+  DWORD needed = 0;
+  GetFileSecurityW(path.c_str(), DACL_SECURITY_INFORMATION, nullptr, 0, &needed);
+  ASSERT_NE(0u, needed);
+  std::string descriptor(needed, '\0');
+  ASSERT_TRUE(GetFileSecurityW(path.c_str(), DACL_SECURITY_INFORMATION, descriptor.data(), needed,
+                               &needed));
+  BOOL present = FALSE;
+  BOOL defaulted = FALSE;
+  ACL* acl = nullptr;
+  ASSERT_TRUE(GetSecurityDescriptorDacl(descriptor.data(), &present, &acl, &defaulted));
+  ASSERT_TRUE(present && acl != nullptr) << "no list lets everyone in";
+  HANDLE token = nullptr;
+  ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token));
+  GetTokenInformation(token, TokenUser, nullptr, 0, &needed);
+  std::string user(needed, '\0');
+  ASSERT_TRUE(GetTokenInformation(token, TokenUser, user.data(), needed, &needed));
+  CloseHandle(token);
+  PSID self = reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid;
+  int selfAces = 0;
+  for (DWORD i = 0; i < acl->AceCount; ++i) {
+    void* ace = nullptr;
+    ASSERT_TRUE(GetAce(acl, i, &ace));
+    if (static_cast<ACE_HEADER*>(ace)->AceType != ACCESS_ALLOWED_ACE_TYPE)
+      continue;
+    PSID sid = &static_cast<ACCESS_ALLOWED_ACE*>(ace)->SidStart;
+    if (EqualSid(sid, self)) {
+      ++selfAces;
+      continue;
+    }
+    EXPECT_TRUE(IsWellKnownSid(sid, WinLocalSystemSid)) << "an entry for someone else";
+  }
+  EXPECT_EQ(1, selfAces);
+}
+#endif
+
+// Whatever their age: under the lock no other run can be writing them.
+TEST_F(DiskFileSystemTest, ListNamesTheFilesOfThePrefix) {
   WriteFileBytes(folder_.PathOf("jwc_temp.$old"), "x");
   WriteFileBytes(folder_.PathOf("jwc_temp.$new"), "x");
   WriteFileBytes(folder_.PathOf("other.$old"), "x");
   std::filesystem::create_directory(folder_.PathOf("jwc_temp.$dir"));
   auto hourAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
-  for (const char* name : {"jwc_temp.$old", "other.$old"}) {
-    std::filesystem::last_write_time(folder_.PathOf(name), hourAgo);
-  }
-#ifndef _WIN32
-  // An old directory is no leftover either (wine cannot date one back).
-  std::filesystem::last_write_time(folder_.PathOf("jwc_temp.$dir"), hourAgo);
-#endif
-  std::unique_ptr<FolderLock> lock = fs_.LockFolder().lock;
-  ASSERT_NE(nullptr, lock);
-  EXPECT_EQ(std::vector<std::string>{"jwc_temp.$old"}, fs_.ListOlderThanLock("jwc_temp.$"));
+  std::filesystem::last_write_time(folder_.PathOf("jwc_temp.$old"), hourAgo);
+  EXPECT_EQ((std::vector<std::string>{"jwc_temp.$new", "jwc_temp.$old"}), fs_.List("jwc_temp.$"));
 }
 
 }  // namespace

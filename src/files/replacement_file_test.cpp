@@ -1,4 +1,4 @@
-#include "driver/replacement_file.h"
+#include "files/replacement_file.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/disk_file_system.h"
 #include "faulty_file_system.h"
+#include "files/disk_file_system.h"
 #include "test_folder.h"
 
 namespace kageo {
@@ -138,8 +138,8 @@ TEST(ReplacementNameTest, PrefixAndPattern) {
 
 TEST(ReplacementNameTest, FreshSeedsDiffer) { EXPECT_NE(FreshSeed(), FreshSeed()); }
 
-// Leftovers from before the lock go, of the replacement pattern only.
-TEST_F(ReplacementFileTest, LeftoversOlderThanTheLockAreRemoved) {
+// Leftovers go whatever their age, of the replacement pattern only.
+TEST_F(ReplacementFileTest, LeftoversAreRemovedWhateverTheirAge) {
   const std::string old = "jwc_temp.$00000000";
   const std::string fresh = "jwc_temp.$11111111";
   for (const std::string& name : {old, fresh, std::string("jwc_temp.$00")}) {
@@ -147,12 +147,11 @@ TEST_F(ReplacementFileTest, LeftoversOlderThanTheLockAreRemoved) {
   }
   auto hourAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
   std::filesystem::last_write_time(folder_.PathOf(old), hourAgo);
-  std::filesystem::last_write_time(folder_.PathOf("jwc_temp.$00"), hourAgo);
   std::unique_ptr<FolderLock> lock = fs_.LockFolder().lock;
   ASSERT_NE(nullptr, lock);
   RemoveLeftoverReplacements(fs_, "jwc_temp.txt");
   lock.reset();
-  EXPECT_EQ((Files{"jwc_temp.$00", fresh, "jwc_temp.txt"}), folder_.Files());
+  EXPECT_EQ((Files{"jwc_temp.$00", "jwc_temp.txt"}), folder_.Files());
 }
 
 }  // namespace

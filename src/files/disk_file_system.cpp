@@ -1,6 +1,6 @@
 // What the two halves of the real disk share; each half is in its own file
 // (disk_file_system_posix.cpp, disk_file_system_win32.cpp).
-#include "driver/disk_file_system.h"
+#include "files/disk_file_system.h"
 
 #include <utility>
 

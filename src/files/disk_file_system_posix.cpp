@@ -5,28 +5,42 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <optional>
+#include <utility>
 
-#include "driver/disk_file_system.h"
+#include "files/disk_file_system.h"
 
 namespace kageo {
 namespace {
 
-constexpr long long kSecond = 1000000000LL;
-
-// kLeftoverAge in the units of NanosecondsOf.
-constexpr long long kLeftoverNanoseconds = std::chrono::nanoseconds(kLeftoverAge).count();
+FileStatus StatusOf(const struct stat& info) {
+  FileStatus status;
+  status.volume = static_cast<std::uint64_t>(info.st_dev);
+  status.file = static_cast<std::uint64_t>(info.st_ino);
+  status.size = static_cast<std::uint64_t>(info.st_size);
+  status.mode = static_cast<std::uint32_t>(info.st_mode & 07777);
+  status.owner = static_cast<std::uint32_t>(info.st_uid);
+  status.group = static_cast<std::uint32_t>(info.st_gid);
+  return status;
+}
 
 class FdInputFile final : public InputFile {
  public:
   explicit FdInputFile(int fd) : fd_(fd) {}
   ~FdInputFile() override { close(fd_); }
+  bool Rewind() override { return lseek(fd_, 0, SEEK_SET) == 0; }
+  std::optional<FileStatus> Status() const override {
+    struct stat info;
+    if (fstat(fd_, &info) != 0)
+      return std::nullopt;
+    return StatusOf(info);
+  }
   std::size_t Read(char* buffer, std::size_t size) override {
     for (;;) {
       ssize_t n = read(fd_, buffer, size);
@@ -59,7 +73,8 @@ WriteFault FaultOf(int error) {
 
 class FdOutputFile final : public OutputFile {
  public:
-  explicit FdOutputFile(int fd) : fd_(fd) {}
+  explicit FdOutputFile(int fd, std::optional<FileStatus> model = std::nullopt)
+      : fd_(fd), model_(std::move(model)) {}
   ~FdOutputFile() override {
     if (fd_ >= 0)
       close(fd_);
@@ -104,6 +119,10 @@ class FdOutputFile final : public OutputFile {
     writtenBack_ = written_;
 #endif
   }
+  void TakeModelAccess() override {
+    if (model_.has_value())
+      GiveAccessOf(*model_);
+  }
   bool Sync() override { return fsync(fd_) == 0 || Failed(-1); }
   bool Close() override {
     bool closed = close(fd_) == 0;
@@ -126,9 +145,23 @@ class FdOutputFile final : public OutputFile {
     fault_ = n < 0 ? FaultOf(errno) : WriteFault::InputOutput;
     return false;
   }
+  // The owner first: changing it may clear set-id bits that the mode then
+  // restores. Only a privileged process may give a file away; any other
+  // may still set a group it belongs to.
+  void GiveAccessOf(const FileStatus& model) {
+    struct stat created;
+    uid_t owner = static_cast<uid_t>(model.owner);
+    gid_t group = static_cast<gid_t>(model.group);
+    if (fstat(fd_, &created) == 0 && (created.st_uid != owner || created.st_gid != group) &&
+        fchown(fd_, owner, group) != 0) {
+      static_cast<void>(fchown(fd_, static_cast<uid_t>(-1), group));
+    }
+    fchmod(fd_, static_cast<mode_t>(model.mode));
+  }
   int fd_;
-  off_t written_ = 0;      // bytes written
-  off_t writtenBack_ = 0;  // bytes whose write-back was started
+  std::optional<FileStatus> model_;  // whose access the file takes, if any
+  off_t written_ = 0;                // bytes written
+  off_t writtenBack_ = 0;            // bytes whose write-back was started
   WriteFault fault_ = WriteFault::InputOutput;
 };
 
@@ -146,14 +179,15 @@ int OpenFolder(const std::string& folder) {
   return open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
+// Files kageo makes are its user's alone until they are complete.
+constexpr mode_t kPrivate = 0600;
+// What a new file of another program gets, less the umask.
+constexpr mode_t kShared = 0666;
+
 // O_EXCL with O_CREAT fails on any existing name, a dangling link included,
 // so nothing behind a planted link is ever written.
-int CreateNewFd(const std::string& path) {
-  return open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-}
-
-long long NanosecondsOf(const timespec& time) {
-  return static_cast<long long>(time.tv_sec) * kSecond + time.tv_nsec;
+int CreateNewFd(const std::string& path, mode_t mode) {
+  return open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
 }
 
 }  // namespace
@@ -188,31 +222,45 @@ FolderLockResult DiskFileSystem::LockFolder() {
     close(fd);
     return {nullptr, held ? LockRefusal::HeldByAnotherRun : LockRefusal::FolderRefuses};
   }
-  timespec now;
-  clock_gettime(CLOCK_REALTIME, &now);
-  lockedAt_ = NanosecondsOf(now);
   return {std::make_unique<FdFolderLock>(fd), LockRefusal::None};
 }
 
 std::unique_ptr<InputFile> DiskFileSystem::OpenForReading(const std::string& name) {
+  // A link is refused: what it leads to may be a file whose mode lets in
+  // fewer than the link's folder does.
+  return OpenRegularFile(name, O_NOFOLLOW);
+}
+
+std::unique_ptr<InputFile> DiskFileSystem::OpenFollowingLinks(const std::string& name) {
+  return OpenRegularFile(name, 0);
+}
+
+std::unique_ptr<InputFile> DiskFileSystem::OpenRegularFile(const std::string& name, int flags) {
   // Non-blocking, so that a pipe of that name cannot hold the run up before
   // it is refused.
-  int fd = open(PathOf(name).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  int fd = open(PathOf(name).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | flags);
   if (fd < 0)
-    return nullptr;
+    return OpenFailed();
   struct stat info;
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     close(fd);
+    lastOpenFault_ = OpenFault::Other;
     return nullptr;
   }
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return std::make_unique<FdInputFile>(fd);
 }
 
+std::nullptr_t DiskFileSystem::OpenFailed() {
+  lastOpenFault_ =
+      errno == EMFILE || errno == ENFILE ? OpenFault::TooManyOpenFiles : OpenFault::Other;
+  return nullptr;
+}
+
 std::unique_ptr<OutputFile> DiskFileSystem::CreateNew(const std::string& name) {
-  int fd = CreateNewFd(PathOf(name));
+  int fd = CreateNewFd(PathOf(name), kPrivate);
   if (fd < 0)
-    return nullptr;
+    return OpenFailed();
   return std::make_unique<FdOutputFile>(fd);
 }
 
@@ -220,22 +268,28 @@ std::unique_ptr<OutputFile> DiskFileSystem::CreateNewLike(const std::string& nam
                                                           const std::string& model) {
   struct stat original;
   bool known = stat(PathOf(model).c_str(), &original) == 0;
-  int fd = CreateNewFd(PathOf(name));
+  int fd = CreateNewFd(PathOf(name), kShared);
   if (fd < 0)
-    return nullptr;
-  if (known) {
-    // The owner first: changing it may clear set-id bits that the mode then
-    // restores. Only a privileged process may give a file away; any other
-    // may still set a group it belongs to.
-    struct stat created;
-    if (fstat(fd, &created) == 0 &&
-        (created.st_uid != original.st_uid || created.st_gid != original.st_gid) &&
-        fchown(fd, original.st_uid, original.st_gid) != 0) {
-      static_cast<void>(fchown(fd, static_cast<uid_t>(-1), original.st_gid));
-    }
-    fchmod(fd, original.st_mode & 07777);
-  }
-  return std::make_unique<FdOutputFile>(fd);
+    return OpenFailed();
+  auto file = std::make_unique<FdOutputFile>(
+      fd, known ? std::optional<FileStatus>(StatusOf(original)) : std::nullopt);
+  file->TakeModelAccess();
+  return file;
+}
+
+std::unique_ptr<OutputFile> DiskFileSystem::CreateNewLike(const std::string& name,
+                                                          const FileStatus& model) {
+  int fd = CreateNewFd(PathOf(name), kPrivate);
+  if (fd < 0)
+    return OpenFailed();
+  return std::make_unique<FdOutputFile>(fd, model);
+}
+
+bool DiskFileSystem::NamesFile(const std::string& name, const FileStatus& status) {
+  struct stat info;
+  return lstat(PathOf(name).c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+         static_cast<std::uint64_t>(info.st_dev) == status.volume &&
+         static_cast<std::uint64_t>(info.st_ino) == status.file;
 }
 
 bool DiskFileSystem::Remove(const std::string& name) {
@@ -255,7 +309,7 @@ bool DiskFileSystem::Replace(const std::string& from, const std::string& to) {
   return true;
 }
 
-std::vector<std::string> DiskFileSystem::ListOlderThanLock(std::string_view prefix) {
+std::vector<std::string> DiskFileSystem::List(std::string_view prefix) {
   std::vector<std::string> names;
   DIR* folder = opendir(folder_.empty() ? "." : folder_.c_str());
   if (folder == nullptr)
@@ -265,9 +319,7 @@ std::vector<std::string> DiskFileSystem::ListOlderThanLock(std::string_view pref
     if (name.compare(0, prefix.size(), prefix) != 0)
       continue;
     struct stat info;
-    if (lstat(PathOf(name).c_str(), &info) != 0 || S_ISDIR(info.st_mode))
-      continue;
-    if (NanosecondsOf(info.st_mtim) + kLeftoverNanoseconds < lockedAt_)
+    if (lstat(PathOf(name).c_str(), &info) == 0 && !S_ISDIR(info.st_mode))
       names.push_back(name);
   }
   closedir(folder);

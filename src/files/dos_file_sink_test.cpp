@@ -1,4 +1,4 @@
-#include "driver/dos_file_sink.h"
+#include "files/dos_file_sink.h"
 
 #include <gtest/gtest.h>
 

@@ -3,21 +3,15 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <ratio>
+#include <optional>
+#include <string>
 
-#include "driver/disk_file_system.h"
+#include "files/disk_file_system.h"
 
 namespace kageo {
 namespace {
-
-// FILETIME counts 100 ns.
-using Ticks = std::chrono::duration<long long, std::ratio<1, 10000000>>;
-
-// kLeftoverAge in the units of TicksOf.
-constexpr long long kLeftoverTicks = Ticks(kLeftoverAge).count();
 
 // The name of the file whose no-share open is the folder's lock; the system
 // removes it when the run's handle closes, also after a crash.
@@ -41,15 +35,48 @@ std::string Narrow(const wchar_t* text) {
   return narrow;
 }
 
-long long TicksOf(FILETIME time) {
-  return static_cast<long long>((static_cast<unsigned long long>(time.dwHighDateTime) << 32) |
-                                time.dwLowDateTime);
+std::uint64_t Join(DWORD high, DWORD low) { return (static_cast<std::uint64_t>(high) << 32) | low; }
+
+// The file's own access list, when it has one rather than the folder's (a
+// new file takes the folder's anyway): read through the handle.
+std::string OwnAccessControl(HANDLE file) {
+  DWORD needed = 0;
+  GetKernelObjectSecurity(file, DACL_SECURITY_INFORMATION, nullptr, 0, &needed);
+  if (needed == 0)
+    return std::string();
+  std::string descriptor(needed, '\0');
+  if (!GetKernelObjectSecurity(file, DACL_SECURITY_INFORMATION, descriptor.data(), needed,
+                               &needed)) {
+    return std::string();
+  }
+  SECURITY_DESCRIPTOR_CONTROL control = 0;
+  DWORD revision = 0;
+  if (!GetSecurityDescriptorControl(descriptor.data(), &control, &revision) ||
+      (control & SE_DACL_PROTECTED) == 0) {
+    return std::string();
+  }
+  return descriptor;
 }
 
 class HandleInputFile final : public InputFile {
  public:
   explicit HandleInputFile(HANDLE handle) : handle_(handle) {}
   ~HandleInputFile() override { CloseHandle(handle_); }
+  bool Rewind() override {
+    LARGE_INTEGER start{};
+    return SetFilePointerEx(handle_, start, nullptr, FILE_BEGIN) != 0;
+  }
+  std::optional<FileStatus> Status() const override {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(handle_, &info))
+      return std::nullopt;
+    FileStatus status;
+    status.volume = info.dwVolumeSerialNumber;
+    status.file = Join(info.nFileIndexHigh, info.nFileIndexLow);
+    status.size = Join(info.nFileSizeHigh, info.nFileSizeLow);
+    status.accessControl = OwnAccessControl(handle_);
+    return status;
+  }
   std::size_t Read(char* buffer, std::size_t size) override {
     DWORD read = 0;
     if (!ReadFile(handle_, buffer, static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30)), &read,
@@ -133,36 +160,70 @@ class HandleFolderLock final : public FolderLock {
   HANDLE handle_;
 };
 
-HANDLE CreateNewHandle(const std::string& path, DWORD access) {
+HANDLE CreateNewHandle(const std::string& path,
+                       DWORD access,
+                       SECURITY_ATTRIBUTES* security = nullptr) {
   // CREATE_NEW fails on any existing name, a link included, so nothing
   // behind a planted link is ever written.
-  return CreateFileW(Wide(path).c_str(), access, FILE_SHARE_READ, nullptr, CREATE_NEW,
+  return CreateFileW(Wide(path).c_str(), access, FILE_SHARE_READ, security, CREATE_NEW,
                      FILE_ATTRIBUTE_NORMAL, nullptr);
 }
+
+// A security descriptor whose access list lets in the process's user alone,
+// with every right, and takes nothing from the folder.
+class PrivateSecurity {
+ public:
+  PrivateSecurity() {
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
+      return;
+    DWORD needed = 0;
+    GetTokenInformation(token, TokenUser, nullptr, 0, &needed);
+    user_.resize(needed);
+    bool known =
+        needed != 0 && GetTokenInformation(token, TokenUser, user_.data(), needed, &needed) != 0;
+    CloseHandle(token);
+    if (!known)
+      return;
+    PSID sid = reinterpret_cast<TOKEN_USER*>(user_.data())->User.Sid;
+    acl_.resize(sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) + GetLengthSid(sid));
+    ACL* acl = reinterpret_cast<ACL*>(acl_.data());
+    made_ = InitializeAcl(acl, static_cast<DWORD>(acl_.size()), ACL_REVISION) &&
+            AddAccessAllowedAce(acl, ACL_REVISION, GENERIC_ALL, sid) &&
+            InitializeSecurityDescriptor(&descriptor_, SECURITY_DESCRIPTOR_REVISION) &&
+            SetSecurityDescriptorDacl(&descriptor_, TRUE, acl, FALSE) &&
+            SetSecurityDescriptorControl(&descriptor_, SE_DACL_PROTECTED, SE_DACL_PROTECTED);
+    attributes_ = {sizeof(SECURITY_ATTRIBUTES), &descriptor_, FALSE};
+  }
+  // nullptr when the descriptor could not be made; the file then takes the
+  // folder's access list, as any other.
+  SECURITY_ATTRIBUTES* attributes() { return made_ ? &attributes_ : nullptr; }
+
+ private:
+  std::string user_;  // the TOKEN_USER of the process
+  std::string acl_;   // the access list
+  SECURITY_DESCRIPTOR descriptor_{};
+  SECURITY_ATTRIBUTES attributes_{};
+  bool made_ = false;
+};
 
 // Gives the new file the access control list of model when model's list is
 // its own rather than inherited from the folder (a new file inherits the
 // same one anyway). The owner would need a privilege a drafter's process
 // does not have. Failures leave the folder's default.
 void CopyAccessControl(HANDLE file, const std::string& model) {
-  std::wstring path = Wide(model);
-  DWORD needed = 0;
-  GetFileSecurityW(path.c_str(), DACL_SECURITY_INFORMATION, nullptr, 0, &needed);
-  if (needed == 0)
+  HANDLE original = CreateFileW(Wide(model).c_str(), READ_CONTROL,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (original == INVALID_HANDLE_VALUE)
     return;
-  std::unique_ptr<char[]> descriptor(new char[needed]);
-  if (!GetFileSecurityW(path.c_str(), DACL_SECURITY_INFORMATION, descriptor.get(), needed,
-                        &needed)) {
-    return;
-  }
-  SECURITY_DESCRIPTOR_CONTROL control = 0;
-  DWORD revision = 0;
-  if (!GetSecurityDescriptorControl(descriptor.get(), &control, &revision) ||
-      (control & SE_DACL_PROTECTED) == 0) {
-    return;
-  }
-  SetKernelObjectSecurity(file, DACL_SECURITY_INFORMATION, descriptor.get());
+  std::string descriptor = OwnAccessControl(original);
+  CloseHandle(original);
+  if (!descriptor.empty())
+    SetKernelObjectSecurity(file, DACL_SECURITY_INFORMATION, descriptor.data());
 }
+
+bool IsTooManyOpenFiles(DWORD error) { return error == ERROR_TOO_MANY_OPEN_FILES; }
 
 }  // namespace
 
@@ -207,22 +268,36 @@ FolderLockResult DiskFileSystem::LockFolder() {
     bool held = GetLastError() == ERROR_SHARING_VIOLATION;
     return {nullptr, held ? LockRefusal::HeldByAnotherRun : LockRefusal::FolderRefuses};
   }
-  FILETIME now;
-  GetSystemTimeAsFileTime(&now);
-  lockedAt_ = TicksOf(now);
   return {std::make_unique<HandleFolderLock>(handle), LockRefusal::None};
 }
 
+std::nullptr_t DiskFileSystem::OpenFailed() {
+  lastOpenFault_ =
+      IsTooManyOpenFiles(GetLastError()) ? OpenFault::TooManyOpenFiles : OpenFault::Other;
+  return nullptr;
+}
+
 std::unique_ptr<InputFile> DiskFileSystem::OpenForReading(const std::string& name) {
+  // A link (a reparse point) is opened itself, and refused below: what it
+  // leads to may let in fewer than its folder does.
+  return OpenRegularFile(name, FILE_FLAG_OPEN_REPARSE_POINT);
+}
+
+std::unique_ptr<InputFile> DiskFileSystem::OpenFollowingLinks(const std::string& name) {
+  return OpenRegularFile(name, FILE_ATTRIBUTE_NORMAL);
+}
+
+std::unique_ptr<InputFile> DiskFileSystem::OpenRegularFile(const std::string& name, int flags) {
   HANDLE handle = CreateFileW(Wide(PathOf(name)).c_str(), GENERIC_READ,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+                              OPEN_EXISTING, static_cast<DWORD>(flags), nullptr);
   if (handle == INVALID_HANDLE_VALUE)
-    return nullptr;
+    return OpenFailed();
   BY_HANDLE_FILE_INFORMATION info;
   if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &info) ||
-      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
     CloseHandle(handle);
+    lastOpenFault_ = OpenFault::Other;
     return nullptr;
   }
   return std::make_unique<HandleInputFile>(handle);
@@ -231,9 +306,11 @@ std::unique_ptr<InputFile> DiskFileSystem::OpenForReading(const std::string& nam
 std::unique_ptr<OutputFile> DiskFileSystem::CreateNew(const std::string& name) {
   // Readable as well, so that the run reads back the file it wrote through
   // the same handle.
-  HANDLE handle = CreateNewHandle(PathOf(name), GENERIC_READ | GENERIC_WRITE);
+  PrivateSecurity security;
+  HANDLE handle =
+      CreateNewHandle(PathOf(name), GENERIC_READ | GENERIC_WRITE, security.attributes());
   if (handle == INVALID_HANDLE_VALUE)
-    return nullptr;
+    return OpenFailed();
   return std::make_unique<HandleOutputFile>(handle);
 }
 
@@ -241,9 +318,41 @@ std::unique_ptr<OutputFile> DiskFileSystem::CreateNewLike(const std::string& nam
                                                           const std::string& model) {
   HANDLE handle = CreateNewHandle(PathOf(name), GENERIC_WRITE | WRITE_DAC);
   if (handle == INVALID_HANDLE_VALUE)
-    return nullptr;
+    return OpenFailed();
   CopyAccessControl(handle, PathOf(model));
   return std::make_unique<HandleOutputFile>(handle);
+}
+
+// The replacement is created as ever: it takes the folder's access list, or
+// the model's own; it is never renamed over the exchange file with an access
+// list of this user alone.
+std::unique_ptr<OutputFile> DiskFileSystem::CreateNewLike(const std::string& name,
+                                                          const FileStatus& model) {
+  HANDLE handle = CreateNewHandle(PathOf(name), GENERIC_WRITE | WRITE_DAC);
+  if (handle == INVALID_HANDLE_VALUE)
+    return OpenFailed();
+  if (!model.accessControl.empty())
+    SetKernelObjectSecurity(handle, DACL_SECURITY_INFORMATION,
+                            const_cast<char*>(model.accessControl.data()));
+  return std::make_unique<HandleOutputFile>(handle);
+}
+
+bool DiskFileSystem::NamesFile(const std::string& name, const FileStatus& status) {
+  // Only the attributes are read; a link of the name is opened itself.
+  HANDLE handle =
+      CreateFileW(Wide(PathOf(name)).c_str(), FILE_READ_ATTRIBUTES,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                  FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE)
+    return false;
+  BY_HANDLE_FILE_INFORMATION info;
+  bool same =
+      GetFileInformationByHandle(handle, &info) &&
+      (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 &&
+      info.dwVolumeSerialNumber == status.volume &&
+      Join(info.nFileIndexHigh, info.nFileIndexLow) == status.file;
+  CloseHandle(handle);
+  return same;
 }
 
 bool DiskFileSystem::Remove(const std::string& name) {
@@ -288,7 +397,7 @@ bool DiskFileSystem::Replace(const std::string& from, const std::string& to) {
   return true;
 }
 
-std::vector<std::string> DiskFileSystem::ListOlderThanLock(std::string_view prefix) {
+std::vector<std::string> DiskFileSystem::List(std::string_view prefix) {
   std::vector<std::string> names;
   std::wstring pattern = Wide(PathOf(std::string(prefix) + "*"));
   WIN32_FIND_DATAW entry;
@@ -299,9 +408,7 @@ std::vector<std::string> DiskFileSystem::ListOlderThanLock(std::string_view pref
     if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
       continue;
     std::string name = Narrow(entry.cFileName);
-    if (name.compare(0, prefix.size(), prefix) != 0)
-      continue;
-    if (TicksOf(entry.ftLastWriteTime) + kLeftoverTicks < lockedAt_)
+    if (name.compare(0, prefix.size(), prefix) == 0)
       names.push_back(name);
   } while (FindNextFileW(search, &entry));
   FindClose(search);

@@ -1,7 +1,7 @@
 // The search for line breaks that the DOS line reader is built on, 16 bytes
 // at a time where the processor has SSE2.
-#ifndef KAGEO_DRIVER_LINE_BREAK_SEARCH_H_
-#define KAGEO_DRIVER_LINE_BREAK_SEARCH_H_
+#ifndef KAGEO_FILES_LINE_BREAK_SEARCH_H_
+#define KAGEO_FILES_LINE_BREAK_SEARCH_H_
 
 #include <cstddef>
 
@@ -36,4 +36,4 @@ inline char* FindLineBreak(char* p) {
 
 }  // namespace kageo
 
-#endif  // KAGEO_DRIVER_LINE_BREAK_SEARCH_H_
+#endif  // KAGEO_FILES_LINE_BREAK_SEARCH_H_

@@ -1,6 +1,6 @@
 // Writes a DOS text file.
-#ifndef KAGEO_DRIVER_DOS_FILE_SINK_H_
-#define KAGEO_DRIVER_DOS_FILE_SINK_H_
+#ifndef KAGEO_FILES_DOS_FILE_SINK_H_
+#define KAGEO_FILES_DOS_FILE_SINK_H_
 
 #include <cstddef>
 #include <memory>
@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "common/text_sink.h"
-#include "driver/file_system.h"
+#include "files/file_system.h"
 
 namespace kageo {
 
@@ -41,6 +41,11 @@ class DosFileSink final : public TextSink {
   // Writes bytes that are already in the DOS convention (every line feed
   // after a carriage return) as they are.
   void WriteDos(std::string_view bytes);
+  // Gives the file the access of its model (OutputFile::TakeModelAccess).
+  void TakeModelAccess() {
+    if (file_ != nullptr)
+      file_->TakeModelAccess();
+  }
   // Writes what is buffered and closes the file, on the disk first when
   // the sink was made for that; false when any write, the flush to the disk
   // or the close failed. The sink takes no more text afterwards.
@@ -77,4 +82,4 @@ class DosFileSink final : public TextSink {
 
 }  // namespace kageo
 
-#endif  // KAGEO_DRIVER_DOS_FILE_SINK_H_
+#endif  // KAGEO_FILES_DOS_FILE_SINK_H_

@@ -9,16 +9,32 @@
 // The folder may be shared with other programs and other users: a file kageo
 // writes is always one it has just created itself, never an existing name
 // and never through a link, and only regular files are read.
-#ifndef KAGEO_DRIVER_FILE_SYSTEM_H_
-#define KAGEO_DRIVER_FILE_SYSTEM_H_
+#ifndef KAGEO_FILES_FILE_SYSTEM_H_
+#define KAGEO_FILES_FILE_SYSTEM_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace kageo {
+
+// Which file an open file is, how large it is and whom it lets in, as the
+// system tells it of the open file itself, never of a name.
+struct FileStatus {
+  std::uint64_t volume = 0;  // the device (st_dev), or the volume's serial number
+  std::uint64_t file = 0;    // the file on it (st_ino), or its file ID
+  std::uint64_t size = 0;    // bytes
+  std::uint32_t mode = 0;    // permission bits (POSIX)
+  std::uint32_t owner = 0;   // user (POSIX)
+  std::uint32_t group = 0;   // group (POSIX)
+  // The file's own access control list, as a self-relative security
+  // descriptor (Windows); empty when it takes the folder's.
+  std::string accessControl;
+};
 
 class InputFile {
  public:
@@ -27,6 +43,18 @@ class InputFile {
   virtual std::size_t Read(char* buffer, std::size_t size) = 0;
   // True when a read failed, so that a short read is not taken for the end.
   virtual bool Failed() const { return false; }
+  // Goes back to the start, so that a second pass reads the same file as the
+  // first, whatever its name stands for by then; false when it cannot.
+  virtual bool Rewind() { return false; }
+  // The file's status as it is now; nothing when it cannot be told.
+  virtual std::optional<FileStatus> Status() const { return std::nullopt; }
+};
+
+// Why a file could not be opened or created.
+enum class OpenFault {
+  None,
+  TooManyOpenFiles,  // the process's or the system's limit of open files
+  Other,             // missing, refused, not a regular file, or anything else
 };
 
 // Why a write to a file failed.
@@ -54,6 +82,11 @@ class OutputFile {
   // Puts what was written on the disk itself (fsync, FlushFileBuffers), so
   // that a power cut afterwards cannot lose it; false when that failed.
   virtual bool Sync() { return true; }
+  // Gives a file made by FileSystem::CreateNewLike from a status the
+  // permission bits and owner of that status's file, where they were kept
+  // back while it was written; once it is complete, just before it takes
+  // that file's place. Failures leave the file as it was.
+  virtual void TakeModelAccess() {}
   // Closes the file; returns false when that failed. Called at most once.
   virtual bool Close() = 0;
   // Why the last Write, WriteGathered, Sync or Close that failed did so.
@@ -91,26 +124,52 @@ class FileSystem {
   // run really holds it; any other failure is the folder's. Never waits.
   virtual FolderLockResult LockFolder() = 0;
   // Opens a regular file; nullptr when it is missing, cannot be opened, or
-  // is something else (a directory, a device, a pipe).
+  // is something else (a link, a directory, a device, a pipe).
   virtual std::unique_ptr<InputFile> OpenForReading(const std::string& name) = 0;
+  // As OpenForReading, and a link is followed to the file it leads to: for
+  // files a user names, not for the exchange file of a shared folder.
+  virtual std::unique_ptr<InputFile> OpenFollowingLinks(const std::string& name) {
+    return OpenForReading(name);
+  }
   // Creates a new file, only if nothing of that name exists (a link that
-  // leads nowhere included); never opens an existing file. The file can be
-  // read back (OutputFile::ReadBack).
+  // leads nowhere included); never opens an existing file. Only this user
+  // may read or write it (mode 0600; on Windows an access list of this user
+  // alone). The file can be read back (OutputFile::ReadBack).
   virtual std::unique_ptr<OutputFile> CreateNew(const std::string& name) = 0;
   // As CreateNew, and gives the new file the permission bits (and the owner,
-  // where the process may set it) of the existing file model.
+  // where the process may set it) of the existing file model, by its name.
   virtual std::unique_ptr<OutputFile> CreateNewLike(const std::string& name,
                                                     const std::string& model) {
     static_cast<void>(model);
     return CreateNew(name);
   }
+  // As CreateNew, for a file that is to take the place of the file whose
+  // status model is, and to let in whom that file lets in: on POSIX systems
+  // it is private while it is written and takes model's permission bits and
+  // owner at OutputFile::TakeModelAccess; on Windows it has model's own
+  // access list from the start, or the folder's.
+  virtual std::unique_ptr<OutputFile> CreateNewLike(const std::string& name,
+                                                    const FileStatus& model) {
+    static_cast<void>(model);
+    return CreateNew(name);
+  }
+  // Why the last OpenForReading, CreateNew or CreateNewLike that gave
+  // nullptr did so.
+  virtual OpenFault LastOpenFault() const { return OpenFault::Other; }
+  // True when name, not followed if it is a link, is the very file whose
+  // status status is (the same device and inode, or volume and file ID).
+  virtual bool NamesFile(const std::string& name, const FileStatus& status) {
+    static_cast<void>(name);
+    static_cast<void>(status);
+    return true;
+  }
   // Removes a file or a link (never a directory); false when nothing was removed.
   virtual bool Remove(const std::string& name) = 0;
   // Renames from over to, replacing an existing file to.
   virtual bool Replace(const std::string& from, const std::string& to) = 0;
-  // The names beginning with prefix that were last changed before the lock
-  // of this run was taken: files no run that is still going can be writing.
-  virtual std::vector<std::string> ListOlderThanLock(std::string_view prefix) {
+  // The names beginning with prefix of the files (and links) in the folder,
+  // sorted; directories are left out.
+  virtual std::vector<std::string> List(std::string_view prefix) {
     static_cast<void>(prefix);
     return {};
   }
@@ -121,4 +180,4 @@ inline constexpr std::size_t kBlockSize = 1 << 16;
 
 }  // namespace kageo
 
-#endif  // KAGEO_DRIVER_FILE_SYSTEM_H_
+#endif  // KAGEO_FILES_FILE_SYSTEM_H_
