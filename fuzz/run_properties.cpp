@@ -7,6 +7,7 @@
 #include "common/number_reader.h"
 #include "common/number_writer.h"
 #include "common/text_sink.h"
+#include "driver/options.h"
 #include "driver/run.h"
 #include "files/replacement_file.h"
 #include "memory_file_system.h"
@@ -21,9 +22,8 @@ constexpr char kCtrlZ = '\x1a';
 // Where an option's argument comes from.
 enum class Argument {
   None,
-  EraseKey,        // byte 1 in decimal
-  LayerDigit,      // the low four bits of byte 4, one hexadecimal digit
-  StrictEraseKey,  // byte 5 in decimal
+  EraseKey,    // byte 1 in decimal
+  LayerDigit,  // the low four bits of byte 4, one hexadecimal digit
 };
 
 // An option the input can set: its bit in the header, its text, the
@@ -49,12 +49,12 @@ constexpr FuzzedOption kFuzzedOptions[] = {
     {0, 128, "-e", Argument::EraseKey, true},
     {3, 1, "-l", Argument::None, true},
     {3, 2, "-p", Argument::None, true},
-    // Switch each of these on once kageo takes it.
-    {3, 4, "-k", Argument::None, false},         // the boundary belongs to the kept side
-    {3, 8, "-n", Argument::None, false},         // no limit of 50000 records
-    {3, 16, "-y", Argument::LayerDigit, false},  // kept figures move to a layer
-    // The strict erase key: its letter goes into the text.
-    {3, 32, "", Argument::StrictEraseKey, false},
+    {3, 4, "-k", Argument::None, true},  // the boundary belongs to the kept side
+    {3, 8, "-n", Argument::None, true},  // no limit of 50000 records
+    // Switch it on once kageo takes it.
+    {3, 16, "-y", Argument::LayerDigit, false},  // erased figures move to a layer
+    // As the batch files run it: the -e value read as a drafter types it.
+    {3, 32, "-j", Argument::None, true},
 };
 
 std::string ArgumentText(Argument argument, const unsigned char* header) {
@@ -65,8 +65,6 @@ std::string ArgumentText(Argument argument, const unsigned char* header) {
       return std::to_string(static_cast<signed char>(header[1]));
     case Argument::LayerDigit:
       return std::string(1, "0123456789abcdef"[header[4] & 15]);
-    case Argument::StrictEraseKey:
-      return std::to_string(static_cast<signed char>(header[5]));
   }
   return "";
 }
@@ -261,19 +259,48 @@ std::string CheckWholeRun(std::string_view bytes) {
   std::string failures;
   unsigned long records = CountRecords(input.exchange);
   bool tooMany = input.recordCap && records > kRecordLimit;
-  int expectedStatus = tooMany ? kStatusFailed : kStatusDone;
+  // Under -j a key that a drafter could not have meant refuses the run
+  // before the lock, so the folder stays as it was, leftovers included.
+  bool forDrafter =
+      std::find(input.arguments.begin(), input.arguments.end(), "-j") != input.arguments.end();
+  bool badKey = false;
+  if (forDrafter) {
+    for (const std::string& argument : input.arguments) {
+      if (argument.size() >= 2 && argument[1] == 'e') {
+        EraseKey key;
+        badKey = ReadDraftersEraseKey(std::string_view(argument).substr(2), key) ==
+                 DraftersKeyReading::Unreadable;
+      }
+    }
+  }
+  if (badKey) {
+    expectedNames = {kExchangeFileName};
+    for (const Leftover& leftover : leftovers) expectedNames.push_back(leftover.name);
+  }
+  int expectedStatus = tooMany || badKey ? kStatusFailed : kStatusDone;
+  // Under -j a completed run that wrote a message ends with 2.
+  if (forDrafter && expectedStatus == kStatusDone && !errors.text().empty())
+    expectedStatus = kStatusDoneWithMessage;
   if (status != expectedStatus) {
     failures += "status " + std::to_string(status) + " after " + CountOf(records, "records") +
                 ", not " + std::to_string(expectedStatus) + "\n";
   }
-  // Every option given is known: nothing is reported but too many records.
-  if (errors.text() != (tooMany ? kTooManyRecordsMessage : std::string_view()))
+  // Every option given is known: nothing is reported but too many records
+  // (and under -j the messages a drafter is shown, each line explained).
+  if (forDrafter) {
+    std::string_view text = errors.text();
+    if (!text.empty() && text.back() != '\n')
+      failures += "standard error does not end in a line feed: " + Shown(text) + "\n";
+    if (text.find("Illegal Option.") != std::string_view::npos)
+      failures += "standard error: " + Shown(text) + "\n";
+  } else if (errors.text() != (tooMany ? kTooManyRecordsMessage : std::string_view())) {
     failures += "standard error: " + Shown(errors.text()) + "\n";
+  }
 
   const std::string* result = fs.Find(kExchangeFileName);
   if (result == nullptr) {
     failures += "the exchange file is gone\n";
-  } else if (status != kStatusDone) {
+  } else if (status != kStatusDone && status != kStatusDoneWithMessage) {
     if (*result != input.exchange)
       failures += "the exchange file changed on a run that failed\n";
   } else {
@@ -299,7 +326,7 @@ std::string CheckWholeRun(std::string_view bytes) {
   }
   for (const Leftover& leftover : leftovers) {
     const std::string* left = fs.Find(leftover.name);
-    if (leftover.stays && left != nullptr && *left != leftover.bytes)
+    if ((leftover.stays || badKey) && left != nullptr && *left != leftover.bytes)
       failures += leftover.name + " changed\n";
   }
   if (fs.locked())

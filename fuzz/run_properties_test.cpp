@@ -19,13 +19,13 @@ TEST(RunPropertiesTest, DecodesTheHeader) {
   EXPECT_FALSE(plain.leftovers);
   EXPECT_EQ(plain.readChunk, 0u);
 
-  // The bits of options kageo does not take yet set nothing.
+  // The bits of options kageo does not take yet (-y) set nothing.
   RunInput all = DecodeRunInput(std::string("\xff\xf9\x0d\xff\xfa\x05", 6) + "hq\r\n");
   EXPECT_EQ(all.arguments, (std::vector<std::string>{"-u", "-c", "-b", "-b1", "-b2", "-m", "-o",
-                                                     "-e-7", "-l", "-p"}));
+                                                     "-e-7", "-l", "-p", "-k", "-n", "-j"}));
   EXPECT_TRUE(all.leftovers);
   EXPECT_EQ(all.readChunk, 3u);
-  EXPECT_TRUE(all.recordCap);
+  EXPECT_FALSE(all.recordCap);
   EXPECT_EQ(all.exchange, "hq\r\n");
 
   RunInput limit = DecodeRunInput(std::string("\x80\x17\x02\x02\x00\x00", 6) + "lx");
