@@ -431,8 +431,9 @@ void WriteArcPieces(const CircleRecord& circle,
     return;
   if (keptWhole && WritesKeptWholeAsRead(out))
     return WriteAsRead(out.asRead, out);
-  RecordText text(out.output,
-                  static_cast<std::size_t>(pieces.count) * MaxArcTextLength(out.numberText));
+  RecordText text(out.output, kMaxLayerLineLength + static_cast<std::size_t>(pieces.count) *
+                                                        MaxArcTextLength(out.numberText));
+  PutLayerLine(text, out);
   for (int p = 0; p < pieces.count; ++p) {
     PutZLine(text, out.latchedZ);
     PutCircleRecord(text, circle, pieces.pieces[p].start, pieces.pieces[p].end, tilt,
@@ -445,8 +446,10 @@ void ClipCircleRecord(const CircleRecord& circle,
                       ArcCuts& cuts,
                       const FigureOutput& out) {
   ArcPieces pieces;
+  ArcPieces moved;  // -y: the pieces on the side that would be erased
   double tilt = 0.0;
   bool keptWhole;
+  bool movedWhole = false;
 
   if (0.0 < circle.ratio && circle.ratio < 1.0) {
     // An ellipse is not clipped: written back once, as read.
@@ -480,12 +483,16 @@ void ClipCircleRecord(const CircleRecord& circle,
     KeepArcPieces(
         cuts, kept, ArcPieceLimit(region.cornerLimit), out.console,
         [&](double from, double to) { return LocateArcPiece(circle, arc, region, from, to); },
-        pieces);
+        pieces, out.moved != nullptr ? &moved : nullptr);
     keptWhole = IsKeptWhole(
         std::span<const ArcPiece>(pieces.pieces, static_cast<std::size_t>(pieces.count)), arc);
+    movedWhole = IsKeptWhole(
+        std::span<const ArcPiece>(moved.pieces, static_cast<std::size_t>(moved.count)), arc);
   }
 
   WriteArcPieces(circle, pieces, tilt, keptWhole, out);
+  if (out.moved != nullptr)
+    WriteArcPieces(circle, moved, tilt, movedWhole, *out.moved);
 }
 
 }  // namespace kageo

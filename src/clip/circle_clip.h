@@ -153,18 +153,33 @@ struct ArcPieces {
   int count = 0;
 };
 
+// Outside parts that meet at 0° become one arc in the first position: the
+// last piece joins the first when the first starts at 0 and the last ends at
+// 360.
+inline void JoinAtZero(ArcPieces& pieces) {
+  if (pieces.count >= 2 && pieces.pieces[0].start == 0.0 &&
+      pieces.pieces[pieces.count - 1].end == 360.0) {
+    pieces.pieces[0].start = pieces.pieces[pieces.count - 1].start;
+    --pieces.count;
+  }
+}
+
 // Takes the pieces of the ordered cuts that lie on the kept side, as
 // locate(from, to) finds them, up to the limit (a further kept piece prints
 // "error oline=%d"), and joins the last kept piece to the first when they
-// meet at 0°.
+// meet at 0°. Under -y the pieces on the other side go to `moved` the same
+// way, with a limit of their own.
 template <typename Locate>
 void KeepArcPieces(const ArcCuts& cuts,
                    ArcPieceLocation kept,
                    PieceLimit limit,
                    TextSink& console,
                    Locate locate,
-                   ArcPieces& out) {
+                   ArcPieces& out,
+                   ArcPieces* moved = nullptr) {
   out.count = 0;
+  if (moved != nullptr)
+    moved->count = 0;
   for (int k = 0; k + 1 < cuts.count; ++k) {
     double from = cuts.angles[k];
     double to = cuts.angles[k + 1];
@@ -172,20 +187,20 @@ void KeepArcPieces(const ArcCuts& cuts,
     // need not be found.
     if (from == to)
       continue;
-    if (locate(from, to) != kept)
+    ArcPieceLocation where = locate(from, to);
+    ArcPieces* side = where == kept ? &out : where == ArcPieceLocation::OffArc ? nullptr : moved;
+    if (side == nullptr)
       continue;
-    if (out.count == limit.capacity) {
+    if (side->count == limit.capacity) {
       ReportDroppedPiece(console, limit);
       continue;
     }
-    out.pieces[out.count++] = {from, to};
+    side->pieces[side->count++] = {from, to};
   }
 
-  // Outside parts that meet at 0° become one arc in the first position.
-  if (out.count >= 2 && out.pieces[0].start == 0.0 && out.pieces[out.count - 1].end == 360.0) {
-    out.pieces[0].start = out.pieces[out.count - 1].start;
-    --out.count;
-  }
+  JoinAtZero(out);
+  if (moved != nullptr)
+    JoinAtZero(*moved);
 }
 
 // Writes each piece as a ci record after its z line: centre, radius, the

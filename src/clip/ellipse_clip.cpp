@@ -127,6 +127,19 @@ ArcPieceLocation LocatePieceInFrame(const CircleRecord& ellipse,
                                                         : ArcPieceLocation::Outside;
 }
 
+// Writes one side's pieces. Kept whole (the one piece spans the normalised
+// arc), the record goes back with its angles as read (under -p as read).
+void WriteEllipsePieces(const CircleRecord& ellipse,
+                        const ArcBounds& arc,
+                        ArcPieces& pieces,
+                        const FigureOutput& out) {
+  const bool keptWhole = IsKeptWhole(
+      std::span<const ArcPiece>(pieces.pieces, static_cast<std::size_t>(pieces.count)), arc);
+  if (keptWhole)
+    pieces.pieces[0] = {ellipse.startAngle, ellipse.endAngle};
+  WriteArcPieces(ellipse, pieces, ellipse.tilt, keptWhole, out);
+}
+
 }  // namespace
 
 void CollectEllipseCuts(const CircleRecord& ellipse,
@@ -170,6 +183,7 @@ void ClipEllipseRecord(const CircleRecord& ellipse,
   OrderCutAnglesAtRadius(larger, arc, region.tolerance, region.cornerLimit, cuts);
 
   ArcPieces pieces;
+  ArcPieces moved;  // -y: the pieces on the side that would be erased
   const ArcPieceLocation kept =
       out.keptSide == Location::Inside ? ArcPieceLocation::Inside : ArcPieceLocation::Outside;
   KeepArcPieces(
@@ -177,15 +191,11 @@ void ClipEllipseRecord(const CircleRecord& ellipse,
       [&](double from, double to) {
         return LocatePieceInFrame(ellipse, frame, arc, region, from, to);
       },
-      pieces);
+      pieces, out.moved != nullptr ? &moved : nullptr);
 
-  // Kept whole: the one piece spans the normalised arc, and the record goes
-  // back with its angles as read (under -p as read).
-  const bool keptWhole = IsKeptWhole(
-      std::span<const ArcPiece>(pieces.pieces, static_cast<std::size_t>(pieces.count)), arc);
-  if (keptWhole)
-    pieces.pieces[0] = {ellipse.startAngle, ellipse.endAngle};
-  WriteArcPieces(ellipse, pieces, ellipse.tilt, keptWhole, out);
+  WriteEllipsePieces(ellipse, arc, pieces, out);
+  if (out.moved != nullptr)
+    WriteEllipsePieces(ellipse, arc, moved, *out.moved);
 }
 
 }  // namespace kageo

@@ -17,35 +17,72 @@ constexpr std::size_t MaxPieceTextLength(NumberText form) {
          kMaxLineEndLength;
 }
 
-// Writes the kept pieces, each after "#\npl\n" where it begins a polyline of
-// its own and after the z line. A segment kept whole under -p goes back as
-// its record as read, after the same lines.
-void WritePieces(const LinePieceTable& table,
-                 const PolylineState& polyline,
-                 bool keptWhole,
-                 const FigureOutput& out) {
-  if (table.count == 0)
+// One side's pieces of a segment and the output they go to.
+struct SidePieces {
+  LinePieceTable table;
+  const FigureOutput* out = nullptr;  // null: the side is erased
+  bool keptWhole = false;             // under -p its one piece is the segment, written as read
+};
+
+// The squared distance of the piece's start from the segment's start, the
+// key by which OrientPieces lists a side's pieces.
+double StartKey(const Segment& segment, const LinePiece& piece) {
+  double dx = segment.x1 - piece.startX;
+  double dy = segment.y1 - piece.startY;
+  return dx * dx + dy * dy;
+}
+
+// Writes the pieces of both sides in their order along the segment, each
+// side's in its own order: a moved piece goes first only when its key is
+// strictly smaller. Each piece comes after "#\n", the "ly" line under -y
+// when one is needed, and "pl\n" where it begins a polyline of its own, and
+// after the z line. It continues the open output polyline when it is the
+// segment's first piece, on the open polyline's side and layer. A side kept
+// whole under -p is the segment's only piece, and goes back as its record as
+// read after the same lines.
+void WritePieces(const Segment& segment, const SidePieces (&sides)[2], PolylineState& polyline) {
+  const int total = sides[0].table.count + sides[1].table.count;
+  if (total == 0)
     return;
+  const FigureOutput& kept = *sides[0].out;
+  const FigureOutput* whole = nullptr;
+  int next[2] = {0, 0};
+  PieceSide side = PieceSide::Kept;
   {
-    RecordText text(out.output,
-                    static_cast<std::size_t>(table.count) * MaxPieceTextLength(out.numberText));
-    for (int p = 0; p < table.count; ++p) {
-      if (polyline.active && (!polyline.open || p > 0)) {
+    RecordText text(kept.output, static_cast<std::size_t>(total) *
+                                     (kMaxLayerLineLength + MaxPieceTextLength(kept.numberText)));
+    for (int p = 0; p < total; ++p) {
+      side =
+          next[1] < sides[1].table.count && (next[0] == sides[0].table.count ||
+                                             StartKey(segment, sides[1].table.pieces[next[1]]) <
+                                                 StartKey(segment, sides[0].table.pieces[next[0]]))
+              ? PieceSide::Moved
+              : PieceSide::Kept;
+      const SidePieces& pieces = sides[static_cast<int>(side)];
+      const FigureOutput& out = *pieces.out;
+      const LinePiece& piece = pieces.table.pieces[next[static_cast<int>(side)]++];
+      bool continues = polyline.open && p == 0 && polyline.openSide == side && !NeedsLayerLine(out);
+      if (polyline.active && !continues) {
         text.Put("#");
         text.EndLine();
+        PutLayerLine(text, out);
         text.Put("pl");
         text.EndLine();
+      } else {
+        PutLayerLine(text, out);
       }
       PutZLine(text, out.latchedZ);
-      if (keptWhole)
+      if (pieces.keptWhole) {
+        whole = &out;
         break;
-      const LinePiece& piece = table.pieces[p];
+      }
       text.PutEachNumber(out.numberText, {piece.startX, piece.startY, piece.endX, piece.endY});
       text.EndLine();
     }
   }
-  if (keptWhole)
-    out.output.Write(out.asRead);
+  if (whole != nullptr)
+    whole->output.Write(whole->asRead);
+  polyline.openSide = side;
 }
 
 // True when v lies strictly within t of target.
@@ -141,7 +178,9 @@ void ClipLineRecord(const Segment& segment,
                     SegmentCuts& cuts,
                     PolylineState& polyline,
                     const FigureOutput& out) {
-  LinePieceTable table;
+  SidePieces sides[2];
+  sides[static_cast<int>(PieceSide::Kept)].out = &out;
+  sides[static_cast<int>(PieceSide::Moved)].out = out.moved;
   cuts.count = 0;
   cuts.Append(segment.Start());
   cuts.Append(segment.End());
@@ -152,11 +191,15 @@ void ClipLineRecord(const Segment& segment,
   for (int k = 0; k + 1 < cuts.count; ++k) {
     Point from = cuts.points[k];
     Point to = cuts.points[k + 1];
-    if (LocatePiece(region, from, to) != out.keptSide)
+    PieceSide side =
+        LocatePiece(region, from, to) == out.keptSide ? PieceSide::Kept : PieceSide::Moved;
+    SidePieces& pieces = sides[static_cast<int>(side)];
+    if (pieces.out == nullptr)
       continue;
     // Ends that print alike would write a piece of length zero.
     if (IsSameEText(from.x, to.x) && IsSameEText(from.y, to.y))
       continue;
+    LinePieceTable& table = pieces.table;
     if (table.count == limit.capacity) {
       ReportDroppedPiece(out.console, limit);
       continue;
@@ -164,19 +207,28 @@ void ClipLineRecord(const Segment& segment,
     table.pieces[table.count++] = {from.x, from.y, to.x, to.y};
   }
 
-  OrientPieces(segment, table);
+  for (SidePieces& pieces : sides) {
+    OrientPieces(segment, pieces.table);
+    pieces.keptWhole = pieces.out != nullptr && WritesKeptWholeAsRead(*pieces.out) &&
+                       IsKeptWhole(segment, pieces.table);
+  }
 
-  WritePieces(table, polyline, WritesKeptWholeAsRead(out) && IsKeptWhole(segment, table), out);
+  WritePieces(segment, sides, polyline);
 
   if (polyline.active) {
-    if (table.count == 0) {
+    // The last piece written, of either side.
+    const LinePiece* last = nullptr;
+    if (sides[0].table.count + sides[1].table.count > 0) {
+      const LinePieceTable& table = sides[static_cast<int>(polyline.openSide)].table;
+      last = &table.pieces[table.count - 1];
+    }
+    if (last == nullptr) {
       polyline.open = false;
     } else {
-      const LinePiece& last = table.pieces[table.count - 1];
       // The box, a tenth of the tolerance each way and strict, in which the
       // last piece's end counts as the segment's own end.
       double t = region.tolerance / 10.0;
-      polyline.open = IsNear(last.endX, segment.x2, t) && IsNear(last.endY, segment.y2, t);
+      polyline.open = IsNear(last->endX, segment.x2, t) && IsNear(last->endY, segment.y2, t);
     }
   }
 }

@@ -27,12 +27,17 @@ void WriteBack(std::string_view record, const FigureOutput& out) { WriteAsRead(r
 // "z%d\n%s": the erase-key pass-through states the z value even when it is 0.
 void PassThrough(std::string_view record, const FigureOutput& out) {
   {
-    RecordText zLine(out.output, kMaxZLineLength);
+    RecordText zLine(out.output, kMaxLayerLineLength + kMaxZLineLength);
+    PutLayerLine(zLine, out);
     zLine.Put("z");
     zLine.PutDecimal(out.latchedZ);
     zLine.EndLine();
   }
   out.output.Write(record);
+}
+
+Location Opposite(Location side) {
+  return side == Location::Inside ? Location::Outside : Location::Inside;
 }
 
 bool MatchesEraseKey(const AttributeState& attributes, const EraseKey& key) {
@@ -139,6 +144,8 @@ void HandleText(std::string_view record, RunState& state, const FigureOutput& ou
     return WriteBack(record, out);
   if (DecideText(state.region, text, out.keptSide) == Verdict::Keep)
     WriteBack(record, out);
+  else if (out.moved != nullptr)
+    WriteBack(record, *out.moved);
 }
 
 void HandlePoint(std::string_view record, RunState& state, const FigureOutput& out) {
@@ -186,18 +193,35 @@ DispatchResult DispatchRecord(std::string_view record,
   RecordKind kind = ClassifyRecord(record);
   if (LatchesZ(kind))
     state.attributes.LatchZ();
-  FigureOutput figure{streams.output,   streams.console,    state.attributes.latchedZ,
-                      options.keptSide, options.numberText, record};
   AttributeState& attributes = state.attributes;
+  FigureOutput figure{streams.output,   streams.console,    attributes.latchedZ,
+                      options.keptSide, options.numberText, record};
+  // -y: every record but a moved one goes on the input's current layer, and
+  // a moved one on the layer of -y, from the other side's output.
+  FigureOutput moved = figure;
+  if (options.movedLayer) {
+    figure.layer = attributes.Current(Attribute::Ly);
+    figure.outputLayer = &state.outputLayer;
+    moved.keptSide = Opposite(options.keptSide);
+    moved.layer = *options.movedLayer;
+    moved.outputLayer = &state.outputLayer;
+    figure.moved = &moved;
+  }
 
   switch (kind) {
-    case RecordKind::LayerGroup:
     case RecordKind::Layer:
+      // The record itself brings the output onto the input's new layer.
+      ReadAttribute(record, kind, attributes);
+      streams.output.Write(record);
+      state.outputLayer.current = attributes.Current(Attribute::Ly);
+      break;
+    case RecordKind::LayerGroup:
     case RecordKind::LineType:
     case RecordKind::LineColour:
     case RecordKind::TextType:
     case RecordKind::PenNumber:
       ReadAttribute(record, kind, attributes);
+      WriteLayerLine(figure);
       streams.output.Write(record);
       break;
     case RecordKind::CopiedAsRead:
@@ -205,6 +229,7 @@ DispatchResult DispatchRecord(std::string_view record,
     // outside its knowledge, not inside the region: they go back as read.
     case RecordKind::OtherP:
     case RecordKind::OtherFirst:
+      WriteLayerLine(figure);
       streams.output.Write(record);
       break;
     case RecordKind::Circle:
@@ -232,6 +257,7 @@ DispatchResult DispatchRecord(std::string_view record,
     case RecordKind::Comment:
       return HandleComment(record, state, options, streams);
     case RecordKind::UntransformedMark:
+      WriteLayerLine(figure);
       streams.output.Write("hd\n");
       break;
     case RecordKind::PickedPoint:

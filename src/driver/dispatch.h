@@ -25,6 +25,7 @@ struct RunState {
   SegmentCuts segmentCuts;  // scratch of the line clipper
   ArcCuts arcCuts;          // scratch of the circle clipper
   PolylineState polyline;
+  OutputLayer outputLayer;    // -y: the layer the output is on
   bool regionPending = true;  // on until the first comment record
 };
 

@@ -9,7 +9,7 @@ namespace {
 
 constexpr std::string_view kHelp =
     "Usage: kageo [-u] [-c] [-e<colour><line type>] [-b | -b1 | -b2] [-m] [-o]\n"
-    "             [-p] [-l]\n"
+    "             [-p] [-l] [-y<h>]\n"
     "       kageo --help | -? | /? | --version\n"
     "\n"
     "An external transformation for JW_CAD. JW_CAD writes the selected figures\n"
@@ -39,6 +39,8 @@ constexpr std::string_view kHelp =
     "              the same value) instead of with 7 digits\n"
     "  -l          cut ellipses and elliptic arcs at the edges too (their start\n"
     "              and end are parametric angles, from the axis the tilt turns)\n"
+    "  -y<h>       move instead of erase: what would be erased is written on\n"
+    "              layer h (one hex digit, 0 to F) of its own layer group\n"
     "  --help, -?, /?  show this text and end\n"
     "  --version   show the version and end\n"
     "Any other option prints \"Illegal Option.\" and the run goes on.\n"
@@ -105,6 +107,20 @@ std::string AsciiNumberPrefix(std::string_view text) {
   }
 }
 
+// The layer of "-y<h>": h one hex digit in either case, nothing after it.
+std::optional<std::int16_t> LayerOf(std::string_view digits) {
+  if (digits.size() != 1)
+    return std::nullopt;
+  char c = digits[0];
+  if (c >= '0' && c <= '9')
+    return static_cast<std::int16_t>(c - '0');
+  if (c >= 'a' && c <= 'f')
+    return static_cast<std::int16_t>(c - 'a' + 10);
+  if (c >= 'A' && c <= 'F')
+    return static_cast<std::int16_t>(c - 'A' + 10);
+  return std::nullopt;
+}
+
 // "/?" and "-?", the Windows way of asking for help.
 bool IsQuestionMark(std::string_view argument) { return argument == "/?" || argument == "-?"; }
 
@@ -145,6 +161,13 @@ void ParseOption(std::string_view argument, RunOptions& options, TextSink& error
       break;
     case 'p':
       options.numberText = NumberText::Shortest;
+      break;
+    case 'y':
+      if (std::optional<std::int16_t> layer = LayerOf(argument.substr(2))) {
+        options.movedLayer = layer;
+      } else {
+        errors.Write("\nIllegal Option.\n");
+      }
       break;
     case 'b':
       // Only a third character "1" turns the echo off again.

@@ -3,6 +3,7 @@
 #define KAGEO_DRIVER_OPTIONS_H_
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -35,11 +36,14 @@ struct RunOptions {
   // -p: Shortest; figures kept whole go back as read, built records carry
   // the shortest numbers that read back exactly
   NumberText numberText = NumberText::E;
+  // -y<h>: what the run would erase is written on layer h (0 to 15) instead
+  std::optional<std::int16_t> movedLayer;
 };
 
 // Applies one argument whose first character is "-" or "/". An unknown letter,
 // or none, writes "\nIllegal Option.\n" to errors and changes nothing. The
-// number of -e may be written in CP932 full-width digits and signs.
+// number of -e may be written in CP932 full-width digits and signs; -y takes
+// exactly one hex digit, and anything else after it is an illegal option.
 void ParseOption(std::string_view argument, RunOptions& options, TextSink& errors);
 
 // True when the argument is an option: its first character is "-" or "/".
