@@ -153,55 +153,60 @@ struct ArcPieces {
   int count = 0;
 };
 
-// Outside parts that meet at 0° become one arc in the first position: the
-// last piece joins the first when the first starts at 0 and the last ends at
-// 360.
-inline void JoinAtZero(ArcPieces& pieces) {
-  if (pieces.count >= 2 && pieces.pieces[0].start == 0.0 &&
-      pieces.pieces[pieces.count - 1].end == 360.0) {
-    pieces.pieces[0].start = pieces.pieces[pieces.count - 1].start;
-    --pieces.count;
-  }
-}
+// Where each piece of the ordered cuts lies, found once for both sides of
+// the boundary: piece k runs from angle k to angle k + 1. A piece from an
+// angle to itself is never written and counts as off the arc, so where it
+// lies need not be found.
+struct ArcPieceLocations {
+  ArcPieceLocation at[kCutCapacity];
+};
 
-// Takes the pieces of the ordered cuts that lie on the kept side, as
-// locate(from, to) finds them, up to the limit (a further kept piece prints
-// "error oline=%d"), and joins the last kept piece to the first when they
-// meet at 0°. Under -y the pieces on the other side go to `moved` the same
-// way, with a limit of their own.
 template <typename Locate>
-void KeepArcPieces(const ArcCuts& cuts,
-                   ArcPieceLocation kept,
-                   PieceLimit limit,
-                   TextSink& console,
-                   Locate locate,
-                   ArcPieces& out,
-                   ArcPieces* moved = nullptr) {
-  out.count = 0;
-  if (moved != nullptr)
-    moved->count = 0;
+void LocateArcPieces(const ArcCuts& cuts, Locate locate, ArcPieceLocations& where) {
   for (int k = 0; k + 1 < cuts.count; ++k) {
     double from = cuts.angles[k];
     double to = cuts.angles[k + 1];
-    // A piece from an angle to itself is never written; where it lies
-    // need not be found.
-    if (from == to)
-      continue;
-    ArcPieceLocation where = locate(from, to);
-    ArcPieces* side = where == kept ? &out : where == ArcPieceLocation::OffArc ? nullptr : moved;
-    if (side == nullptr)
-      continue;
-    if (side->count == limit.capacity) {
-      ReportDroppedPiece(console, limit);
-      continue;
-    }
-    side->pieces[side->count++] = {from, to};
+    where.at[k] = from == to ? ArcPieceLocation::OffArc : locate(from, to);
   }
-
-  JoinAtZero(out);
-  if (moved != nullptr)
-    JoinAtZero(*moved);
 }
+
+// Takes the pieces that lie at `side` (the output's kept side; under -y,
+// for the moved output, the side that would be erased), up to the limit (a
+// further piece prints "error oline=%d"), and joins the last piece to the
+// first when they meet at 0°.
+void KeepArcPieces(const ArcCuts& cuts,
+                   const ArcPieceLocations& where,
+                   ArcPieceLocation side,
+                   PieceLimit limit,
+                   TextSink& console,
+                   ArcPieces& out);
+
+// Under -p: takes the pieces that lie at `side`, as KeepArcPieces does. A
+// piece that starts where the last one taken ends extends it (across a
+// skipped piece of length zero too); a further piece beyond the limit prints
+// "error oline=%d" and is dropped. After the pass the last piece joins the
+// first, which takes its start, when it ends where the first starts (at a
+// cut, or at the start of a whole turn split there) or at 360 where the
+// first starts at 0. True when the figure is whole on that side: a piece was
+// taken, and every piece on the arc was and none dropped.
+bool KeepJoinedArcPieces(const ArcCuts& cuts,
+                         const ArcPieceLocations& where,
+                         ArcPieceLocation side,
+                         PieceLimit limit,
+                         TextSink& console,
+                         ArcPieces& out);
+
+// The pieces to write on the output's kept side, by the output's rules, and
+// true when the figure is kept whole: under -p as KeepJoinedArcPieces takes
+// them, else as KeepArcPieces does, kept whole when the one piece spans the
+// arc. For the moved output of -y, whose kept side is the side that would be
+// erased, the same gives the pieces it moves.
+bool SelectArcPieces(const ArcCuts& cuts,
+                     const ArcPieceLocations& where,
+                     const ArcBounds& arc,
+                     PieceLimit limit,
+                     const FigureOutput& out,
+                     ArcPieces& pieces);
 
 // Writes each piece as a ci record after its z line: centre, radius, the
 // piece's angles, the record's ratio and the given tilt, in the output's

@@ -127,14 +127,12 @@ ArcPieceLocation LocatePieceInFrame(const CircleRecord& ellipse,
                                                         : ArcPieceLocation::Outside;
 }
 
-// Writes one side's pieces. Kept whole (the one piece spans the normalised
-// arc), the record goes back with its angles as read (under -p as read).
+// Writes one side's pieces. Kept whole, the record goes back with its angles
+// as read (under -p as read).
 void WriteEllipsePieces(const CircleRecord& ellipse,
-                        const ArcBounds& arc,
                         ArcPieces& pieces,
+                        bool keptWhole,
                         const FigureOutput& out) {
-  const bool keptWhole = IsKeptWhole(
-      std::span<const ArcPiece>(pieces.pieces, static_cast<std::size_t>(pieces.count)), arc);
   if (keptWhole)
     pieces.pieces[0] = {ellipse.startAngle, ellipse.endAngle};
   WriteArcPieces(ellipse, pieces, ellipse.tilt, keptWhole, out);
@@ -184,18 +182,20 @@ void ClipEllipseRecord(const CircleRecord& ellipse,
 
   ArcPieces pieces;
   ArcPieces moved;  // -y: the pieces on the side that would be erased
-  const ArcPieceLocation kept =
-      out.keptSide == Location::Inside ? ArcPieceLocation::Inside : ArcPieceLocation::Outside;
-  KeepArcPieces(
-      cuts, kept, ArcPieceLimit(region.cornerLimit), out.console,
+  ArcPieceLocations where;
+  LocateArcPieces(
+      cuts,
       [&](double from, double to) {
         return LocatePieceInFrame(ellipse, frame, arc, region, from, to);
       },
-      pieces, out.moved != nullptr ? &moved : nullptr);
-
-  WriteEllipsePieces(ellipse, arc, pieces, out);
-  if (out.moved != nullptr)
-    WriteEllipsePieces(ellipse, arc, moved, *out.moved);
+      where);
+  const PieceLimit limit = ArcPieceLimit(region.cornerLimit);
+  const bool keptWhole = SelectArcPieces(cuts, where, arc, limit, out, pieces);
+  WriteEllipsePieces(ellipse, pieces, keptWhole, out);
+  if (out.moved != nullptr) {
+    const bool movedWhole = SelectArcPieces(cuts, where, arc, limit, *out.moved, moved);
+    WriteEllipsePieces(ellipse, moved, movedWhole, *out.moved);
+  }
 }
 
 }  // namespace kageo

@@ -28,6 +28,7 @@ struct FigureOutput {
   Location keptSide = Location::Outside;  // Inside under -o: the outside is erased
   NumberText numberText = NumberText::E;  // Shortest under -p
   std::string_view asRead = {};           // the figure's record as read, ending in its line feed
+  BoundaryRule boundary = BoundaryRule::ByRays;  // KeptSide under -k
   // -y: the layer these records belong on, and the output's own, which an
   // "ly" line brings there first; null without -y, when no "ly" is written
   std::int16_t layer = 0;
@@ -47,6 +48,40 @@ inline const FigureOutput* OutputAt(Location where, const FigureOutput& out) {
 // not rebuilt from its numbers.
 inline bool WritesKeptWholeAsRead(const FigureOutput& out) {
   return out.numberText == NumberText::Shortest;
+}
+
+// Under -p kept pieces that meet are joined, a piece is of length zero
+// only when its ends are equal doubles, and a figure all of whose pieces are
+// kept is kept whole.
+inline bool JoinsKeptPieces(const FigureOutput& out) {
+  return out.numberText == NumberText::Shortest;
+}
+
+// Where a probe point (a line piece's middle, a point, a text's start,
+// middle or end) counts as lying: on the kept side when it is on an edge
+// under -k, with or without -o, else where the inside test puts it.
+inline Location LocateProbe(const EraseRegion& region,
+                            Point probe,
+                            Location keptSide,
+                            BoundaryRule boundary) {
+  if (boundary == BoundaryRule::KeptSide && IsOnEdge(region, probe))
+    return keptSide;
+  return LocatePoint(region, probe);
+}
+
+// LocateProbe for the middle of the piece from `from` to `to`, taken as
+// LocatePiece takes it (a piece of length zero probes its own point).
+inline Location LocatePieceProbe(
+    const EraseRegion& region, Point from, Point to, Location keptSide, BoundaryRule boundary) {
+  return LocateProbe(region, {(from.x + to.x) / 2.0, (from.y + to.y) / 2.0}, keptSide, boundary);
+}
+
+// True when the middle of the piece counts as on the output's kept side.
+inline bool IsPieceOnKeptSide(const EraseRegion& region,
+                              Point from,
+                              Point to,
+                              const FigureOutput& out) {
+  return LocatePieceProbe(region, from, to, out.keptSide, out.boundary) == out.keptSide;
 }
 
 // The most "z%d\n" takes.

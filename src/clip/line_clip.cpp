@@ -85,18 +85,124 @@ void WritePieces(const Segment& segment, const SidePieces (&sides)[2], PolylineS
   polyline.openSide = side;
 }
 
+// Where each piece of the ordered cuts lies, found once for both sides of
+// the boundary: piece k runs from cut k to cut k + 1. Cuts that are one point
+// (a segment of length zero, or one shorter than the tolerance box) have the
+// one entry where the segment's middle lies.
+struct PieceLocations {
+  Location at[kCutCapacity];
+};
+
+// Locates every piece by its middle, as the kept side's output takes it (so
+// that under -k a probe on an edge counts as on the kept side for both
+// outputs). Under -p a piece whose ends are equal is never taken, and is
+// not located.
+void LocatePieces(const Segment& segment,
+                  const EraseRegion& region,
+                  const SegmentCuts& cuts,
+                  const FigureOutput& out,
+                  PieceLocations& where) {
+  if (cuts.count < 2) {
+    where.at[0] =
+        LocatePieceProbe(region, segment.Start(), segment.End(), out.keptSide, out.boundary);
+    return;
+  }
+  const bool skipsPoints = JoinsKeptPieces(out);
+  for (int k = 0; k + 1 < cuts.count; ++k) {
+    Point from = cuts.points[k];
+    Point to = cuts.points[k + 1];
+    if (skipsPoints && from.x == to.x && from.y == to.y)
+      continue;
+    where.at[k] = LocatePieceProbe(region, from, to, out.keptSide, out.boundary);
+  }
+}
+
+// Under -p: takes the pieces that lie on the output's kept side, skipping a
+// piece only when its ends are equal doubles, and extends the last piece
+// taken by one that starts where it ends (across a skipped piece of length
+// zero too); a further piece beyond the limit prints "error oline=%d" and is
+// dropped. True when the segment is whole on that side: every piece of
+// length above zero lies there and none was dropped, or the cuts are one
+// point that lies there by the segment's middle. The table then holds the
+// segment as its one piece.
+bool KeepJoinedLinePieces(const Segment& segment,
+                          const SegmentCuts& cuts,
+                          const PieceLocations& where,
+                          PieceLimit limit,
+                          const FigureOutput& out,
+                          LinePieceTable& table) {
+  bool keptWhole;
+  if (cuts.count < 2) {
+    keptWhole = where.at[0] == out.keptSide;
+  } else {
+    bool everyPieceKept = true;
+    for (int k = 0; k + 1 < cuts.count; ++k) {
+      Point from = cuts.points[k];
+      Point to = cuts.points[k + 1];
+      if (from.x == to.x && from.y == to.y)
+        continue;
+      if (where.at[k] != out.keptSide) {
+        everyPieceKept = false;
+        continue;
+      }
+      if (table.count > 0) {
+        LinePiece& last = table.pieces[table.count - 1];
+        if (last.endX == from.x && last.endY == from.y) {
+          last.endX = to.x;
+          last.endY = to.y;
+          continue;
+        }
+      }
+      if (table.count == limit.capacity) {
+        ReportDroppedPiece(out.console, limit);
+        everyPieceKept = false;
+        continue;
+      }
+      table.pieces[table.count++] = {from.x, from.y, to.x, to.y};
+    }
+    keptWhole = everyPieceKept && table.count > 0;
+  }
+  if (keptWhole) {
+    table.count = 1;
+    table.pieces[0] = {segment.x1, segment.y1, segment.x2, segment.y2};
+  }
+  return keptWhole;
+}
+
+// Takes the pieces that lie on the output's kept side (for the moved output
+// of -y, the side that would be erased) by the output's rules: under -p as
+// KeepJoinedLinePieces does, else every such piece whose ends do not print
+// alike, up to the limit. True when the segment is kept whole, written as
+// read.
+bool SelectLinePieces(const Segment& segment,
+                      const SegmentCuts& cuts,
+                      const PieceLocations& where,
+                      PieceLimit limit,
+                      const FigureOutput& out,
+                      LinePieceTable& table) {
+  if (JoinsKeptPieces(out))
+    return KeepJoinedLinePieces(segment, cuts, where, limit, out, table);
+  for (int k = 0; k + 1 < cuts.count; ++k) {
+    if (where.at[k] != out.keptSide)
+      continue;
+    Point from = cuts.points[k];
+    Point to = cuts.points[k + 1];
+    // Ends that print alike would write a piece of length zero.
+    if (IsSameEText(from.x, to.x) && IsSameEText(from.y, to.y))
+      continue;
+    if (table.count == limit.capacity) {
+      ReportDroppedPiece(out.console, limit);
+      continue;
+    }
+    table.pieces[table.count++] = {from.x, from.y, to.x, to.y};
+  }
+  return false;
+}
+
 // True when v lies strictly within t of target.
 bool IsNear(double v, double target, double t) { return target - t < v && v < target + t; }
 
 }  // namespace
-
-bool IsKeptWhole(const Segment& segment, const LinePieceTable& table) {
-  if (table.count != 1)
-    return false;
-  const LinePiece& piece = table.pieces[0];
-  return piece.startX == segment.x1 && piece.startY == segment.y1 && piece.endX == segment.x2 &&
-         piece.endY == segment.y2;
-}
 
 Quadrant DirectionClass(Point from, Point to) {
   double vx = to.x - from.x;
@@ -188,29 +294,13 @@ void ClipLineRecord(const Segment& segment,
   OrderCutPoints(cuts, region.tolerance, region.cornerLimit);
   const PieceLimit limit = LinePieceLimit(region.cornerLimit);
 
-  for (int k = 0; k + 1 < cuts.count; ++k) {
-    Point from = cuts.points[k];
-    Point to = cuts.points[k + 1];
-    PieceSide side =
-        LocatePiece(region, from, to) == out.keptSide ? PieceSide::Kept : PieceSide::Moved;
-    SidePieces& pieces = sides[static_cast<int>(side)];
+  PieceLocations where;
+  LocatePieces(segment, region, cuts, out, where);
+  for (SidePieces& pieces : sides) {
     if (pieces.out == nullptr)
       continue;
-    // Ends that print alike would write a piece of length zero.
-    if (IsSameEText(from.x, to.x) && IsSameEText(from.y, to.y))
-      continue;
-    LinePieceTable& table = pieces.table;
-    if (table.count == limit.capacity) {
-      ReportDroppedPiece(out.console, limit);
-      continue;
-    }
-    table.pieces[table.count++] = {from.x, from.y, to.x, to.y};
-  }
-
-  for (SidePieces& pieces : sides) {
+    pieces.keptWhole = SelectLinePieces(segment, cuts, where, limit, *pieces.out, pieces.table);
     OrientPieces(segment, pieces.table);
-    pieces.keptWhole = pieces.out != nullptr && WritesKeptWholeAsRead(*pieces.out) &&
-                       IsKeptWhole(segment, pieces.table);
   }
 
   WritePieces(segment, sides, polyline);

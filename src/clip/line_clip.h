@@ -61,11 +61,6 @@ void ClipLineRecord(const Segment& segment,
                     PolylineState& polyline,
                     const FigureOutput& out);
 
-// True when the one piece of the table is the segment itself, its ends in
-// the segment's order, compared as doubles (a NaN never equals): the segment
-// is kept whole.
-bool IsKeptWhole(const Segment& segment, const LinePieceTable& table);
-
 // Caps the cut points at MaxCuts of the limit (20 for nine corners),
 // removes points within the strict tolerance box of an earlier point (the
 // earlier one survives; not transitive), then sorts by x and, for equal x, by

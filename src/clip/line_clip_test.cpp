@@ -524,28 +524,5 @@ TEST(ClipLineRecordTest, NinetyNineCornerStarCrossedAtEveryEdge) {
   }
 }
 
-// Under -p the one piece that is the segment itself, its ends in the
-// record's order, is the segment kept whole; doubles compare as in C.
-TEST(IsKeptWholeTest, OnePieceThatIsTheSegment) {
-  const double nan = std::numeric_limits<double>::quiet_NaN();
-  const Segment segment{0.0, 5.0, 20.0, 5.0};
-  auto table = [](std::initializer_list<LinePiece> pieces) {
-    LinePieceTable t;
-    for (const LinePiece& piece : pieces) t.pieces[t.count++] = piece;
-    return t;
-  };
-  EXPECT_TRUE(IsKeptWhole(segment, table({{0.0, 5.0, 20.0, 5.0}})));
-  // -0 equals 0.
-  EXPECT_TRUE(IsKeptWhole(segment, table({{-0.0, 5.0, 20.0, 5.0}})));
-  EXPECT_FALSE(IsKeptWhole(segment, table({})));
-  EXPECT_FALSE(IsKeptWhole(segment, table({{0.0, 5.0, 5.0, 5.0}, {5.0, 5.0, 20.0, 5.0}})));
-  EXPECT_FALSE(IsKeptWhole(segment, table({{0.0, 5.0, 15.0, 5.0}})));
-  // Turned around.
-  EXPECT_FALSE(IsKeptWhole(segment, table({{20.0, 5.0, 0.0, 5.0}})));
-  // A NaN is never equal, not even to itself.
-  const Segment notANumber{nan, 5.0, 20.0, 5.0};
-  EXPECT_FALSE(IsKeptWhole(notANumber, table({{nan, 5.0, 20.0, 5.0}})));
-}
-
 }  // namespace
 }  // namespace kageo

@@ -115,8 +115,9 @@ void HandleLine(std::string_view record,
   Segment segment;
   if (!ReadLineNumbers(record, segment))
     return WriteBack(record, out);
-  // A line of zero length is dropped.
-  if (segment.x1 == segment.x2 && segment.y1 == segment.y2)
+  // A line of zero length is dropped; under -p it is located by its point
+  // as the clipper locates a line that is one point.
+  if (!JoinsKeptPieces(out) && segment.x1 == segment.x2 && segment.y1 == segment.y2)
     return;
   ClipLineRecord(segment, state.region, state.segmentCuts, state.polyline, out);
 }
@@ -142,7 +143,7 @@ void HandleText(std::string_view record, RunState& state, const FigureOutput& ou
   TextBaseline text{};
   if (!ReadTextNumbers(record, text))
     return WriteBack(record, out);
-  if (DecideText(state.region, text, out.keptSide) == Verdict::Keep)
+  if (DecideText(state.region, text, out.keptSide, out.boundary) == Verdict::Keep)
     WriteBack(record, out);
   else if (out.moved != nullptr)
     WriteBack(record, *out.moved);
@@ -194,8 +195,8 @@ DispatchResult DispatchRecord(std::string_view record,
   if (LatchesZ(kind))
     state.attributes.LatchZ();
   AttributeState& attributes = state.attributes;
-  FigureOutput figure{streams.output,   streams.console,    attributes.latchedZ,
-                      options.keptSide, options.numberText, record};
+  FigureOutput figure{streams.output,     streams.console, attributes.latchedZ, options.keptSide,
+                      options.numberText, record,          options.boundary};
   // -y: every record but a moved one goes on the input's current layer, and
   // a moved one on the layer of -y, from the other side's output.
   FigureOutput moved = figure;

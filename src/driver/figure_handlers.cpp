@@ -8,7 +8,8 @@ namespace kageo {
 
 void HandlePointRecord(const EraseRegion& region, Point point, const FigureOutput& figure) {
   // A piece of length zero: its midpoint is the point itself.
-  const FigureOutput* side = OutputAt(LocatePiece(region, point, point), figure);
+  const FigureOutput* side =
+      OutputAt(LocatePieceProbe(region, point, point, figure.keptSide, figure.boundary), figure);
   if (side == nullptr)
     return;
   const FigureOutput& out = *side;
@@ -29,14 +30,19 @@ std::ostream& operator<<(std::ostream& os, Verdict verdict) {
   return os << (verdict == Verdict::Keep ? "Keep" : "Erase");
 }
 
-Verdict DecideText(const EraseRegion& region, const TextBaseline& text, Location keptSide) {
+Verdict DecideText(const EraseRegion& region,
+                   const TextBaseline& text,
+                   Location keptSide,
+                   BoundaryRule boundary) {
   Point start = text.start;
   Point end{start.x + text.vector.x, start.y + text.vector.y};
   // Pieces of length zero probe the baseline's start and end; the piece
-  // between them probes its middle.
-  bool allInside = LocatePiece(region, start, start) == Location::Inside &&
-                   LocatePiece(region, start, end) == Location::Inside &&
-                   LocatePiece(region, end, end) == Location::Inside;
+  // between them probes its middle. Under -k a probe on an edge counts as
+  // inside under -o and as outside without it.
+  auto inside = [&](Point from, Point to) {
+    return LocatePieceProbe(region, from, to, keptSide, boundary) == Location::Inside;
+  };
+  bool allInside = inside(start, start) && inside(start, end) && inside(end, end);
   if (keptSide == Location::Inside)
     return allInside ? Verdict::Keep : Verdict::Erase;
   return allInside ? Verdict::Erase : Verdict::Keep;

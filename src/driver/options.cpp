@@ -9,7 +9,7 @@ namespace {
 
 constexpr std::string_view kHelp =
     "Usage: kageo [-u] [-c] [-e<colour><line type>] [-b | -b1 | -b2] [-m] [-o]\n"
-    "             [-p] [-l] [-y<h>]\n"
+    "             [-p] [-k] [-l] [-y<h>]\n"
     "       kageo --help | -? | /? | --version\n"
     "\n"
     "An external transformation for JW_CAD. JW_CAD writes the selected figures\n"
@@ -36,7 +36,17 @@ constexpr std::string_view kHelp =
     "  -p          precise: a figure kept whole goes back exactly as JW_CAD\n"
     "              wrote it, and the numbers of cut pieces and of the outline\n"
     "              are written in full (the shortest text that reads back to\n"
-    "              the same value) instead of with 7 digits\n"
+    "              the same value) instead of with 7 digits; kept pieces that\n"
+    "              meet are joined, a figure whose pieces are all kept is kept\n"
+    "              whole, only a piece whose ends are equal is dropped as of\n"
+    "              length zero, and a line of length zero is kept or erased by\n"
+    "              where its point lies\n"
+    "  -k          the boundary is kept: a probe that lies on an edge (within\n"
+    "              the tolerance) counts as on the kept side, with or without\n"
+    "              -o; the probes are the middle of each line and polyline\n"
+    "              piece, a point, and a text's start, middle and end, so a\n"
+    "              frame drawn on the polygon stays whole; circles and arcs\n"
+    "              are decided as without it\n"
     "  -l          cut ellipses and elliptic arcs at the edges too (their start\n"
     "              and end are parametric angles, from the axis the tilt turns)\n"
     "  -y<h>       move instead of erase: what would be erased is written on\n"
@@ -168,6 +178,9 @@ void ParseOption(std::string_view argument, RunOptions& options, TextSink& error
       } else {
         errors.Write("\nIllegal Option.\n");
       }
+      break;
+    case 'k':
+      options.boundary = BoundaryRule::KeptSide;
       break;
     case 'b':
       // Only a third character "1" turns the echo off again.

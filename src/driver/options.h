@@ -36,6 +36,7 @@ struct RunOptions {
   // -p: Shortest; figures kept whole go back as read, built records carry
   // the shortest numbers that read back exactly
   NumberText numberText = NumberText::E;
+  BoundaryRule boundary = BoundaryRule::ByRays;  // -k: KeptSide, the boundary is kept
   // -y<h>: what the run would erase is written on layer h (0 to 15) instead
   std::optional<std::int16_t> movedLayer;
 };

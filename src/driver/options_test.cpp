@@ -287,20 +287,29 @@ const ModeCase kModeCases[] = {
     {"-l with -b and -e", {"-b", "-l", "-e23"}, false, false, true},
 };
 
-// -p is off unless given, in either case after - or /, whatever follows it.
-TEST(ParseOptionTest, Precise) {
+// -p and -k are off unless given, in either case after - or /, whatever
+// follows the letter; neither turns the other on.
+TEST(ParseOptionTest, PreciseAndBoundaryKept) {
   const struct {
     std::vector<std::string_view> arguments;
     bool precise;
+    bool boundaryKept;
   } cases[] = {
-      {{}, false},
-      {{"-p"}, true},
-      {{"-P"}, true},
-      {{"/p"}, true},
-      {{"/P"}, true},
-      {{"-precise"}, true},
-      {{"-p", "-m", "-o", "-b", "-e23"}, true},
-      {{"-u", "-c", "-m", "-o"}, false},
+      {{}, false, false},
+      {{"-p"}, true, false},
+      {{"-P"}, true, false},
+      {{"/p"}, true, false},
+      {{"/P"}, true, false},
+      {{"-precise"}, true, false},
+      {{"-p", "-m", "-o", "-b", "-e23"}, true, false},
+      {{"-u", "-c", "-m", "-o"}, false, false},
+      {{"-k"}, false, true},
+      {{"-K"}, false, true},
+      {{"/k"}, false, true},
+      {{"/K"}, false, true},
+      {{"-keep"}, false, true},
+      {{"-k", "-p"}, true, true},
+      {{"/P", "/K", "-o", "-l", "-m"}, true, true},
   };
   for (const auto& c : cases) {
     RunOptions options;
@@ -308,6 +317,7 @@ TEST(ParseOptionTest, Precise) {
     for (std::string_view argument : c.arguments) ParseOption(argument, options, errors);
     SCOPED_TRACE(c.arguments.empty() ? std::string_view("none") : c.arguments[0]);
     EXPECT_EQ(c.precise, options.numberText == NumberText::Shortest);
+    EXPECT_EQ(c.boundaryKept, options.boundary == BoundaryRule::KeptSide);
     EXPECT_EQ("", errors.text());
   }
 }
@@ -428,7 +438,7 @@ TEST(WriteInformationTest, HelpIsPlainAsciiInShortLines) {
     }
   }
   for (std::string_view option :
-       {"-u", "-c", "-e", "-b1", "-b2", "--help", "-?", "/?", "--version", "255"}) {
+       {"-u", "-c", "-e", "-b1", "-b2", "-k", "-p", "--help", "-?", "/?", "--version", "255"}) {
     EXPECT_NE(std::string::npos, text.find(option)) << option;
   }
 }

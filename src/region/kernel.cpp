@@ -409,6 +409,37 @@ Location LocatePoint(const EraseRegion& region, Point query) {
   return LocateByCounting(region, query);
 }
 
+namespace {
+
+// IsOnEdge for one edge whose widened box holds the point.
+inline bool IsNearLineOf(const RegionEdge& edge, Point p, double tol) {
+  double ex = edge.to.x - edge.from.x;
+  double ey = edge.to.y - edge.from.y;
+  double d = ex * (p.y - edge.from.y) - ey * (p.x - edge.from.x);
+  double squaredLength = ex * ex + ey * ey;
+  return d * d < (tol * tol) * squaredLength;
+}
+
+}  // namespace
+
+bool IsOnEdge(const EraseRegion& region, Point p) {
+  const double tol = region.tolerance;
+  if (region.edgeIndex.built) {
+    // The point as a box of no width: an edge's box can share a point with
+    // it exactly when the box holds the point.
+    const WidenedBox at{{p.x, p.x}, {p.y, p.y}};
+    const EdgeMask edges = region.edgeIndex.Boxes(CrossingMode::Record).CanShareWith(at);
+    bool on = false;
+    ForEachEdgeOf(edges, [&](std::size_t e) { on = on || IsNearLineOf(region.edges[e], p, tol); });
+    return on;
+  }
+  for (const RegionEdge& edge : region.edges) {
+    if (edge.cutBox.Contains(p) && IsNearLineOf(edge, p, tol))
+      return true;
+  }
+  return false;
+}
+
 Location LocatePiece(const EraseRegion& region, Point from, Point to) {
   Point middle{(from.x + to.x) / 2.0, (from.y + to.y) / 2.0};
   return LocatePoint(region, middle);

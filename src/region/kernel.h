@@ -94,6 +94,12 @@ int CountRayCrossings(const EraseRegion& region, Point from, Point to);
 // there; a point on an edge counts as crossed by every ray.
 Location LocatePoint(const EraseRegion& region, Point query);
 
+// True when the point lies on an edge A–B: strictly within the edge's box
+// widened by the tolerance (AcceptCrossing's Record box), and d·d < tol·tol·L2
+// strictly, with d = (xb - xa)·(yp - ya) - (yb - ya)·(xp - xa) and
+// L2 = (xb - xa)² + (yb - ya)²: within the tolerance of the edge's line.
+bool IsOnEdge(const EraseRegion& region, Point p);
+
 // LocatePoint for the midpoint of the piece from `from` to `to`; a piece of
 // length zero probes its own point.
 Location LocatePiece(const EraseRegion& region, Point from, Point to);

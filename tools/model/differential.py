@@ -13,12 +13,12 @@ and -o), integrity (regions that cannot be set up with figures after them,
 records of unknown kinds, steep edges, circles of radius 0, whole turns).
 Every generator draws ellipses among its figures, for runs with -l. Options
 after a colon are added to every generated file's own, so host_like:-m:-o
-runs the files of host_like with -m and -o, and host_like:-p runs them
-precise. A seed gives the same file every time. Needs glibc (the model reads
+runs the files of host_like with -m and -o, host_like:-p runs them
+precise and host_like:-k with the boundary kept. A seed gives the same file every time. Needs glibc (the model reads
 numbers through it).
 
 Before the run the binary is asked what it knows: a run that needs -m and -o,
--p or -l fails at once against a binary that does not take them; one that
+-p, -k or -l fails at once against a binary that does not take them; one that
 predates the whole-turn rule for tilted circles is compared with the model
 without it, and the run says so."""
 import multiprocessing
@@ -107,6 +107,15 @@ def needs_precise(extra):
     return any(a[1:2].lower() == b"p" for a in extra)
 
 
+def knows_boundary(binary):
+    """Whether the binary takes -k as an option."""
+    return b"Illegal Option" not in run_binary(PROBE, ["-u", "-c", "-k"], binary)["stderr"]
+
+
+def needs_boundary(extra):
+    return any(a[1:2].lower() == b"k" for a in extra)
+
+
 def missing_options(binary, generator, extra, modes=False, ellipses=False):
     """The options that a run of the generator with the extra options needs
     (and -m and -o, or -l, when asked for) that the binary does not take."""
@@ -115,6 +124,8 @@ def missing_options(binary, generator, extra, modes=False, ellipses=False):
         missing.append("-m and -o")
     if needs_precise(extra) and not knows_precise(binary):
         missing.append("-p")
+    if needs_boundary(extra) and not knows_boundary(binary):
+        missing.append("-k")
     if (ellipses or needs_ellipses(extra)) and not knows_ellipses(binary):
         missing.append("-l")
     return missing

@@ -2,11 +2,15 @@
 
 run_model(input_bytes, args) -> dict(files={name: bytes}, stdout=bytes, stderr=bytes, rc=int)
 
-Three opt-in modes: -m (up to 99 corners, corner records
+Opt-in modes: -m (up to 99 corners, corner records
 hpN+ with any spelling of N that "%d" reads), -o (keep the inside, lose
 the outside), -p (precise: a figure kept whole goes back as the record it
 was read from, and every number of a record the tool builds is the shortest
-text that reads back to the same double) and -l (ellipses and elliptic arcs
+text that reads back to the same double; kept pieces that meet are joined,
+a piece is of length zero only when its ends are equal, a figure all of
+whose pieces are kept is kept whole, and a line of length zero is located
+as a point), -k (a probe point of a line piece, a point or a text that lies
+on an edge counts as on the kept side) and -l (ellipses and elliptic arcs
 are cut too, in the frame in which the ellipse is a circle about the origin);
 they combine.
 """
@@ -221,6 +225,7 @@ class Run:
         self.eraseOutside = False   # -o: keep the inside, lose the outside
         self.cutEllipses = False    # -l: ellipses are cut as well
         self.precise = False        # -p: whole figures as read, shortest numbers
+        self.keepBoundary = False   # -k: a probe on an edge is on the kept side
         self.rec = b""              # the record being handled, as read
         self.wholeTurnAsRead = True
         for a in args:
@@ -282,6 +287,8 @@ class Run:
             self.cutEllipses = True
         elif letter == b"p":
             self.precise = True
+        elif letter == b"k":
+            self.keepBoundary = True
         else:
             self.stderr += b"\nIllegal Option.\n"
 
@@ -358,6 +365,35 @@ class Run:
         self.PX[QUERY] = fdiv(self.CX[k] + self.CX[k + 1], 2)
         self.PY[QUERY] = fdiv(self.CY[k] + self.CY[k + 1], 2)
         return self.point_inside()
+
+    def on_edge(self, x, y):
+        """-k: whether (x, y) lies on an edge A-B: within the edge's box
+        widened by the recording tolerance, strictly, and with
+        d = (xb - xa)(y - ya) - (yb - ya)(x - xa) and L2 the edge's squared
+        length, d*d < tol*tol*L2."""
+        PX, PY, t = self.PX, self.PY, self.tol
+        for a, b in self.edges():
+            okx = (PX[a] - t < x and x < PX[b] + t) or (PX[b] - t < x and x < PX[a] + t)
+            oky = (PY[a] - t < y and y < PY[b] + t) or (PY[b] - t < y and y < PY[a] + t)
+            if not (okx and oky):
+                continue
+            ex = PX[b] - PX[a]
+            ey = PY[b] - PY[a]
+            d = ex * (y - PY[a]) - ey * (x - PX[a])
+            L2 = ex * ex + ey * ey
+            if d * d < t * t * L2:
+                return True
+        return False
+
+    def probe(self, k):
+        """The inside answer for the middle of CutList points k and k + 1 (a
+        line piece, a point, a text's probe); under -k a middle on an edge
+        answers as the kept side."""
+        x = fdiv(self.CX[k] + self.CX[k + 1], 2)
+        y = fdiv(self.CY[k] + self.CY[k + 1], 2)
+        if self.keepBoundary and self.on_edge(x, y):
+            return 1 if self.eraseOutside else 0
+        return self.piece_inside(k)
 
     def num(self, v):
         """A number of a record the tool builds."""
@@ -485,15 +521,19 @@ class Run:
             self.CX[b + 1], self.CY[b + 1] = px, py
         self.ns = cnt + 1
         n = cnt
-        for k in range(1, n):
-            if not self.kept(self.piece_inside(k)):
-                continue
-            if fe(self.CX[k]) == fe(self.CX[k + 1]) and fe(self.CY[k]) == fe(self.CY[k + 1]):
-                continue
-            if len(pieces) >= 17 and not self.manyCorners:
-                self.stdout += b"error oline=%d\n" % 19
-                continue
-            pieces.append([self.CX[k], self.CY[k], self.CX[k + 1], self.CY[k + 1]])
+        whole = False
+        if self.precise:
+            pieces, whole = self.joined_line_pieces(n)
+        else:
+            for k in range(1, n):
+                if not self.kept(self.probe(k)):
+                    continue
+                if fe(self.CX[k]) == fe(self.CX[k + 1]) and fe(self.CY[k]) == fe(self.CY[k + 1]):
+                    continue
+                if len(pieces) >= 17 and not self.manyCorners:
+                    self.stdout += b"error oline=%d\n" % 19
+                    continue
+                pieces.append([self.CX[k], self.CY[k], self.CX[k + 1], self.CY[k + 1]])
         # OrientPieces
         c0 = self.dir_class(self.x1, self.y1, self.x2, self.y2)
         keyed = []
@@ -511,11 +551,6 @@ class Run:
                 b -= 1
             keyed[b + 1] = item
         pieces = [p for _, p in keyed]
-        # -p: the one piece that is the segment itself, ends in order, is the
-        # line kept whole and goes back as read.
-        whole = self.precise and len(pieces) == 1 and \
-            pieces[0][0] == self.x1 and pieces[0][1] == self.y1 and \
-            pieces[0][2] == self.x2 and pieces[0][3] == self.y2
         f = self.num
         for idx, p in enumerate(pieces, 1):
             if self.plMode == 1 and (self.plOpen == 0 or idx > 1):
@@ -535,6 +570,39 @@ class Run:
                     self.plOpen = 1
                 else:
                     self.plOpen = 0
+
+    def joined_line_pieces(self, n):
+        """-p: the kept pieces of the n ordered cut points, a piece skipped
+        only when its ends are equal doubles, each kept piece that starts at
+        the last kept one's end joined to it; whole when every piece of
+        length above zero is kept and none capped (then the one piece is the
+        segment). One point left (a line of length zero or one shorter than
+        the tolerance box) is the line's middle as a point."""
+        if n < 2:
+            self.CX[1], self.CY[1] = self.x1, self.y1
+            self.CX[2], self.CY[2] = self.x2, self.y2
+            if self.kept(self.probe(1)):
+                return [[self.x1, self.y1, self.x2, self.y2]], True
+            return [], False
+        pieces = []
+        every = True
+        for k in range(1, n):
+            if self.CX[k] == self.CX[k + 1] and self.CY[k] == self.CY[k + 1]:
+                continue
+            if not self.kept(self.probe(k)):
+                every = False
+                continue
+            if pieces and pieces[-1][2] == self.CX[k] and pieces[-1][3] == self.CY[k]:
+                pieces[-1][2], pieces[-1][3] = self.CX[k + 1], self.CY[k + 1]
+                continue
+            if len(pieces) >= 17 and not self.manyCorners:
+                self.stdout += b"error oline=%d\n" % 19
+                every = False
+                continue
+            pieces.append([self.CX[k], self.CY[k], self.CX[k + 1], self.CY[k + 1]])
+        if every and pieces:
+            return [[self.x1, self.y1, self.x2, self.y2]], True
+        return pieces, False
 
     # ------------------------------------------------------------ circles
     def record_cut_angle(self, i, j, x, y):
@@ -636,10 +704,8 @@ class Run:
         if self.ns == 3 and (AS == AE or whole) and not (AS == 0 and AE == 360):
             AS, AE = 0.0, 360.0
             self.CX[1], self.CX[2] = AS, AE
-        table = self.kept_arc_pieces(AS, AE, self.r, self.arc_piece_status)
-        # -p: one piece spanning the bounds after normalisation is the figure
-        # kept whole.
-        if self.precise and len(table) == 1 and table[0][0] == AS and table[0][1] == AE:
+        table, whole = self.kept_arc_pieces(AS, AE, self.r, self.arc_piece_status)
+        if self.precise and whole:
             self.write_back(self.rec)
             return
         for s, e in table:
@@ -650,7 +716,11 @@ class Run:
         angular tolerance at radius R removed, the closing entry appended; then
         the pieces kept by piece_status (capped at 26 with "error oline=28"
         unless -m), joined across 0 when the first starts at 0 and the last
-        ends at 360."""
+        ends at 360; and whether the figure is kept whole (one piece from AS
+        to AE). Under -p kept pieces that meet are joined as they are taken,
+        the last joins the first where it ends at the first's start (or at
+        360 where the first starts at 0), and the figure is kept whole when
+        every piece on the arc is kept and none capped."""
         ang = self.CX
         if self.ns >= 21 and not self.manyCorners:
             self.ns = 21
@@ -680,6 +750,8 @@ class Run:
         if not (AS == 0 and AE == 360):
             ang[ns] = ang[1]
             ns += 1
+        if self.precise:
+            return self.joined_arc_pieces(ang, ns, AS, AE, piece_status)
         table = []
         for k in range(1, ns - 1):
             st = piece_status(ang[k], ang[k + 1], AS, AE)
@@ -691,7 +763,34 @@ class Run:
         if len(table) >= 2 and table[0][0] == 0 and table[-1][1] == 360:
             table[0][0] = table[-1][0]
             table.pop()
-        return table
+        return table, len(table) == 1 and table[0] == [AS, AE]
+
+    def joined_arc_pieces(self, ang, ns, AS, AE, piece_status):
+        table = []
+        every = True
+        for k in range(1, ns - 1):
+            a, b = ang[k], ang[k + 1]
+            if a == b:
+                continue
+            st = piece_status(a, b, AS, AE)
+            if st == 5:
+                continue
+            if not self.kept(st):
+                every = False
+                continue
+            if table and table[-1][1] == a:
+                table[-1][1] = b
+                continue
+            if len(table) >= 26 and not self.manyCorners:
+                self.stdout += b"error oline=%d\n" % 28
+                every = False
+                continue
+            table.append([a, b])
+        if len(table) >= 2 and (table[-1][1] == table[0][0] or
+                                (table[0][0] == 0 and table[-1][1] == 360)):
+            table[0][0] = table[-1][0]
+            table.pop()
+        return table, every and len(table) > 0
 
     # ------------------------------------------------------------ ellipses (-l)
     def ellipse_frame(self):
@@ -790,8 +889,8 @@ class Run:
             self.CX[1], self.CX[2] = AS, AE
         # The angular tolerance at the larger semi-axis.
         R = self.r * self.ratio if self.ratio > 1 else self.r
-        table = self.kept_arc_pieces(AS, AE, R, self.ellipse_piece_status)
-        if len(table) == 1 and table[0] == [AS, AE]:
+        table, whole = self.kept_arc_pieces(AS, AE, R, self.ellipse_piece_status)
+        if whole:
             # Kept whole: written as without -l, with the values as read, or
             # under -p as the record as read.
             if self.precise:
@@ -927,7 +1026,7 @@ class Run:
                     self.write_back(rec)
                 else:
                     self.x1, self.y1, self.x2, self.y2 = v
-                    if self.x1 == self.x2 and self.y1 == self.y2:
+                    if self.x1 == self.x2 and self.y1 == self.y2 and not self.precise:
                         pass
                     else:
                         self.clip_line()
@@ -998,7 +1097,7 @@ class Run:
 
     def handle_point(self):
         self.CX[2], self.CY[2] = self.CX[1], self.CY[1]
-        if not self.kept(self.piece_inside(1)):
+        if not self.kept(self.probe(1)):
             return
         if self.precise:
             self.write_back(self.rec)       # a kept point keeps all its fields
@@ -1011,7 +1110,8 @@ class Run:
         C[2], D[2] = C[1], D[1]
         C[3], D[3] = C[1] + C[5], D[1] + D[5]
         C[4], D[4] = C[3], D[3]
-        s = self.piece_inside(1) + self.piece_inside(2) + self.piece_inside(3)
+        # Under -k a probe on an edge answers as the kept side.
+        s = self.probe(1) + self.probe(2) + self.probe(3)
         if self.eraseOutside:
             return 1 if s == 3 else 0
         return 0 if s == 3 else 1
