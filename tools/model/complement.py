@@ -25,6 +25,11 @@ With -p (host_like:-p) a figure that one run writes back as read is kept
 whole there, and the other run must write nothing of it; the numbers of every
 other piece are read back and compared as "%e" prints them, as without -p.
 
+With -k (geometry:-k) a line piece, point or text whose probe lies on an
+edge is kept by both runs: a piece may then be written by both, counted once
+in the chain, and a point or text by one run or both. -k is not checked
+together with -p, whose joined pieces would overlap there.
+
 Against a binary that does not know -o (or -p or -l, when the run has them)
 the run fails at once; against one that predates the whole-turn rule for tilted circles, circles
 whose angles as read are a whole number of turns apart are not checked."""
@@ -111,7 +116,7 @@ def pieces(lines, prefix):
     return [l for l in lines if l.startswith(prefix)]
 
 
-def check_line(rec, written, tolerance):
+def check_line(rec, written, tolerance, joined=False):
     """written: the pieces of both runs. They must form one chain through the
     line's start and end as printed, which are its ends unless the line is
     steep enough for the crossings' x to come out of order (or shorter than
@@ -139,7 +144,9 @@ def check_line(rec, written, tolerance):
         return None
     if steady and ends != sorted([start, end]):
         return "the chain runs between %s, not from %s to %s" % (ends, start, end)
-    if start not in d or end not in d:
+    # Joined pieces (-p) of a line whose crossings' x come out of order may
+    # hold its start or end inside a piece.
+    if (start not in d or end not in d) and (steady or not joined):
         return "the chain misses the start or the end"
     return None
 
@@ -234,6 +241,12 @@ def as_e_texts(line, kind):
     return ("ci " + " ".join(fe(v) for v in values[:n])).encode()
 
 
+def is_point_as_e(line):
+    """A line piece whose two ends print alike under "%e"."""
+    f = line.split()
+    return line.startswith(b" ") and len(f) == 4 and f[:2] == f[2:]
+
+
 def kept_whole_problem(rec, a, b, kind):
     """With -p: None when neither run wrote rec back as read, or one did and
     the other wrote nothing of it; "" when that holds and the figure needs no
@@ -251,6 +264,7 @@ def kept_whole_problem(rec, a, b, kind):
 def check_file(seed):
     data, args = differential.generate(seed)
     precise = differential.needs_precise(args)
+    boundary = differential.needs_boundary(args)
     args = [a for a in args if a[1:2].lower() not in (b"o", b"e")] + [NO_KEY]
     ellipses = any(a[1:2].lower() == b"l" for a in args)
     records = records_of(data)
@@ -299,11 +313,18 @@ def check_file(seed):
             prefix = b" " if kind == b" " else b"ci"
             a = [as_e_texts(l, kind) if l.startswith(prefix) else l for l in a]
             b = [as_e_texts(l, kind) if l.startswith(prefix) else l for l in b]
+            if kind == b" ":
+                # A piece shorter than "%e" shows, kept under -p, covers
+                # nothing at that precision.
+                a = [l for l in a if not is_point_as_e(l)]
+                b = [l for l in b if not is_point_as_e(l)]
         if kind == b" ":
             problem = None
-            if set(pieces(a, b" ")) & set(pieces(b, b" ")):
+            both = set(pieces(a, b" ")) & set(pieces(b, b" "))
+            if both and not boundary:
                 problem = "a piece in both runs"
-            problem = problem or check_line(rec, pieces(a, b" ") + pieces(b, b" "), tolerance)
+            written = pieces(a, b" ") + [p for p in pieces(b, b" ") if p not in both]
+            problem = problem or check_line(rec, written, tolerance, joined=precise)
         elif kind == b"ci":
             if not WHOLE_TURN and whole_turn_as_read(rec):
                 continue
@@ -314,7 +335,7 @@ def check_file(seed):
         else:
             prefix = b"pt" if kind == b"pt" else rec
             count = len(pieces(a, prefix)) + len(pieces(b, prefix))
-            problem = None if count == 1 else "written by %d runs" % count
+            problem = None if count == 1 or (boundary and count == 2) else "written by %d runs" % count
         if problem:
             problems.append("record %d (%r): %s" % (i, rec[:40], problem))
     return seed, problems
@@ -333,6 +354,9 @@ def main():
     last = int(sys.argv[3]) if len(sys.argv) > 3 else 1000
     selection = sys.argv[4] if len(sys.argv) > 4 else "host_like"
     generator, extra = differential.split_generator(selection)
+    if differential.needs_boundary(extra) and differential.needs_precise(extra):
+        print("-k and -p together are not checked: %s" % selection)
+        return 2
     if target == "--model":
         runner, whole_turn = "model", True
     else:
