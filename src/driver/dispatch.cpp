@@ -70,22 +70,25 @@ AttributeRecord AttributeRecordOf(RecordKind kind) {
 }
 
 // Reads the value from position 3; a value that cannot be read leaves the
-// current one. The first-value rule runs either way.
-void ReadAttribute(std::string_view record, RecordKind kind, AttributeState& attributes) {
+// current one. The first-value rule runs either way. True when the value
+// was read.
+bool ReadAttribute(std::string_view record, RecordKind kind, AttributeState& attributes) {
   AttributeRecord target = AttributeRecordOf(kind);
   NumberScanner scanner(FromPosition(record, 3));
+  bool read = false;
   if (target.hexadecimal) {
     unsigned int value;
-    if (scanner.ReadHex(value)) {
+    if ((read = scanner.ReadHex(value))) {
       attributes.Set(target.attribute, static_cast<std::int16_t>(value));
     }
   } else {
     int value;
-    if (scanner.ReadInt(value)) {
+    if ((read = scanner.ReadInt(value))) {
       attributes.Set(target.attribute, static_cast<std::int16_t>(value));
     }
   }
   attributes.ApplyFirstValueRule(target.attribute);
+  return read;
 }
 
 // The first two checks of a line or ci record, in this order: a record in
@@ -211,10 +214,11 @@ DispatchResult DispatchRecord(std::string_view record,
 
   switch (kind) {
     case RecordKind::Layer:
-      // The record itself brings the output onto the input's new layer.
-      ReadAttribute(record, kind, attributes);
+      // The record itself brings the output onto the layer it gives; one
+      // whose value cannot be read leaves both where they were.
+      if (ReadAttribute(record, kind, attributes))
+        state.outputLayer.current = attributes.Current(Attribute::Ly);
       streams.output.Write(record);
-      state.outputLayer.current = attributes.Current(Attribute::Ly);
       break;
     case RecordKind::LayerGroup:
     case RecordKind::LineType:

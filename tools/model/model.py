@@ -1018,6 +1018,7 @@ class Run:
             self.cur[name] = i16(v[0])
         if self.first[name] == 20:
             self.first[name] = self.cur[name]
+        return n == 1
 
     def latch(self):
         self.latchedZ = self.pendingZ
@@ -1030,14 +1031,15 @@ class Run:
         if c0 in (b"c", b"p", b" "):
             self.latch()
         if c0 == b"l":
+            read = False
             if c1 in (b"g", b"y"):
-                self.attr("l" + c1.decode(), rec, b"%x")
+                read = self.attr("l" + c1.decode(), rec, b"%x")
             elif c1 in (b"t", b"c"):
                 self.attr("l" + c1.decode(), rec, b"%d")
-            if c1 == b"y":
-                self.outLayer = self.cur["ly"]  # the record itself puts the output there
-            else:
+            if c1 != b"y":
                 self.to_layer()
+            elif read:
+                self.outLayer = self.cur["ly"]  # the record itself puts the output there
             self.out += rec
         elif c0 == b"c":
             if c1 == b"n":
