@@ -316,6 +316,35 @@ BENCHMARK(BM_WholeRunPrecise)
     ->Args({kRecordLimit, 99})
     ->Unit(benchmark::kMillisecond);
 
+// The same runs without and with -yf, which writes what the run would erase
+// on layer f: the arguments are the records, the region's corners (99 under
+// -m) and 1 for -yf.
+void BM_WholeRunMoved(benchmark::State& state) {
+  const int corners = static_cast<int>(state.range(1));
+  std::string input = HostFile(static_cast<std::size_t>(state.range(0)), corners);
+  std::filesystem::path folder = BenchFolder();
+  DiskFileSystem fs(folder.string());
+  std::vector<std::string_view> arguments = RunArguments(corners, false);
+  if (state.range(2) != 0)
+    arguments.push_back("-yf");
+  for (auto _ : state) {
+    state.PauseTiming();
+    WriteWhole(folder / kExchangeFileName, input);
+    state.ResumeTiming();
+    StringSink console;
+    StringSink errors;
+    benchmark::DoNotOptimize(RunTool(arguments, fs, console, errors));
+  }
+  std::filesystem::remove_all(folder);
+  state.SetBytesProcessed(state.iterations() * static_cast<long>(input.size()));
+}
+BENCHMARK(BM_WholeRunMoved)
+    ->Args({kRecordLimit, 9, 0})
+    ->Args({kRecordLimit, 9, 1})
+    ->Args({kRecordLimit, 99, 0})
+    ->Args({kRecordLimit, 99, 1})
+    ->Unit(benchmark::kMillisecond);
+
 // A whole run on records of which every tenth is an ellipse, without and
 // with -l: the arguments are the records, the region's corners (99 under -m)
 // and 1 for -l. Without -l the ellipses are copied; with it they are cut.
