@@ -422,85 +422,6 @@ double MiddleAngle(double from, double to) {
   return m;
 }
 
-void KeepArcPieces(const ArcCuts& cuts,
-                   const ArcPieceLocations& where,
-                   ArcPieceLocation side,
-                   PieceLimit limit,
-                   TextSink& console,
-                   ArcPieces& out) {
-  out.count = 0;
-  for (int k = 0; k + 1 < cuts.count; ++k) {
-    if (where.at[k] != side)
-      continue;
-    if (out.count == limit.capacity) {
-      ReportDroppedPiece(console, limit);
-      continue;
-    }
-    out.pieces[out.count++] = {cuts.angles[k], cuts.angles[k + 1]};
-  }
-
-  // Outside parts that meet at 0° become one arc in the first position.
-  if (out.count >= 2 && out.pieces[0].start == 0.0 && out.pieces[out.count - 1].end == 360.0) {
-    out.pieces[0].start = out.pieces[out.count - 1].start;
-    --out.count;
-  }
-}
-
-bool KeepJoinedArcPieces(const ArcCuts& cuts,
-                         const ArcPieceLocations& where,
-                         ArcPieceLocation side,
-                         PieceLimit limit,
-                         TextSink& console,
-                         ArcPieces& out) {
-  out.count = 0;
-  bool everyPieceKept = true;
-  for (int k = 0; k + 1 < cuts.count; ++k) {
-    if (where.at[k] == ArcPieceLocation::OffArc)
-      continue;
-    if (where.at[k] != side) {
-      everyPieceKept = false;
-      continue;
-    }
-    double from = cuts.angles[k];
-    double to = cuts.angles[k + 1];
-    if (out.count > 0 && out.pieces[out.count - 1].end == from) {
-      out.pieces[out.count - 1].end = to;
-      continue;
-    }
-    if (out.count == limit.capacity) {
-      ReportDroppedPiece(console, limit);
-      everyPieceKept = false;
-      continue;
-    }
-    out.pieces[out.count++] = {from, to};
-  }
-
-  if (out.count >= 2) {
-    ArcPiece& first = out.pieces[0];
-    const ArcPiece& last = out.pieces[out.count - 1];
-    if (last.end == first.start || (first.start == 0.0 && last.end == 360.0)) {
-      first.start = last.start;
-      --out.count;
-    }
-  }
-  return everyPieceKept && out.count > 0;
-}
-
-bool SelectArcPieces(const ArcCuts& cuts,
-                     const ArcPieceLocations& where,
-                     const ArcBounds& arc,
-                     PieceLimit limit,
-                     const FigureOutput& out,
-                     ArcPieces& pieces) {
-  const ArcPieceLocation side =
-      out.keptSide == Location::Inside ? ArcPieceLocation::Inside : ArcPieceLocation::Outside;
-  if (JoinsKeptPieces(out))
-    return KeepJoinedArcPieces(cuts, where, side, limit, out.console, pieces);
-  KeepArcPieces(cuts, where, side, limit, out.console, pieces);
-  return IsKeptWhole(
-      std::span<const ArcPiece>(pieces.pieces, static_cast<std::size_t>(pieces.count)), arc);
-}
-
 void WriteArcPieces(const CircleRecord& circle,
                     const ArcPieces& pieces,
                     double tilt,
@@ -524,17 +445,15 @@ void ClipCircleRecord(const CircleRecord& circle,
                       const EraseRegion& region,
                       ArcCuts& cuts,
                       const FigureOutput& out) {
-  ArcPieces pieces;
-  ArcPieces moved;  // -y: the pieces on the side that would be erased
+  ArcSelection selection;
   double tilt = 0.0;
-  bool keptWhole;
-  bool movedWhole = false;
 
   if (0.0 < circle.ratio && circle.ratio < 1.0) {
-    // An ellipse is not clipped: written back once, as read.
-    pieces.pieces[pieces.count++] = {circle.startAngle, circle.endAngle};
+    // An ellipse is not clipped: written back once, as read; nothing of it
+    // moves.
+    selection.kept.pieces[selection.kept.count++] = {circle.startAngle, circle.endAngle};
     tilt = circle.tilt;
-    keptWhole = true;
+    selection.keptWhole = true;
   } else {
     ArcBounds arc = NormaliseArc(circle.startAngle, circle.endAngle, circle.tilt);
     cuts.count = 0;
@@ -557,19 +476,15 @@ void ClipCircleRecord(const CircleRecord& circle,
     }
 
     OrderCutAngles(circle, arc, region.tolerance, region.cornerLimit, cuts);
-    ArcPieceLocations where;
-    LocateArcPieces(
-        cuts, [&](double from, double to) { return LocateArcPiece(circle, arc, region, from, to); },
-        where);
-    const PieceLimit limit = ArcPieceLimit(region.cornerLimit);
-    keptWhole = SelectArcPieces(cuts, where, arc, limit, out, pieces);
-    if (out.moved != nullptr)
-      movedWhole = SelectArcPieces(cuts, where, arc, limit, *out.moved, moved);
+    SelectArcPieces(
+        cuts, arc, ArcPieceLimit(region.cornerLimit), out,
+        [&](double from, double to) { return LocateArcPiece(circle, arc, region, from, to); },
+        selection);
   }
 
-  WriteArcPieces(circle, pieces, tilt, keptWhole, out);
+  WriteArcPieces(circle, selection.kept, tilt, selection.keptWhole, out);
   if (out.moved != nullptr)
-    WriteArcPieces(circle, moved, tilt, movedWhole, *out.moved);
+    WriteArcPieces(circle, selection.moved, tilt, selection.movedWhole, *out.moved);
 }
 
 }  // namespace kageo

@@ -153,60 +153,102 @@ struct ArcPieces {
   int count = 0;
 };
 
-// Where each piece of the ordered cuts lies, found once for both sides of
-// the boundary: piece k runs from angle k to angle k + 1. A piece from an
-// angle to itself is never written and counts as off the arc, so where it
-// lies need not be found.
-struct ArcPieceLocations {
-  ArcPieceLocation at[kCutCapacity];
+// The pieces of a figure to write on each side of the boundary: the kept
+// side, and under -y the side that would be erased, which is moved.
+struct ArcSelection {
+  ArcPieces kept;
+  ArcPieces moved;
+  bool keptWhole = false;   // the figure is kept whole, written as read under -p
+  bool movedWhole = false;  // the figure lies wholly on the moved side
 };
 
-template <typename Locate>
-void LocateArcPieces(const ArcCuts& cuts, Locate locate, ArcPieceLocations& where) {
-  for (int k = 0; k + 1 < cuts.count; ++k) {
-    double from = cuts.angles[k];
-    double to = cuts.angles[k + 1];
-    where.at[k] = from == to ? ArcPieceLocation::OffArc : locate(from, to);
-  }
-}
-
-// Takes the pieces that lie at `side` (the output's kept side; under -y,
-// for the moved output, the side that would be erased), up to the limit (a
-// further piece prints "error oline=%d"), and joins the last piece to the
-// first when they meet at 0°.
-void KeepArcPieces(const ArcCuts& cuts,
-                   const ArcPieceLocations& where,
-                   ArcPieceLocation side,
-                   PieceLimit limit,
-                   TextSink& console,
-                   ArcPieces& out);
-
-// Under -p: takes the pieces that lie at `side`, as KeepArcPieces does. A
-// piece that starts where the last one taken ends extends it (across a
-// skipped piece of length zero too); a further piece beyond the limit prints
-// "error oline=%d" and is dropped. After the pass the last piece joins the
-// first, which takes its start, when it ends where the first starts (at a
-// cut, or at the start of a whole turn split there) or at 360 where the
-// first starts at 0. True when the figure is whole on that side: a piece was
-// taken, and every piece on the arc was and none dropped.
-bool KeepJoinedArcPieces(const ArcCuts& cuts,
-                         const ArcPieceLocations& where,
-                         ArcPieceLocation side,
-                         PieceLimit limit,
-                         TextSink& console,
-                         ArcPieces& out);
-
-// The pieces to write on the output's kept side, by the output's rules, and
-// true when the figure is kept whole: under -p as KeepJoinedArcPieces takes
-// them, else as KeepArcPieces does, kept whole when the one piece spans the
-// arc. For the moved output of -y, whose kept side is the side that would be
-// erased, the same gives the pieces it moves.
-bool SelectArcPieces(const ArcCuts& cuts,
-                     const ArcPieceLocations& where,
+// Takes the pieces of the ordered cuts on each side, as locate(from, to)
+// finds them, once for both: the kept side's into selection.kept, the other
+// side's into selection.moved when out.moved is set. A piece from an angle
+// to itself, or off the arc, is never taken. Each side has the limit of its
+// own; a further piece prints "error oline=%d" and is dropped. Then each
+// side's last piece joins its first, which takes its start, when they meet
+// at 0° (the first starting at 0 and the last ending at 360).
+// Under -p a piece that starts where its side's last piece ends extends it
+// (across a skipped piece of length zero too), the last piece also joins the
+// first where it ends at the first's start (at a cut, or at the start of a
+// whole turn split there), and a side is whole when a piece was taken there
+// and every piece on the arc lies there, none dropped. Without -p a side is
+// whole when its one piece spans the arc. Without -y (Moves false) the
+// other side's pieces are dropped.
+template <bool Moves, typename Locate>
+void SelectArcPieces(const ArcCuts& cuts,
                      const ArcBounds& arc,
                      PieceLimit limit,
                      const FigureOutput& out,
-                     ArcPieces& pieces);
+                     Locate locate,
+                     ArcSelection& selection) {
+  const ArcPieceLocation kept =
+      out.keptSide == Location::Inside ? ArcPieceLocation::Inside : ArcPieceLocation::Outside;
+  const bool joins = JoinsKeptPieces(out);
+  ArcPieces* sides[2] = {&selection.kept, &selection.moved};
+  bool everyPiece[2] = {true, true};
+  selection.kept.count = 0;
+  selection.moved.count = 0;
+  for (int k = 0; k + 1 < cuts.count; ++k) {
+    double from = cuts.angles[k];
+    double to = cuts.angles[k + 1];
+    // A piece from an angle to itself is never written; where it lies
+    // need not be found.
+    if (from == to)
+      continue;
+    ArcPieceLocation where = locate(from, to);
+    if (where == ArcPieceLocation::OffArc)
+      continue;
+    const int side = where == kept ? 0 : 1;
+    if (!Moves && side != 0) {
+      everyPiece[0] = false;
+      continue;
+    }
+    everyPiece[1 - side] = false;
+    ArcPieces* pieces = sides[side];
+    if (joins && pieces->count > 0 && pieces->pieces[pieces->count - 1].end == from) {
+      pieces->pieces[pieces->count - 1].end = to;
+      continue;
+    }
+    if (pieces->count == limit.capacity) {
+      ReportDroppedPiece(out.console, limit);
+      everyPiece[side] = false;
+      continue;
+    }
+    pieces->pieces[pieces->count++] = {from, to};
+  }
+
+  bool* whole[2] = {&selection.keptWhole, &selection.movedWhole};
+  for (int side = 0; side < (Moves ? 2 : 1); ++side) {
+    ArcPieces& pieces = *sides[side];
+    if (pieces.count >= 2) {
+      ArcPiece& first = pieces.pieces[0];
+      const ArcPiece& last = pieces.pieces[pieces.count - 1];
+      if ((first.start == 0.0 && last.end == 360.0) || (joins && last.end == first.start)) {
+        first.start = last.start;
+        --pieces.count;
+      }
+    }
+    *whole[side] = joins ? everyPiece[side] && pieces.count > 0
+                         : IsKeptWhole(std::span<const ArcPiece>(
+                                           pieces.pieces, static_cast<std::size_t>(pieces.count)),
+                                       arc);
+  }
+}
+
+// SelectArcPieces with the other side moved when out.moved is set.
+template <typename Locate>
+void SelectArcPieces(const ArcCuts& cuts,
+                     const ArcBounds& arc,
+                     PieceLimit limit,
+                     const FigureOutput& out,
+                     Locate locate,
+                     ArcSelection& selection) {
+  if (out.moved != nullptr)
+    return SelectArcPieces<true>(cuts, arc, limit, out, locate, selection);
+  SelectArcPieces<false>(cuts, arc, limit, out, locate, selection);
+}
 
 // Writes each piece as a ci record after its z line: centre, radius, the
 // piece's angles, the record's ratio and the given tilt, in the output's

@@ -180,22 +180,16 @@ void ClipEllipseRecord(const CircleRecord& ellipse,
   double larger = ellipse.ratio > 1.0 ? ellipse.radius * ellipse.ratio : ellipse.radius;
   OrderCutAnglesAtRadius(larger, arc, region.tolerance, region.cornerLimit, cuts);
 
-  ArcPieces pieces;
-  ArcPieces moved;  // -y: the pieces on the side that would be erased
-  ArcPieceLocations where;
-  LocateArcPieces(
-      cuts,
+  ArcSelection selection;
+  SelectArcPieces(
+      cuts, arc, ArcPieceLimit(region.cornerLimit), out,
       [&](double from, double to) {
         return LocatePieceInFrame(ellipse, frame, arc, region, from, to);
       },
-      where);
-  const PieceLimit limit = ArcPieceLimit(region.cornerLimit);
-  const bool keptWhole = SelectArcPieces(cuts, where, arc, limit, out, pieces);
-  WriteEllipsePieces(ellipse, pieces, keptWhole, out);
-  if (out.moved != nullptr) {
-    const bool movedWhole = SelectArcPieces(cuts, where, arc, limit, *out.moved, moved);
-    WriteEllipsePieces(ellipse, moved, movedWhole, *out.moved);
-  }
+      selection);
+  WriteEllipsePieces(ellipse, selection.kept, selection.keptWhole, out);
+  if (out.moved != nullptr)
+    WriteEllipsePieces(ellipse, selection.moved, selection.movedWhole, *out.moved);
 }
 
 }  // namespace kageo

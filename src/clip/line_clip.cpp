@@ -39,7 +39,9 @@ double StartKey(const Segment& segment, const LinePiece& piece) {
 // after the z line. It continues the open output polyline when it is the
 // segment's first piece, on the open polyline's side and layer. A side kept
 // whole under -p is the segment's only piece, and goes back as its record as
-// read after the same lines.
+// read after the same lines. Without -y (Moves false) every piece is the
+// kept side's.
+template <bool Moves>
 void WritePieces(const Segment& segment, const SidePieces (&sides)[2], PolylineState& polyline) {
   const int total = sides[0].table.count + sides[1].table.count;
   if (total == 0)
@@ -52,12 +54,14 @@ void WritePieces(const Segment& segment, const SidePieces (&sides)[2], PolylineS
     RecordText text(kept.output, static_cast<std::size_t>(total) *
                                      (kMaxLayerLineLength + MaxPieceTextLength(kept.numberText)));
     for (int p = 0; p < total; ++p) {
-      side =
-          next[1] < sides[1].table.count && (next[0] == sides[0].table.count ||
-                                             StartKey(segment, sides[1].table.pieces[next[1]]) <
-                                                 StartKey(segment, sides[0].table.pieces[next[0]]))
-              ? PieceSide::Moved
-              : PieceSide::Kept;
+      if constexpr (Moves) {
+        side = next[1] < sides[1].table.count &&
+                       (next[0] == sides[0].table.count ||
+                        StartKey(segment, sides[1].table.pieces[next[1]]) <
+                            StartKey(segment, sides[0].table.pieces[next[0]]))
+                   ? PieceSide::Moved
+                   : PieceSide::Kept;
+      }
       const SidePieces& pieces = sides[static_cast<int>(side)];
       const FigureOutput& out = *pieces.out;
       const LinePiece& piece = pieces.table.pieces[next[static_cast<int>(side)]++];
@@ -85,66 +89,50 @@ void WritePieces(const Segment& segment, const SidePieces (&sides)[2], PolylineS
   polyline.openSide = side;
 }
 
-// Where each piece of the ordered cuts lies, found once for both sides of
-// the boundary: piece k runs from cut k to cut k + 1. Cuts that are one point
-// (a segment of length zero, or one shorter than the tolerance box) have the
-// one entry where the segment's middle lies.
-struct PieceLocations {
-  Location at[kCutCapacity];
-};
-
-// Locates every piece by its middle, as the kept side's output takes it (so
-// that under -k a probe on an edge counts as on the kept side for both
-// outputs). Under -p a piece whose ends are equal is never taken, and is
-// not located.
-void LocatePieces(const Segment& segment,
-                  const EraseRegion& region,
-                  const SegmentCuts& cuts,
-                  const FigureOutput& out,
-                  PieceLocations& where) {
+// Takes the pieces of the ordered cuts on each side of the boundary, where
+// the middle of each, located once for both, lies as the kept side's output
+// takes it (so that under -k a middle on an edge counts as on the kept side
+// for both): the kept side's pieces, and under -y the other side's into the
+// moved side's table. Each table has the limit of its own; a further piece
+// prints "error oline=%d" and is dropped. Without -p a piece whose ends
+// print alike is skipped. Under -p a piece is skipped only when its ends are
+// equal doubles, and a piece that starts where its side's last piece ends
+// extends it (across a skipped piece of length zero too); a side is whole
+// when every piece of length above zero lies there and none was dropped, or
+// when the cuts are one point (a segment of length zero, or one shorter than
+// the tolerance box) and the segment's middle lies there. A whole side's
+// table holds the segment as its one piece, and it is written as read.
+// Without -y (Moves false) the other side's pieces are dropped.
+template <bool Moves>
+void SelectLinePieces(const Segment& segment,
+                      const EraseRegion& region,
+                      const SegmentCuts& cuts,
+                      PieceLimit limit,
+                      SidePieces (&sides)[2]) {
+  const FigureOutput& out = *sides[0].out;
+  const bool joins = JoinsKeptPieces(out);
+  bool everyPiece[2] = {true, true};
   if (cuts.count < 2) {
-    where.at[0] =
+    if (!joins)
+      return;
+    Location where =
         LocatePieceProbe(region, segment.Start(), segment.End(), out.keptSide, out.boundary);
-    return;
+    everyPiece[where == out.keptSide ? 1 : 0] = false;
   }
-  const bool skipsPoints = JoinsKeptPieces(out);
   for (int k = 0; k + 1 < cuts.count; ++k) {
     Point from = cuts.points[k];
     Point to = cuts.points[k + 1];
-    if (skipsPoints && from.x == to.x && from.y == to.y)
+    if (joins && from.x == to.x && from.y == to.y)
       continue;
-    where.at[k] = LocatePieceProbe(region, from, to, out.keptSide, out.boundary);
-  }
-}
-
-// Under -p: takes the pieces that lie on the output's kept side, skipping a
-// piece only when its ends are equal doubles, and extends the last piece
-// taken by one that starts where it ends (across a skipped piece of length
-// zero too); a further piece beyond the limit prints "error oline=%d" and is
-// dropped. True when the segment is whole on that side: every piece of
-// length above zero lies there and none was dropped, or the cuts are one
-// point that lies there by the segment's middle. The table then holds the
-// segment as its one piece.
-bool KeepJoinedLinePieces(const Segment& segment,
-                          const SegmentCuts& cuts,
-                          const PieceLocations& where,
-                          PieceLimit limit,
-                          const FigureOutput& out,
-                          LinePieceTable& table) {
-  bool keptWhole;
-  if (cuts.count < 2) {
-    keptWhole = where.at[0] == out.keptSide;
-  } else {
-    bool everyPieceKept = true;
-    for (int k = 0; k + 1 < cuts.count; ++k) {
-      Point from = cuts.points[k];
-      Point to = cuts.points[k + 1];
-      if (from.x == to.x && from.y == to.y)
-        continue;
-      if (where.at[k] != out.keptSide) {
-        everyPieceKept = false;
-        continue;
-      }
+    const int side =
+        LocatePieceProbe(region, from, to, out.keptSide, out.boundary) == out.keptSide ? 0 : 1;
+    if (!Moves && side != 0) {
+      everyPiece[0] = false;
+      continue;
+    }
+    everyPiece[1 - side] = false;
+    LinePieceTable& table = sides[side].table;
+    if (joins) {
       if (table.count > 0) {
         LinePiece& last = table.pieces[table.count - 1];
         if (last.endX == from.x && last.endY == from.y) {
@@ -153,50 +141,27 @@ bool KeepJoinedLinePieces(const Segment& segment,
           continue;
         }
       }
-      if (table.count == limit.capacity) {
-        ReportDroppedPiece(out.console, limit);
-        everyPieceKept = false;
-        continue;
-      }
-      table.pieces[table.count++] = {from.x, from.y, to.x, to.y};
+    } else if (IsSameEText(from.x, to.x) && IsSameEText(from.y, to.y)) {
+      // Ends that print alike would write a piece of length zero.
+      continue;
     }
-    keptWhole = everyPieceKept && table.count > 0;
-  }
-  if (keptWhole) {
-    table.count = 1;
-    table.pieces[0] = {segment.x1, segment.y1, segment.x2, segment.y2};
-  }
-  return keptWhole;
-}
-
-// Takes the pieces that lie on the output's kept side (for the moved output
-// of -y, the side that would be erased) by the output's rules: under -p as
-// KeepJoinedLinePieces does, else every such piece whose ends do not print
-// alike, up to the limit. True when the segment is kept whole, written as
-// read.
-bool SelectLinePieces(const Segment& segment,
-                      const SegmentCuts& cuts,
-                      const PieceLocations& where,
-                      PieceLimit limit,
-                      const FigureOutput& out,
-                      LinePieceTable& table) {
-  if (JoinsKeptPieces(out))
-    return KeepJoinedLinePieces(segment, cuts, where, limit, out, table);
-  for (int k = 0; k + 1 < cuts.count; ++k) {
-    if (where.at[k] != out.keptSide)
-      continue;
-    Point from = cuts.points[k];
-    Point to = cuts.points[k + 1];
-    // Ends that print alike would write a piece of length zero.
-    if (IsSameEText(from.x, to.x) && IsSameEText(from.y, to.y))
-      continue;
     if (table.count == limit.capacity) {
       ReportDroppedPiece(out.console, limit);
+      everyPiece[side] = false;
       continue;
     }
     table.pieces[table.count++] = {from.x, from.y, to.x, to.y};
   }
-  return false;
+  if (!joins)
+    return;
+  for (int side = 0; side < (Moves ? 2 : 1); ++side) {
+    SidePieces& pieces = sides[side];
+    pieces.keptWhole = everyPiece[side] && (pieces.table.count > 0 || cuts.count < 2);
+    if (pieces.keptWhole) {
+      pieces.table.count = 1;
+      pieces.table.pieces[0] = {segment.x1, segment.y1, segment.x2, segment.y2};
+    }
+  }
 }
 
 // True when v lies strictly within t of target.
@@ -279,11 +244,15 @@ void OrientPieces(const Segment& segment, LinePieceTable& table) {
   for (int p = 0; p < table.count; ++p) table.pieces[p] = keyed[p].piece;
 }
 
-void ClipLineRecord(const Segment& segment,
-                    const EraseRegion& region,
-                    SegmentCuts& cuts,
-                    PolylineState& polyline,
-                    const FigureOutput& out) {
+namespace {
+
+// ClipLineRecord, with the erased side moved (Moves) or dropped.
+template <bool Moves>
+void ClipLine(const Segment& segment,
+              const EraseRegion& region,
+              SegmentCuts& cuts,
+              PolylineState& polyline,
+              const FigureOutput& out) {
   SidePieces sides[2];
   sides[static_cast<int>(PieceSide::Kept)].out = &out;
   sides[static_cast<int>(PieceSide::Moved)].out = out.moved;
@@ -292,18 +261,13 @@ void ClipLineRecord(const Segment& segment,
   cuts.Append(segment.End());
   CutSegmentAtRegion(region, segment.Start(), segment.End(), cuts);
   OrderCutPoints(cuts, region.tolerance, region.cornerLimit);
-  const PieceLimit limit = LinePieceLimit(region.cornerLimit);
 
-  PieceLocations where;
-  LocatePieces(segment, region, cuts, out, where);
-  for (SidePieces& pieces : sides) {
-    if (pieces.out == nullptr)
-      continue;
-    pieces.keptWhole = SelectLinePieces(segment, cuts, where, limit, *pieces.out, pieces.table);
-    OrientPieces(segment, pieces.table);
-  }
+  SelectLinePieces<Moves>(segment, region, cuts, LinePieceLimit(region.cornerLimit), sides);
+  OrientPieces(segment, sides[0].table);
+  if (Moves)
+    OrientPieces(segment, sides[1].table);
 
-  WritePieces(segment, sides, polyline);
+  WritePieces<Moves>(segment, sides, polyline);
 
   if (polyline.active) {
     // The last piece written, of either side.
@@ -321,6 +285,18 @@ void ClipLineRecord(const Segment& segment,
       polyline.open = IsNear(last->endX, segment.x2, t) && IsNear(last->endY, segment.y2, t);
     }
   }
+}
+
+}  // namespace
+
+void ClipLineRecord(const Segment& segment,
+                    const EraseRegion& region,
+                    SegmentCuts& cuts,
+                    PolylineState& polyline,
+                    const FigureOutput& out) {
+  if (out.moved != nullptr)
+    return ClipLine<true>(segment, region, cuts, polyline, out);
+  ClipLine<false>(segment, region, cuts, polyline, out);
 }
 
 }  // namespace kageo

@@ -202,14 +202,14 @@ DispatchResult DispatchRecord(std::string_view record,
                       options.numberText, record,          options.boundary};
   // -y: every record but a moved one goes on the input's current layer, and
   // a moved one on the layer of -y, from the other side's output.
-  FigureOutput moved = figure;
+  std::optional<FigureOutput> moved;
   if (options.movedLayer) {
     figure.layer = attributes.Current(Attribute::Ly);
     figure.outputLayer = &state.outputLayer;
-    moved.keptSide = Opposite(options.keptSide);
-    moved.layer = *options.movedLayer;
-    moved.outputLayer = &state.outputLayer;
-    figure.moved = &moved;
+    moved.emplace(figure);
+    moved->keptSide = Opposite(options.keptSide);
+    moved->layer = *options.movedLayer;
+    figure.moved = &*moved;
   }
 
   switch (kind) {
