@@ -1,6 +1,9 @@
 #include "view/run_view.h"
 
+#include <cstdint>
 #include <memory>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "driver/replacement_file.h"
@@ -12,8 +15,8 @@ namespace kageo::view {
 namespace {
 
 constexpr std::string_view kUsage =
-    "Usage: kageo-view [-l] BEFORE AFTER -o OUT.svg\n"
-    "       kageo-view [-l] FILE -o OUT.svg\n"
+    "Usage: kageo-view [-l] [-y<h>] BEFORE AFTER -o OUT.svg\n"
+    "       kageo-view [-l] [-y<h>] FILE -o OUT.svg\n"
     "\n"
     "Draws exchange files (jwc_temp.txt) as an SVG picture: BEFORE and AFTER side\n"
     "by side, on the same scale and in the same frame, or one FILE alone.\n"
@@ -34,6 +37,9 @@ constexpr std::string_view kUsage =
     "  -l          read ellipses as kageo -l does: every finite ratio above 0 other\n"
     "              than 1 makes an ellipse (a ratio of 2 too, otherwise a circle),\n"
     "              for files that kageo -l cut\n"
+    "  -y<h>       draw the figures on layer h (one hex digit, as kageo -y<h>\n"
+    "              takes it) dashed in the region's colour: what kageo -y moved\n"
+    "              there instead of erasing it\n"
     "  -h, --help  show this text\n"
     "\n"
     "Exit status 0 when the picture was written, 1 otherwise (nothing is written\n"
@@ -44,7 +50,22 @@ struct ViewArguments {
   std::string output;
   bool help = false;
   EllipseReading ellipses = EllipseReading::AsWithoutL;  // -l
+  MovedLayer movedLayer;                                 // -y<h>
 };
+
+// The layer of "-y<h>": h one hex digit in either case, nothing after it.
+MovedLayer LayerOf(std::string_view digits) {
+  if (digits.size() != 1)
+    return std::nullopt;
+  char c = digits[0];
+  if (c >= '0' && c <= '9')
+    return static_cast<std::int16_t>(c - '0');
+  if (c >= 'a' && c <= 'f')
+    return static_cast<std::int16_t>(c - 'a' + 10);
+  if (c >= 'A' && c <= 'F')
+    return static_cast<std::int16_t>(c - 'A' + 10);
+  return std::nullopt;
+}
 
 void Report(TextSink& errors, std::string_view message) {
   std::string line = "kageo-view: ";
@@ -71,6 +92,8 @@ bool ParseArguments(std::span<const std::string_view> arguments,
       parsed.output = arguments[++i];
     } else if (a == "-l") {
       parsed.ellipses = EllipseReading::AsWithL;
+    } else if (a.size() > 1 && a[0] == '-' && a[1] == 'y' && LayerOf(a.substr(2))) {
+      parsed.movedLayer = LayerOf(a.substr(2));
     } else if (a.size() > 1 && a[0] == '-') {
       error = "unknown option " + std::string(a);
       return false;
@@ -177,7 +200,8 @@ int RunView(std::span<const std::string_view> arguments,
   }
   std::vector<Drawing> drawings(parsed.files.size());
   for (std::size_t i = 0; i < parsed.files.size(); ++i) {
-    if (!ReadExchangeFile(fs, parsed.files[i], drawings[i], error, parsed.ellipses)) {
+    if (!ReadExchangeFile(fs, parsed.files[i], drawings[i], error, parsed.ellipses,
+                          parsed.movedLayer)) {
       Report(errors, error);
       return kViewFailed;
     }

@@ -129,12 +129,38 @@ TEST(RunViewTest, LDrawsThePiecesOfACutEllipse) {
   }
 }
 
+// -y<h> draws what lies on layer h dashed in the region's colour.
+TEST(RunViewTest, YDrawsTheMovedLayerDashed) {
+  TestFolder folder;
+  WriteFileBytes(folder.PathOf("after.txt"),
+                 "ly2\r\n#\r\n 0 5 1 5\r\nlyF\r\n 1 5 2 5\r\nly2\r\n 2 5 3 5\r\n");
+  DiskFileSystem fs(folder.path());
+  for (std::string_view option : {"-yf", "-yF", "-y3"}) {
+    SCOPED_TRACE(option);
+    ASSERT_EQ(RunWith(fs, {option, "after.txt", "-o", "out.svg"}).status, kViewDone);
+    std::string svg;
+    ASSERT_TRUE(ReadFileBytes(folder.PathOf("out.svg"), svg));
+    std::size_t dashed = 0;
+    for (std::size_t at = svg.find("<line"); at != std::string::npos;
+         at = svg.find("<line", at + 1)) {
+      std::string line = svg.substr(at, svg.find("/>", at) - at);
+      if (line.find("stroke-dasharray") != std::string::npos &&
+          line.find("#e4002b") != std::string::npos)
+        ++dashed;
+    }
+    // The middle line, and the key's entry for it.
+    EXPECT_EQ(dashed, option == "-y3" ? 0u : 2u);
+    EXPECT_EQ(svg.find(">moved<") != std::string::npos, option != "-y3");
+  }
+}
+
 TEST(RunViewTest, HelpAndWrongArguments) {
   TestFolder folder;
   DiskFileSystem fs(folder.path());
   Result help = RunWith(fs, {"--help"});
   EXPECT_EQ(help.status, kViewDone);
-  EXPECT_NE(help.out.find("Usage: kageo-view [-l] BEFORE AFTER -o OUT.svg"), std::string::npos);
+  EXPECT_NE(help.out.find("Usage: kageo-view [-l] [-y<h>] BEFORE AFTER -o OUT.svg"),
+            std::string::npos);
   EXPECT_NE(help.out.find("parametric"), std::string::npos);
   struct Case {
     std::vector<std::string_view> arguments;
@@ -147,6 +173,9 @@ TEST(RunViewTest, HelpAndWrongArguments) {
       {{"a"}, "kageo-view: no picture file given (-o OUT.svg)\n"},
       {{"a", "-o"}, "kageo-view: -o needs a file name\n"},
       {{"a", "-x", "-o", "x.svg"}, "kageo-view: unknown option -x\n"},
+      {{"a", "-y", "-o", "x.svg"}, "kageo-view: unknown option -y\n"},
+      {{"a", "-y10", "-o", "x.svg"}, "kageo-view: unknown option -y10\n"},
+      {{"a", "-yg", "-o", "x.svg"}, "kageo-view: unknown option -yg\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);

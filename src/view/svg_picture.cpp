@@ -30,6 +30,11 @@ constexpr const char* kRegionColour = "#e4002b";
 
 const char* ColourOf(int lc) { return lc >= 1 && lc <= 9 ? kPalette[lc - 1] : kOtherColour; }
 
+// Figures kageo -y moved instead of erasing are drawn in the region's colour,
+// lines and arcs dashed.
+constexpr const char* kMovedDashes = "3 2";
+const char* ColourOf(int lc, bool moved) { return moved ? kRegionColour : ColourOf(lc); }
+
 double Radians(double degrees) { return degrees * Pi() / 180.0; }
 double Degrees(double radians) { return radians * 180.0 / Pi(); }
 
@@ -150,7 +155,9 @@ void WriteLine(SvgWriter& w, const PixelMap& m, const LineShape& line) {
   w.Attribute("y1", m.Y(line.from.y));
   w.Attribute("x2", m.X(line.to.x));
   w.Attribute("y2", m.Y(line.to.y));
-  w.Attribute("stroke", ColourOf(line.colour));
+  w.Attribute("stroke", ColourOf(line.colour, line.moved));
+  if (line.moved)
+    w.Attribute("stroke-dasharray", kMovedDashes);
   w.Raw("/>\n");
 }
 
@@ -185,7 +192,9 @@ void WriteConic(SvgWriter& w, const PixelMap& m, const ConicShape& c) {
     w.Open("path");
     w.Attribute("d", d);
   }
-  w.Attribute("stroke", ColourOf(c.colour));
+  w.Attribute("stroke", ColourOf(c.colour, c.moved));
+  if (c.moved)
+    w.Attribute("stroke-dasharray", kMovedDashes);
   w.Raw("/>\n");
 }
 
@@ -195,7 +204,7 @@ void WritePoint(SvgWriter& w, const PixelMap& m, const PointShape& p) {
   w.Attribute("cx", m.X(p.at.x));
   w.Attribute("cy", m.Y(p.at.y));
   w.Attribute("r", kPointMark);
-  w.Attribute("fill", ColourOf(p.colour));
+  w.Attribute("fill", ColourOf(p.colour, p.moved));
   w.Attribute("stroke", "none");
   w.Raw("/>\n");
 }
@@ -233,7 +242,7 @@ void WriteText(SvgWriter& w, const PixelMap& m, const TextShape& t) {
     }
     if (angle != 0.0)
       w.Attribute("transform", Rotation(-angle, x, y));
-    w.Attribute("fill", ColourOf(t.colour));
+    w.Attribute("fill", ColourOf(t.colour, t.moved));
     w.Raw(">");
     w.Raw(EscapeXml(t.text));
     w.Raw("</text>\n");
@@ -246,7 +255,7 @@ void WriteText(SvgWriter& w, const PixelMap& m, const TextShape& t) {
   w.Attribute("class", "vertical");
   w.Attribute("font-size", size);
   w.Attribute("text-anchor", "middle");
-  w.Attribute("fill", ColourOf(t.colour));
+  w.Attribute("fill", ColourOf(t.colour, t.moved));
   if (length != 0.0 && angle != -90.0)
     w.Attribute("transform", Rotation(-(angle + 90.0), x, y));
   w.Raw(">\n");
@@ -341,38 +350,47 @@ void WriteScaleBar(SvgWriter& w, const PixelMap& m, double left, double top) {
 }
 
 // The colours the panel's figures use, as a key beside the scale bar: lc 1
-// to 9 by number, every other value as one grey "other".
+// to 9 by number, every other value as one grey "other", and the moved
+// figures of -y, dashed, as "moved".
 void WriteColourKey(SvgWriter& w, const Drawing& d, double right, double top) {
+  constexpr int kMovedEntry = -1;
   std::set<int> used;
-  auto note = [&](int lc) { used.insert(lc >= 1 && lc <= 9 ? lc : 0); };
-  for (const LineShape& s : d.lines) note(s.colour);
-  for (const ConicShape& s : d.conics) note(s.colour);
-  for (const PointShape& s : d.points) note(s.colour);
-  for (const TextShape& s : d.texts) note(s.colour);
+  auto note = [&](int lc, bool moved) {
+    used.insert(moved ? kMovedEntry : lc >= 1 && lc <= 9 ? lc : 0);
+  };
+  for (const LineShape& s : d.lines) note(s.colour, s.moved);
+  for (const ConicShape& s : d.conics) note(s.colour, s.moved);
+  for (const PointShape& s : d.points) note(s.colour, s.moved);
+  for (const TextShape& s : d.texts) note(s.colour, s.moved);
   if (used.empty())
     return;
   constexpr double kEntry = 44.0;
   double x = right - kEntry * static_cast<double>(used.size());
   double y = top + 14.0;
   w.Raw("<g class=\"key\" font-size=\"11\" fill=\"#444444\">\n");
-  // Grey last, after the numbered colours.
+  // Grey after the numbered colours, the moved figures last.
   std::vector<int> order(used.upper_bound(0), used.end());
   if (used.count(0) != 0)
     order.push_back(0);
+  if (used.count(kMovedEntry) != 0)
+    order.push_back(kMovedEntry);
   for (int lc : order) {
+    bool moved = lc == kMovedEntry;
     w.Open("line");
     w.Attribute("x1", x);
     w.Attribute("y1", y);
     w.Attribute("x2", x + 12.0);
     w.Attribute("y2", y);
-    w.Attribute("stroke", ColourOf(lc));
+    w.Attribute("stroke", ColourOf(lc, moved));
     w.Attribute("stroke-width", 3.0);
+    if (moved)
+      w.Attribute("stroke-dasharray", kMovedDashes);
     w.Raw("/>\n");
     w.Open("text");
     w.Attribute("x", x + 15.0);
     w.Attribute("y", y + 4.0);
     w.Raw(">");
-    w.Raw(lc == 0 ? "other" : "lc" + std::to_string(lc));
+    w.Raw(moved ? "moved" : lc == 0 ? "other" : "lc" + std::to_string(lc));
     w.Raw("</text>\n");
     x += kEntry;
   }
