@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <initializer_list>
 #include <random>
 #include <string>
 #include <vector>
@@ -272,22 +273,22 @@ std::filesystem::path BenchFolder() {
 }
 
 // The arguments of a run on a region of this many corners: -m past nine, and
-// -p for precise output.
-std::vector<std::string_view> RunArguments(int corners, bool precise) {
+// the options of the mode (-p for precise output, -k for the boundary kept).
+std::vector<std::string_view> RunArguments(int corners,
+                                           std::initializer_list<std::string_view> mode = {}) {
   std::vector<std::string_view> arguments = {"-u", "-c"};
   if (corners > kMaxVertices)
     arguments.push_back("-m");
-  if (precise)
-    arguments.push_back("-p");
+  arguments.insert(arguments.end(), mode);
   return arguments;
 }
 
-void MeasureWholeRun(benchmark::State& state, bool precise) {
+void MeasureWholeRun(benchmark::State& state, std::initializer_list<std::string_view> mode) {
   const int corners = static_cast<int>(state.range(1));
   std::string input = HostFile(static_cast<std::size_t>(state.range(0)), corners);
   std::filesystem::path folder = BenchFolder();
   DiskFileSystem fs(folder.string());
-  const std::vector<std::string_view> arguments = RunArguments(corners, precise);
+  const std::vector<std::string_view> arguments = RunArguments(corners, mode);
   for (auto _ : state) {
     state.PauseTiming();
     WriteWhole(folder / kExchangeFileName, input);
@@ -301,7 +302,7 @@ void MeasureWholeRun(benchmark::State& state, bool precise) {
 }
 
 // The arguments are the records and the region's corners (99 under -m).
-void BM_WholeRun(benchmark::State& state) { MeasureWholeRun(state, false); }
+void BM_WholeRun(benchmark::State& state) { MeasureWholeRun(state, {}); }
 BENCHMARK(BM_WholeRun)
     ->Args({5000, 9})
     ->Args({kRecordLimit, 9})
@@ -310,39 +311,25 @@ BENCHMARK(BM_WholeRun)
 
 // The same runs with -p: figures kept whole copied as read, the numbers of
 // cut pieces in their shortest form.
-void BM_WholeRunPrecise(benchmark::State& state) { MeasureWholeRun(state, true); }
+void BM_WholeRunPrecise(benchmark::State& state) { MeasureWholeRun(state, {"-p"}); }
 BENCHMARK(BM_WholeRunPrecise)
     ->Args({kRecordLimit, 9})
     ->Args({kRecordLimit, 99})
     ->Unit(benchmark::kMillisecond);
 
-// The same runs without and with -yf, which writes what the run would erase
-// on layer f: the arguments are the records, the region's corners (99 under
-// -m) and 1 for -yf.
-void BM_WholeRunMoved(benchmark::State& state) {
-  const int corners = static_cast<int>(state.range(1));
-  std::string input = HostFile(static_cast<std::size_t>(state.range(0)), corners);
-  std::filesystem::path folder = BenchFolder();
-  DiskFileSystem fs(folder.string());
-  std::vector<std::string_view> arguments = RunArguments(corners, false);
-  if (state.range(2) != 0)
-    arguments.push_back("-yf");
-  for (auto _ : state) {
-    state.PauseTiming();
-    WriteWhole(folder / kExchangeFileName, input);
-    state.ResumeTiming();
-    StringSink console;
-    StringSink errors;
-    benchmark::DoNotOptimize(RunTool(arguments, fs, console, errors));
-  }
-  std::filesystem::remove_all(folder);
-  state.SetBytesProcessed(state.iterations() * static_cast<long>(input.size()));
-}
+// The same runs with -k: every probe of a line piece, point and text asked
+// whether it lies on an edge.
+void BM_WholeRunBoundaryKept(benchmark::State& state) { MeasureWholeRun(state, {"-k"}); }
+BENCHMARK(BM_WholeRunBoundaryKept)
+    ->Args({kRecordLimit, 9})
+    ->Args({kRecordLimit, 99})
+    ->Unit(benchmark::kMillisecond);
+
+// The same runs with -yf, which writes what the run would erase on layer f.
+void BM_WholeRunMoved(benchmark::State& state) { MeasureWholeRun(state, {"-yf"}); }
 BENCHMARK(BM_WholeRunMoved)
-    ->Args({kRecordLimit, 9, 0})
-    ->Args({kRecordLimit, 9, 1})
-    ->Args({kRecordLimit, 99, 0})
-    ->Args({kRecordLimit, 99, 1})
+    ->Args({kRecordLimit, 9})
+    ->Args({kRecordLimit, 99})
     ->Unit(benchmark::kMillisecond);
 
 // A whole run on records of which every tenth is an ellipse, without and
@@ -354,7 +341,7 @@ void BM_WholeRunEllipses(benchmark::State& state) {
   std::string input = HostFile(static_cast<std::size_t>(state.range(0)), corners, true);
   std::filesystem::path folder = BenchFolder();
   DiskFileSystem fs(folder.string());
-  std::vector<std::string_view> arguments = RunArguments(corners, false);
+  std::vector<std::string_view> arguments = RunArguments(corners);
   if (cutEllipses)
     arguments.push_back("-l");
   for (auto _ : state) {
@@ -425,7 +412,7 @@ void BM_IoFloor(benchmark::State& state) {
     DiskFileSystem fs(folder.string());
     StringSink console;
     StringSink errors;
-    RunTool(RunArguments(corners, false), fs, console, errors);
+    RunTool(RunArguments(corners), fs, console, errors);
     std::FILE* file = std::fopen((folder / kExchangeFileName).string().c_str(), "rb");
     char block[4096];
     for (std::size_t n; (n = std::fread(block, 1, sizeof block, file)) > 0;)

@@ -6,6 +6,12 @@ record kageo built whose numbers are the same under "%e" (the shortest text
 against the seven-digit one) or a figure kept whole that -p writes back as
 read. The console, the exit status and the files left must not differ.
 
+-p also joins kept pieces that meet, keeps whole a figure all of whose
+pieces are kept, keeps a piece whose ends only print alike and locates a line
+of length zero as a point: a file with such a figure breaks the line-for-line
+rule by design. The tool then shows where -p changed which pieces are
+written; differential.py judges whether it did so by its rules.
+
 Usage: tools/compare_precise.py KAGEO [first-seed] [last-seed] [generator ...]
 
 The generators are those of tools/model/differential.py; all of them when

@@ -852,6 +852,100 @@ TEST(CollectCircleCutsTest, AgreesBitForBitWithTheRuleAtEveryScale) {
 
 // Under -p the one piece that spans the normalised bounds is the figure
 // kept whole; doubles compare as in C.
+// Under -p: kept pieces that meet are joined as they are taken, the last to
+// the first where it ends at the first's start (or at 360 where the first
+// starts at 0), and the figure is kept whole when every piece on the arc is
+// kept and none dropped.
+TEST(KeepJoinedArcPiecesTest, JoinsWhatMeetsAndTellsKeptWhole) {
+  constexpr auto kOut = ArcPieceLocation::Outside;
+  constexpr auto kIn = ArcPieceLocation::Inside;
+  constexpr auto kOff = ArcPieceLocation::OffArc;
+  const struct {
+    const char* name;
+    std::vector<double> cuts;
+    std::vector<ArcPieceLocation> locations;  // of each piece whose ends differ
+    std::vector<std::pair<double, double>> pieces;
+    bool keptWhole;
+  } cases[] = {
+      {"a full circle touching an edge from outside",
+       {0, 270, 360},
+       {kOut, kOut},
+       {{0, 360}},
+       true},
+      {"a full circle cut twice", {0, 90, 270, 360}, {kOut, kIn, kOut}, {{270, 90}}, false},
+      {"a whole turn split at its start", {30, 90, 270, 30}, {kOut, kIn, kOut}, {{270, 90}}, false},
+      {"an arc through 0 touched at a cut",
+       {10, 60, 300, 10},
+       {kOut, kOff, kOut},
+       {{300, 60}},
+       true},
+      {"across a piece of length zero",
+       {0, 90, 90, 180, 360},
+       {kOut, kOut, kIn},
+       {{0, 180}},
+       false},
+      {"pieces that do not meet",
+       {0, 90, 180, 270, 360},
+       {kOut, kIn, kOut, kIn},
+       {{0, 90}, {180, 270}},
+       false},
+      {"nothing kept", {0, 360}, {kIn}, {}, false},
+      {"off the arc only", {60, 60}, {}, {}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ArcCuts cuts = LoadAngles(c.cuts);
+    std::size_t asked = 0;
+    auto locate = [&](double, double) {
+      EXPECT_LT(asked, c.locations.size());
+      return asked < c.locations.size() ? c.locations[asked++] : kIn;
+    };
+    StringSink console;
+    ArcPieces pieces;
+    bool keptWhole = KeepJoinedArcPieces(cuts, kOut, kArcPieceLimit, console, locate, pieces);
+    std::vector<std::pair<double, double>> got;
+    for (int p = 0; p < pieces.count; ++p)
+      got.emplace_back(pieces.pieces[p].start, pieces.pieces[p].end);
+    EXPECT_EQ(c.pieces, got);
+    EXPECT_EQ(c.keptWhole, keptWhole);
+    EXPECT_EQ(c.locations.size(), asked);
+    EXPECT_EQ("", console.text());
+  }
+}
+
+TEST(KeepJoinedArcPiecesTest, CapCountsJoinedPiecesAndDropsWholeness) {
+  const PieceLimit one = {1, 3};
+  auto locations = [](std::vector<ArcPieceLocation> where) {
+    return [where, k = std::size_t{0}](double, double) mutable { return where[k++]; };
+  };
+  constexpr auto kOut = ArcPieceLocation::Outside;
+  constexpr auto kIn = ArcPieceLocation::Inside;
+  {
+    // Three pieces joined into one fit a table of one.
+    StringSink console;
+    ArcPieces pieces;
+    ArcCuts cuts = LoadAngles({10, 20, 30, 40, 10});
+    EXPECT_FALSE(
+        KeepJoinedArcPieces(cuts, kOut, one, console, locations({kOut, kOut, kOut, kIn}), pieces));
+    ASSERT_EQ(1, pieces.count);
+    EXPECT_EQ(10.0, pieces.pieces[0].start);
+    EXPECT_EQ(40.0, pieces.pieces[0].end);
+    EXPECT_EQ("", console.text());
+  }
+  {
+    // A second piece that does not meet the first is dropped, and the arc is
+    // not kept whole although every piece lies outside.
+    StringSink console;
+    ArcPieces pieces;
+    ArcCuts cuts = LoadAngles({10, 20, 30, 40, 10});
+    EXPECT_FALSE(KeepJoinedArcPieces(
+        cuts, kOut, one, console,
+        locations({kOut, ArcPieceLocation::OffArc, kOut, ArcPieceLocation::OffArc}), pieces));
+    EXPECT_EQ(1, pieces.count);
+    EXPECT_EQ("error oline=3\n", console.text());
+  }
+}
+
 TEST(IsKeptWholeTest, OnePieceThatSpansTheBounds) {
   const double nan = std::nan("");
   const ArcPiece whole[] = {{300.0, 60.0}};

@@ -12,6 +12,7 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -464,6 +465,138 @@ TEST(ClipLineRecordTest, PieceLimitCountsInTheOrderOfTheSortedPoints) {
   EXPECT_EQ(" 1.560000e+01 0.000000e+00 1.450000e+01 0.000000e+00", lines[2]);
   EXPECT_EQ(" -1.333333e+00 0.000000e+00 -8.000000e+00 0.000000e+00", lines.back());
   EXPECT_TRUE(reversed.polylineOpen);
+}
+
+// Under -p (and -p -k) on the square: what ClipLineRecord writes for a
+// segment whose record as read is given, and whether the polyline is open
+// after it.
+Clipped ClipPrecise(const Segment& segment,
+                    std::string_view asRead,
+                    PolylineState polyline,
+                    Location keptSide = Location::Outside,
+                    BoundaryRule boundary = BoundaryRule::ByRays) {
+  EraseRegion square = testing::SetUpRegion(testing::kSquare);
+  StringSink output;
+  StringSink console;
+  SegmentCuts cuts;
+  ClipLineRecord(segment, square, cuts, polyline,
+                 {output, console, 0, keptSide, NumberText::Shortest, asRead, boundary});
+  return {output.text(), console.text(), polyline.open};
+}
+
+TEST(ClipLineRecordTest, PreciseJoinsKeptPiecesAndKeepsWholeAsRead) {
+  const struct {
+    const char* name;
+    Segment segment;
+    Location keptSide;
+    BoundaryRule boundary;
+    const char* output;
+  } cases[] = {
+      // Cut at both vertical edges, within the tolerance of the top edge:
+      // three pieces, all outside, joined into the line as read.
+      {"along the top edge, just outside",
+       {-5, 10.0001, 15, 10.0001},
+       Location::Outside,
+       BoundaryRule::ByRays,
+       "AS READ\n"},
+      {"through the square",
+       {-5, 5, 15, 5},
+       Location::Outside,
+       BoundaryRule::ByRays,
+       " -5 5 0 5\n 10 5 15 5\n"},
+      {"through the square, the inside kept",
+       {-5, 5, 15, 5},
+       Location::Inside,
+       BoundaryRule::ByRays,
+       " 0 5 10 5\n"},
+      // Its ends print alike under %e; they are not equal.
+      {"shorter than %e shows",
+       {20, 5, 20.00000001, 5},
+       Location::Outside,
+       BoundaryRule::ByRays,
+       "AS READ\n"},
+      // Merged into one point by the near-duplicate rule: located by its middle.
+      {"shorter than the tolerance, outside",
+       {20, 5, 20.0001, 5.0001},
+       Location::Outside,
+       BoundaryRule::ByRays,
+       "AS READ\n"},
+      {"shorter than the tolerance, inside",
+       {5, 5, 5.0001, 5},
+       Location::Outside,
+       BoundaryRule::ByRays,
+       ""},
+      {"of length zero, outside",
+       {20, 20, 20, 20},
+       Location::Outside,
+       BoundaryRule::ByRays,
+       "AS READ\n"},
+      {"of length zero, inside", {5, 5, 5, 5}, Location::Outside, BoundaryRule::ByRays, ""},
+      {"of length zero, inside, the inside kept",
+       {5, 5, 5, 5},
+       Location::Inside,
+       BoundaryRule::ByRays,
+       "AS READ\n"},
+      // The three rays erase the bottom edge without -o and keep it with it.
+      {"on the bottom edge", {0, 0, 10, 0}, Location::Outside, BoundaryRule::ByRays, ""},
+      {"on the bottom edge, -k",
+       {0, 0, 10, 0},
+       Location::Outside,
+       BoundaryRule::KeptSide,
+       "AS READ\n"},
+      {"on the top edge, -o", {10, 10, 0, 10}, Location::Inside, BoundaryRule::ByRays, ""},
+      {"on the top edge, -o -k",
+       {10, 10, 0, 10},
+       Location::Inside,
+       BoundaryRule::KeptSide,
+       "AS READ\n"},
+      // Along the bottom edge and beyond it: the part on the edge is kept
+      // under -k and joins the outside parts.
+      {"along the bottom edge past both corners, -k",
+       {-5, 0, 15, 0},
+       Location::Outside,
+       BoundaryRule::KeptSide,
+       "AS READ\n"},
+      {"along the bottom edge past both corners, -o -k",
+       {15, 0, -5, 0},
+       Location::Inside,
+       BoundaryRule::KeptSide,
+       " 10 0 0 0\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Clipped clipped = ClipPrecise(c.segment, "AS READ\n", {false, false}, c.keptSide, c.boundary);
+    EXPECT_EQ(c.output, clipped.output);
+    EXPECT_EQ("", clipped.console);
+  }
+}
+
+TEST(ClipLineRecordTest, PreciseLineOfLengthZeroInAPolyline) {
+  // Kept, it opens an output polyline when none is open, and leaves it open.
+  Clipped opening = ClipPrecise({20, 20, 20, 20}, "AS READ\n", {true, false});
+  EXPECT_EQ("#\npl\nAS READ\n", opening.output);
+  EXPECT_TRUE(opening.polylineOpen);
+  Clipped continuing = ClipPrecise({20, 20, 20, 20}, "AS READ\n", {true, true});
+  EXPECT_EQ("AS READ\n", continuing.output);
+  EXPECT_TRUE(continuing.polylineOpen);
+  // Erased, it closes the polyline.
+  Clipped erased = ClipPrecise({5, 5, 5, 5}, "AS READ\n", {true, true});
+  EXPECT_EQ("", erased.output);
+  EXPECT_FALSE(erased.polylineOpen);
+}
+
+TEST(ClipLineRecordTest, PreciseCapCountsJoinedPieces) {
+  // The 18 pieces of the zigzag are all kept and join into one: no piece is
+  // dropped, and the line goes back as read.
+  EraseRegion region = ZigzagRegion();
+  StringSink output;
+  StringSink console;
+  SegmentCuts cuts;
+  PolylineState polyline;
+  ClipLineRecord({-8, 0, 20, 0}, region, cuts, polyline,
+                 {output, console, 0, Location::Outside, NumberText::Shortest, "AS READ\n"});
+  EXPECT_EQ("AS READ\n", output.text());
+  EXPECT_EQ("", console.text());
 }
 
 // The largest case: under -m the 99-corner star, which a line through its

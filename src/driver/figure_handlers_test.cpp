@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,59 @@ TEST(DecideText, ErasesOnlyWhenAllThreeProbesLieInside) {
     // Under -o a text is kept exactly when the default erases it.
     EXPECT_EQ(c.expected == kKeep ? kErase : kKeep,
               DecideText(region, {c.start, c.vector}, Location::Inside));
+  }
+}
+
+// Under -k a probe on an edge counts as on the kept side: without -o a text
+// is erased only when all three probes lie inside and none on an edge, with
+// -o it is kept when each lies inside or on an edge.
+TEST(DecideText, BoundaryKept) {
+  const struct {
+    const char* name;
+    Point start;
+    Point vector;
+    Verdict withoutO;
+    Verdict withO;
+  } cases[] = {
+      {"all inside", {2, 2}, {6, 0}, Verdict::Erase, Verdict::Keep},
+      {"along the bottom edge", {2, 0}, {6, 0}, Verdict::Keep, Verdict::Keep},
+      {"along the top edge", {8, 10}, {-6, 0}, Verdict::Keep, Verdict::Keep},
+      {"from inside to the left edge", {5, 5}, {-5, 0}, Verdict::Keep, Verdict::Keep},
+      {"from inside to the right edge", {5, 5}, {5, 0}, Verdict::Keep, Verdict::Keep},
+      {"from inside across the right edge", {5, 5}, {10, 0}, Verdict::Keep, Verdict::Erase},
+      {"all outside", {12, 12}, {3, 1}, Verdict::Keep, Verdict::Erase},
+      {"within the tolerance outside the top edge",
+       {2, 10.0002},
+       {6, 0},
+       Verdict::Keep,
+       Verdict::Keep},
+  };
+  EraseRegion square = SetUpRegion(kSquare);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.withoutO,
+              DecideText(square, {c.start, c.vector}, Location::Outside, BoundaryRule::KeptSide));
+    EXPECT_EQ(c.withO,
+              DecideText(square, {c.start, c.vector}, Location::Inside, BoundaryRule::KeptSide));
+  }
+}
+
+TEST(HandlePointRecord, BoundaryKept) {
+  EraseRegion square = SetUpRegion(kSquare);
+  for (Location kept : {Location::Outside, Location::Inside}) {
+    SCOPED_TRACE(kept);
+    StringSink output;
+    StringSink console;
+    const FigureOutput out{output, console, 0, kept, NumberText::E, {}, BoundaryRule::KeptSide};
+    // On the bottom edge (inside by the rays), the right edge (outside by
+    // them) and within the tolerance of the top edge: kept either way.
+    HandlePointRecord(square, {5, 0}, out);
+    HandlePointRecord(square, {10, 5}, out);
+    HandlePointRecord(square, {5, 10.0003}, out);
+    EXPECT_EQ(
+        "pt 5.000000e+00 0.000000e+00\npt 1.000000e+01 5.000000e+00\n"
+        "pt 5.000000e+00 1.000030e+01\n",
+        output.text());
   }
 }
 

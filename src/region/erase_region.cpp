@@ -1,6 +1,7 @@
 #include "region/erase_region.h"
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <utility>
 
@@ -40,6 +41,29 @@ void EchoRegionOutline(std::span<const Point> vertices, TextSink& output, Number
   output.Write(text);
 }
 
+namespace {
+
+// The smallest box holding every edge's cut box; a bound that is NaN holds
+// nothing and is passed over, and no edges give a box that holds nothing.
+WidenedBox CutReachOf(const std::vector<RegionEdge>& edges) {
+  const double inf = std::numeric_limits<double>::infinity();
+  WidenedBox reach{{inf, -inf}, {inf, -inf}};
+  for (const RegionEdge& edge : edges) {
+    const WidenedBox& box = edge.cutBox;
+    if (box.x.lo < reach.x.lo)
+      reach.x.lo = box.x.lo;
+    if (box.x.hi > reach.x.hi)
+      reach.x.hi = box.x.hi;
+    if (box.y.lo < reach.y.lo)
+      reach.y.lo = box.y.lo;
+    if (box.y.hi > reach.y.hi)
+      reach.y.hi = box.y.hi;
+  }
+  return reach;
+}
+
+}  // namespace
+
 EraseRegion MakeEraseRegion(std::vector<Point> vertices,
                             const std::array<Point, 3>& references,
                             double tolerance,
@@ -56,6 +80,7 @@ EraseRegion MakeEraseRegion(std::vector<Point> vertices,
   region.edgePairs = EdgePairsOf(region.edges);
   region.insideTest = InsideTestTermsOf(region.edges, region.references, region.countTolerance);
   region.edgeIndex = EdgeIndexOf(region.edges);
+  region.cutReach = CutReachOf(region.edges);
   return region;
 }
 

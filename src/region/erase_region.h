@@ -38,6 +38,9 @@ struct EraseRegion {
   double countTolerance = kBaseTolerance / 100.0;  // tolerance / 100
   InsideTestTerms insideTest;
   EdgeIndex edgeIndex;  // the edges by their boxes, for a region of many edges
+  // The smallest box that holds every edge's cut box: a point outside it lies
+  // in none of them.
+  WidenedBox cutReach = {{0.0, 0.0}, {0.0, 0.0}};
 };
 
 // The region of these vertices, reference points and tolerance, with its

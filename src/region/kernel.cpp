@@ -423,6 +423,9 @@ inline bool IsNearLineOf(const RegionEdge& edge, Point p, double tol) {
 }  // namespace
 
 bool IsOnEdge(const EraseRegion& region, Point p) {
+  // Most probes lie beyond every edge's box.
+  if (!region.cutReach.Contains(p))
+    return false;
   const double tol = region.tolerance;
   if (region.edgeIndex.built) {
     // The point as a box of no width: an edge's box can share a point with

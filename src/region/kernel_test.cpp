@@ -431,6 +431,22 @@ Location Locate(const EraseRegion& region, Point query) {
   return votes >= 2 ? Location::Inside : Location::Outside;
 }
 
+// True when p lies on an edge a–b: within its box widened by the recording
+// tolerance, and d·d < tol·tol·L2 with d the cross product of b - a and
+// p - a.
+bool OnEdge(const EraseRegion& region, Point p) {
+  const double tol = region.tolerance;
+  bool on = false;
+  ForEachEdge(region, [&](Point a, Point b) {
+    if (!(IsWithinWidened(p.x, a.x, b.x, tol) && IsWithinWidened(p.y, a.y, b.y, tol)))
+      return;
+    double d = (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+    double squaredLength = (b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y);
+    on = on || d * d < tol * tol * squaredLength;
+  });
+  return on;
+}
+
 }  // namespace rule
 
 // The crossings of c–d as the rule records them, and as the kernel does.
@@ -466,6 +482,7 @@ TEST(Kernel, AgreesBitForBitWithTheRuleOnRandomGeometry) {
       ASSERT_EQ(static_cast<int>(counted.size()), CountRayCrossings(region, c, d));
 
       ASSERT_EQ(rule::Locate(region, c), LocatePoint(region, c));
+      ASSERT_EQ(rule::OnEdge(region, c), IsOnEdge(region, c));
     }
   }
 }
@@ -589,6 +606,7 @@ TEST(Kernel, EdgeIndexKeepsTheRuleBitForBitOnLargeRegions) {
   };
   int located = 0;
   int crossed = 0;
+  int onEdges = 0;
   for (int round = 0; round < 1500; ++round) {
     coordinates.Reset();
     const double scale = pick(scales);
@@ -618,6 +636,10 @@ TEST(Kernel, EdgeIndexKeepsTheRuleBitForBitOnLargeRegions) {
       ASSERT_EQ(rule::Locate(region, query), location);
       ASSERT_EQ(LocatePoint(scanned, query), location);
       located += location == Location::Inside ? 1 : 0;
+      const bool onEdge = IsOnEdge(region, query);
+      ASSERT_EQ(rule::OnEdge(region, query), onEdge);
+      ASSERT_EQ(IsOnEdge(scanned, query), onEdge);
+      onEdges += onEdge ? 1 : 0;
 
       std::vector<Exact> cuts = KernelCuts(region, query, end);
       ASSERT_EQ(RuleCuts(region, query, end), cuts);
@@ -633,6 +655,45 @@ TEST(Kernel, EdgeIndexKeepsTheRuleBitForBitOnLargeRegions) {
   // Many probes lie inside and many segments cross edges.
   EXPECT_GT(located, 15000 / 20);
   EXPECT_GT(crossed, 15000 / 5);
+  // Probes at corners and along edges lie on them.
+  EXPECT_GT(onEdges, 15000 / 20);
+}
+
+// A probe on an edge lies within the edge's box widened by the recording
+// tolerance, strictly, and within the tolerance of its line, strictly.
+TEST(IsOnEdge, Square) {
+  const EraseRegion square = SetUpRegion(kSquare);
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const struct {
+    const char* name;
+    Point p;
+    bool on;
+  } cases[] = {
+      {"on the bottom edge", {5, 0}, true},
+      {"on the right edge", {10, 5}, true},
+      {"on the top edge", {5, 10}, true},
+      {"at a corner", {0, 0}, true},
+      {"inside, near the bottom edge", {5, 0.0003}, true},
+      {"outside, near the top edge", {5, 10.0003}, true},
+      // tol·tol·L2 is the bound, and the box is strict too.
+      {"the tolerance above the top edge", {5, 10.00032}, false},
+      {"beyond the tolerance", {5, 10.00033}, false},
+      {"on the bottom edge's line, within the widening past the corner", {10.0003, 0}, true},
+      {"on the bottom edge's line, beyond the widening", {10.0004, 0}, false},
+      {"off the corner, within the tolerance of both edges", {-0.0003, -0.0003}, true},
+      {"off the corner, beyond the widening", {-0.0004, -0.0001}, false},
+      {"the centre", {5, 5}, false},
+      {"far away", {50, -7}, false},
+      {"not a number", {nan, 0}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.on, IsOnEdge(square, c.p));
+    EXPECT_EQ(c.on, rule::OnEdge(square, c.p));
+  }
+  // The tolerance scales with the layer group.
+  EXPECT_TRUE(IsOnEdge(SetUpRegion(kSquare, 10.0f), {5, 10.003}));
+  EXPECT_FALSE(IsOnEdge(SetUpRegion(kSquare, 10.0f), {5, 10.004}));
 }
 
 // A point near one of the bounds beyond which the inside test answers
