@@ -13,5 +13,5 @@ REM #3- 次の点を指示してください（3点以上99点まで。終わりは点指示終了）
 REM #99#
 REM #c 移し先のレイヤ（0～9、A～F の 1 文字。例 F）/_/y
 REM #e
-kageo.exe -j -m -p -l "%*"
+kageo.exe -j -m -p -k -l -n "%*"
 if errorlevel 1 pause
