@@ -6,8 +6,10 @@ polyline framing; every other record is that of the run without -y.
 
 Usage: tools/model/moved_layer.py (path/to/kageo | --model) [first-seed] [last-seed] [generator[:option...]]
 
-The generators and options are those of differential.py; -k is refused, as
-under it the boundary stays with the kept side in both runs. Each file is
+The generators and options are those of differential.py. Under -k the
+boundary stays with the kept side in both the base and the flipped run, so
+there the records on layer h are not compared with the flipped run; the rest
+holds as without -k. Each file is
 tagged first: its z records are dropped and a z record with a number of its
 own goes before every figure record (a line, a ci record, a text, a point),
 so that every figure record written, preceded by its z line, tells which
@@ -168,7 +170,7 @@ def check(seed):
         problems.append("records on another layer than the input's (tag %d)" % wrong_layer[0])
     kept, flip = by_tag(base_figures), by_tag(other_figures)
     moving = [(tag, line) for tag, _, line in other_figures if kept.get(tag) != flip.get(tag)]
-    if on != moving:
+    if on != moving and not any(is_option(a, b"k") for a in args):
         problems.append("records on layer %x" % h)
     if others != base_others:
         problems.append("other records")
@@ -195,9 +197,6 @@ def main():
     last = int(sys.argv[3]) if len(sys.argv) > 3 else 300
     selection = sys.argv[4] if len(sys.argv) > 4 else "host_like"
     generator, extra = differential.split_generator(selection)
-    if any(is_option(a, b"k") for a in extra):
-        print("-k keeps the boundary on the kept side of both runs: not a property of -y")
-        return 1
     whole_turn = True
     if binary is not None:
         missing = differential.missing_options(binary, generator, extra, modes=True)
