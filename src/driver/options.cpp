@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/number_reader.h"
+#include "records/record_grammar.h"
 
 namespace kageo {
 namespace {
@@ -117,20 +118,6 @@ std::string AsciiNumberPrefix(std::string_view text) {
   }
 }
 
-// The layer of "-y<h>": h one hex digit in either case, nothing after it.
-std::optional<std::int16_t> LayerOf(std::string_view digits) {
-  if (digits.size() != 1)
-    return std::nullopt;
-  char c = digits[0];
-  if (c >= '0' && c <= '9')
-    return static_cast<std::int16_t>(c - '0');
-  if (c >= 'a' && c <= 'f')
-    return static_cast<std::int16_t>(c - 'a' + 10);
-  if (c >= 'A' && c <= 'F')
-    return static_cast<std::int16_t>(c - 'A' + 10);
-  return std::nullopt;
-}
-
 // "/?" and "-?", the Windows way of asking for help.
 bool IsQuestionMark(std::string_view argument) { return argument == "/?" || argument == "-?"; }
 
@@ -173,7 +160,7 @@ void ParseOption(std::string_view argument, RunOptions& options, TextSink& error
       options.numberText = NumberText::Shortest;
       break;
     case 'y':
-      if (std::optional<std::int16_t> layer = LayerOf(argument.substr(2))) {
+      if (std::optional<std::int16_t> layer = ReadLayerDigit(argument.substr(2))) {
         options.movedLayer = layer;
       } else {
         errors.Write("\nIllegal Option.\n");

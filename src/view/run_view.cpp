@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "driver/replacement_file.h"
+#include "records/record_grammar.h"
 #include "view/cp932.h"
 #include "view/exchange_reader.h"
 #include "view/svg_picture.h"
@@ -53,20 +54,6 @@ struct ViewArguments {
   MovedLayer movedLayer;                                 // -y<h>
 };
 
-// The layer of "-y<h>": h one hex digit in either case, nothing after it.
-MovedLayer LayerOf(std::string_view digits) {
-  if (digits.size() != 1)
-    return std::nullopt;
-  char c = digits[0];
-  if (c >= '0' && c <= '9')
-    return static_cast<std::int16_t>(c - '0');
-  if (c >= 'a' && c <= 'f')
-    return static_cast<std::int16_t>(c - 'a' + 10);
-  if (c >= 'A' && c <= 'F')
-    return static_cast<std::int16_t>(c - 'A' + 10);
-  return std::nullopt;
-}
-
 void Report(TextSink& errors, std::string_view message) {
   std::string line = "kageo-view: ";
   line += message;
@@ -92,8 +79,8 @@ bool ParseArguments(std::span<const std::string_view> arguments,
       parsed.output = arguments[++i];
     } else if (a == "-l") {
       parsed.ellipses = EllipseReading::AsWithL;
-    } else if (a.size() > 1 && a[0] == '-' && a[1] == 'y' && LayerOf(a.substr(2))) {
-      parsed.movedLayer = LayerOf(a.substr(2));
+    } else if (a.size() > 1 && a[0] == '-' && a[1] == 'y' && ReadLayerDigit(a.substr(2))) {
+      parsed.movedLayer = ReadLayerDigit(a.substr(2));
     } else if (a.size() > 1 && a[0] == '-') {
       error = "unknown option " + std::string(a);
       return false;

@@ -36,6 +36,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import differential  # noqa: E402
+from complement import records_of  # noqa: E402
 from model import run_model  # noqa: E402
 
 libc = ctypes.CDLL("libc.so.6")
@@ -43,16 +44,6 @@ BINARY = None
 Z_LINE = re.compile(rb"z(\d+)$")
 FRAMING = {b"#", b"pl", b"#pl"}
 MAX_TAG = 32767
-
-
-def records_of(data):
-    k = data.find(b"\x1a")
-    if k >= 0:
-        data = data[:k]
-    lines = data.replace(b"\r", b"").split(b"\n")
-    if lines[-1] == b"":
-        lines.pop()
-    return lines
 
 
 def hex_value(tail, current):
