@@ -362,6 +362,13 @@ BENCHMARK(BM_WholeRunBoundaryKept)
     ->Args({kRecordLimit, 99})
     ->Unit(benchmark::kMillisecond);
 
+// The same runs with -yf, which writes what the run would erase on layer f.
+void BM_WholeRunMoved(benchmark::State& state) { MeasureWholeRun(state, {"-yf"}); }
+BENCHMARK(BM_WholeRunMoved)
+    ->Args({kRecordLimit, 9})
+    ->Args({kRecordLimit, 99})
+    ->Unit(benchmark::kMillisecond);
+
 // A whole run on records of which every tenth is an ellipse, without and
 // with -l: the arguments are the records, the region's corners (99 under -m)
 // and 1 for -l. Without -l the ellipses are copied; with it they are cut.

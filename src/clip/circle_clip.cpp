@@ -295,8 +295,9 @@ void WriteArcPieces(const CircleRecord& circle,
     return;
   if (keptWhole && WritesKeptWholeAsRead(out))
     return WriteAsRead(out.asRead, out);
-  RecordText text(out.output,
-                  static_cast<std::size_t>(pieces.count) * MaxArcTextLength(out.numberText));
+  RecordText text(out.output, kMaxLayerLineLength + static_cast<std::size_t>(pieces.count) *
+                                                        MaxArcTextLength(out.numberText));
+  PutLayerLine(text, out);
   for (int p = 0; p < pieces.count; ++p) {
     PutZLine(text, out.latchedZ);
     PutCircleRecord(text, circle, pieces.pieces[p].start, pieces.pieces[p].end, tilt,
@@ -307,17 +308,20 @@ void WriteArcPieces(const CircleRecord& circle,
 void ClipCircleRecord(const CircleRecord& circle,
                       const EraseRegion& region,
                       ArcCuts& cuts,
-                      ArcPieces& pieces,
+                      ArcSelection& selection,
                       const FigureOutput& out) {
-  pieces.count = 0;
+  selection.kept.count = 0;
+  selection.moved.count = 0;
+  selection.keptWhole = false;
+  selection.movedWhole = false;
   double tilt = 0.0;
-  bool keptWhole;
 
   if (0.0 < circle.ratio && circle.ratio < 1.0) {
-    // An ellipse is not clipped: written back once, as read.
-    pieces.pieces[pieces.count++] = {circle.startAngle, circle.endAngle};
+    // An ellipse is not clipped: written back once, as read; nothing of it
+    // moves.
+    selection.kept.pieces[selection.kept.count++] = {circle.startAngle, circle.endAngle};
     tilt = circle.tilt;
-    keptWhole = true;
+    selection.keptWhole = true;
   } else {
     ArcBounds arc = NormaliseArc(circle.startAngle, circle.endAngle, circle.tilt);
     cuts.count = 0;
@@ -340,13 +344,15 @@ void ClipCircleRecord(const CircleRecord& circle,
     }
 
     OrderCutAngles(circle, arc, region.tolerance, region.cornerLimit, cuts);
-    keptWhole = SelectArcPieces(
+    SelectArcPieces(
         cuts, arc, ArcPieceLimit(region.cornerLimit), out,
         [&](double from, double to) { return LocateArcPiece(circle, arc, region, from, to); },
-        pieces);
+        selection);
   }
 
-  WriteArcPieces(circle, pieces, tilt, keptWhole, out);
+  WriteArcPieces(circle, selection.kept, tilt, selection.keptWhole, out);
+  if (out.moved != nullptr)
+    WriteArcPieces(circle, selection.moved, tilt, selection.movedWhole, *out.moved);
 }
 
 }  // namespace kageo

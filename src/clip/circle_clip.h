@@ -55,14 +55,15 @@ struct ArcCuts {
 // one kept piece spanning the normalised arc) goes back as its record as
 // read. A kept
 // piece beyond the 26th prints "error oline=28\n" on the console and is
-// dropped (under CornerLimit NinetyNine none is). cuts and pieces are
-// scratch space, kept by the caller so that no large table lives on the
-// stack; what they held before is not read.
-struct ArcPieces;
+// dropped (under CornerLimit NinetyNine none is). Under -y the other side's
+// parts are written on the moved layer. cuts and selection are scratch
+// space, kept by the caller so that no large table lives on the stack; what
+// they held before is not read.
+struct ArcSelection;
 void ClipCircleRecord(const CircleRecord& circle,
                       const EraseRegion& region,
                       ArcCuts& cuts,
-                      ArcPieces& pieces,
+                      ArcSelection& selection,
                       const FigureOutput& out);
 
 // For an arc on which no edge's crossing was recorded: true when it is to be
@@ -161,18 +162,43 @@ struct ArcPieces {
   int count = 0;
 };
 
-// Takes the pieces of the ordered cuts that lie on the kept side, as
-// locate(from, to) finds them, up to the limit (a further kept piece prints
-// "error oline=%d"), and joins the last kept piece to the first when they
-// meet at 0°.
-template <typename Locate>
-void KeepArcPieces(const ArcCuts& cuts,
-                   ArcPieceLocation kept,
-                   PieceLimit limit,
-                   TextSink& console,
-                   Locate locate,
-                   ArcPieces& out) {
-  out.count = 0;
+// The pieces of a figure to write on each side of the boundary: the kept
+// side, and under -y the side that would be erased, which is moved.
+struct ArcSelection {
+  ArcPieces kept;
+  ArcPieces moved;
+  bool keptWhole = false;   // the figure is kept whole, written as read under -p
+  bool movedWhole = false;  // the figure lies wholly on the moved side
+};
+
+// Takes the pieces of the ordered cuts on each side, as locate(from, to)
+// finds them, once for both: the kept side's into selection.kept, the other
+// side's into selection.moved when out.moved is set. A piece from an angle
+// to itself, or off the arc, is never taken. Each side has the limit of its
+// own; a further piece prints "error oline=%d" and is dropped. Then each
+// side's last piece joins its first, which takes its start, when they meet
+// at 0° (the first starting at 0 and the last ending at 360).
+// Under -p a piece that starts where its side's last piece ends extends it
+// (across a skipped piece of length zero too), the last piece also joins the
+// first where it ends at the first's start (at a cut, or at the start of a
+// whole turn split there), and a side is whole when a piece was taken there
+// and every piece on the arc lies there, none dropped. Without -p a side is
+// whole when its one piece spans the arc. Without -y (Moves false) the
+// other side's pieces are dropped.
+template <bool Moves, typename Locate>
+void SelectArcPieces(const ArcCuts& cuts,
+                     const ArcBounds& arc,
+                     PieceLimit limit,
+                     const FigureOutput& out,
+                     Locate locate,
+                     ArcSelection& selection) {
+  const ArcPieceLocation kept =
+      out.keptSide == Location::Inside ? ArcPieceLocation::Inside : ArcPieceLocation::Outside;
+  const bool joins = JoinsKeptPieces(out);
+  ArcPieces* sides[2] = {&selection.kept, &selection.moved};
+  bool everyPiece[2] = {true, true};
+  selection.kept.count = 0;
+  selection.moved.count = 0;
   for (int k = 0; k + 1 < cuts.count; ++k) {
     double from = cuts.angles[k];
     double to = cuts.angles[k + 1];
@@ -180,92 +206,57 @@ void KeepArcPieces(const ArcCuts& cuts,
     // need not be found.
     if (from == to)
       continue;
-    if (locate(from, to) != kept)
-      continue;
-    if (out.count == limit.capacity) {
-      ReportDroppedPiece(console, limit);
-      continue;
-    }
-    out.pieces[out.count++] = {from, to};
-  }
-
-  // Outside parts that meet at 0° become one arc in the first position.
-  if (out.count >= 2 && out.pieces[0].start == 0.0 && out.pieces[out.count - 1].end == 360.0) {
-    out.pieces[0].start = out.pieces[out.count - 1].start;
-    --out.count;
-  }
-}
-
-// Under -p: takes the pieces of the ordered cuts that lie on the arc and on
-// the kept side, as locate(from, to) finds them, skipping a piece whose ends
-// are equal. A kept piece that starts where the last kept piece ends extends
-// it (across a skipped piece of length zero too); a further kept piece
-// beyond the limit prints "error oline=%d" and is dropped. After the pass the
-// last kept piece joins the first, which takes its start, when it ends where
-// the first starts (at a cut, or at the start of a whole turn split there)
-// or at 360 where the first starts at 0. True when the figure is kept whole:
-// a piece was kept, and every piece on the arc was kept and none dropped.
-template <typename Locate>
-bool KeepJoinedArcPieces(const ArcCuts& cuts,
-                         ArcPieceLocation kept,
-                         PieceLimit limit,
-                         TextSink& console,
-                         Locate locate,
-                         ArcPieces& out) {
-  out.count = 0;
-  bool everyPieceKept = true;
-  for (int k = 0; k + 1 < cuts.count; ++k) {
-    double from = cuts.angles[k];
-    double to = cuts.angles[k + 1];
-    if (from == to)
-      continue;
     ArcPieceLocation where = locate(from, to);
     if (where == ArcPieceLocation::OffArc)
       continue;
-    if (where != kept) {
-      everyPieceKept = false;
+    const int side = where == kept ? 0 : 1;
+    if (!Moves && side != 0) {
+      everyPiece[0] = false;
       continue;
     }
-    if (out.count > 0 && out.pieces[out.count - 1].end == from) {
-      out.pieces[out.count - 1].end = to;
+    everyPiece[1 - side] = false;
+    ArcPieces* pieces = sides[side];
+    if (joins && pieces->count > 0 && pieces->pieces[pieces->count - 1].end == from) {
+      pieces->pieces[pieces->count - 1].end = to;
       continue;
     }
-    if (out.count == limit.capacity) {
-      ReportDroppedPiece(console, limit);
-      everyPieceKept = false;
+    if (pieces->count == limit.capacity) {
+      ReportDroppedPiece(out.console, limit);
+      everyPiece[side] = false;
       continue;
     }
-    out.pieces[out.count++] = {from, to};
+    pieces->pieces[pieces->count++] = {from, to};
   }
 
-  if (out.count >= 2) {
-    ArcPiece& first = out.pieces[0];
-    const ArcPiece& last = out.pieces[out.count - 1];
-    if (last.end == first.start || (first.start == 0.0 && last.end == 360.0)) {
-      first.start = last.start;
-      --out.count;
+  bool* whole[2] = {&selection.keptWhole, &selection.movedWhole};
+  for (int side = 0; side < (Moves ? 2 : 1); ++side) {
+    ArcPieces& pieces = *sides[side];
+    if (pieces.count >= 2) {
+      ArcPiece& first = pieces.pieces[0];
+      const ArcPiece& last = pieces.pieces[pieces.count - 1];
+      if ((first.start == 0.0 && last.end == 360.0) || (joins && last.end == first.start)) {
+        first.start = last.start;
+        --pieces.count;
+      }
     }
+    *whole[side] = joins ? everyPiece[side] && pieces.count > 0
+                         : IsKeptWhole(std::span<const ArcPiece>(
+                                           pieces.pieces, static_cast<std::size_t>(pieces.count)),
+                                       arc);
   }
-  return everyPieceKept && out.count > 0;
 }
 
-// The pieces of the ordered cuts to write, by the output's rules, and true
-// when the figure is kept whole: under -p as KeepJoinedArcPieces takes them,
-// else as KeepArcPieces does, kept whole when the one piece spans the arc.
+// SelectArcPieces with the other side moved when out.moved is set.
 template <typename Locate>
-bool SelectArcPieces(const ArcCuts& cuts,
+void SelectArcPieces(const ArcCuts& cuts,
                      const ArcBounds& arc,
                      PieceLimit limit,
                      const FigureOutput& out,
                      Locate locate,
-                     ArcPieces& pieces) {
-  const ArcPieceLocation kept =
-      out.keptSide == Location::Inside ? ArcPieceLocation::Inside : ArcPieceLocation::Outside;
-  if (JoinsKeptPieces(out))
-    return KeepJoinedArcPieces(cuts, kept, limit, out.console, locate, pieces);
-  KeepArcPieces(cuts, kept, limit, out.console, locate, pieces);
-  return IsKeptWhole(
-      std::span<const ArcPiece>(pieces.pieces, static_cast<std::size_t>(pieces.count)), arc);
+                     ArcSelection& selection) {
+  if (out.moved != nullptr)
+    return SelectArcPieces<true>(cuts, arc, limit, out, locate, selection);
+  SelectArcPieces<false>(cuts, arc, limit, out, locate, selection);
 }
 
 // Writes each piece as a ci record after its z line: centre, radius, the

@@ -492,7 +492,7 @@ TEST(ClipCircleRecordTest, WritesTheOutsideArcs) {
     StringSink output;
     StringSink console;
     ArcCuts cuts;
-    ArcPieces pieces;
+    ArcSelection pieces;
     ClipCircleRecord(c.circle, square, cuts, pieces, {output, console, c.latchedZ});
     EXPECT_EQ(c.output, output.text());
     EXPECT_EQ("", console.text());
@@ -543,7 +543,7 @@ TEST(ClipCircleRecordTest, NinetyNineCornerStarCutAtEveryEdgeTwice) {
       circle.endAngle = 0.5;
     }
     ArcCuts cuts;
-    ArcPieces pieces;
+    ArcSelection pieces;
     ArcBounds arc = NormaliseArc(circle.startAngle, circle.endAngle, 0.0);
     cuts.Append(arc.startAngle);
     cuts.Append(arc.endAngle);
@@ -861,8 +861,40 @@ TEST(CollectCircleCutsTest, AgreesBitForBitWithTheRuleAtEveryScale) {
   }
 }
 
-// Under -p the one piece that spans the normalised bounds is the figure
-// kept whole; doubles compare as in C.
+// SelectArcPieces under -p, the kept side given: the selection of both
+// sides, the other side's only when `moves` (-y).
+template <typename Locate>
+ArcSelection SelectJoinedSides(const ArcCuts& cuts,
+                               ArcPieceLocation kept,
+                               PieceLimit limit,
+                               TextSink& console,
+                               Locate locate,
+                               bool moves) {
+  StringSink output;
+  const Location side = kept == ArcPieceLocation::Inside ? Location::Inside : Location::Outside;
+  FigureOutput out{output, console, 0, side, NumberText::Shortest};
+  FigureOutput moved = out;
+  if (moves)
+    out.moved = &moved;
+  ArcSelection selection;
+  SelectArcPieces(cuts, ArcBounds{0.0, 360.0}, limit, out, locate, selection);
+  return selection;
+}
+
+// The kept side's pieces of SelectJoinedSides, and whether the figure is
+// kept whole.
+template <typename Locate>
+bool SelectJoined(const ArcCuts& cuts,
+                  ArcPieceLocation kept,
+                  PieceLimit limit,
+                  TextSink& console,
+                  Locate locate,
+                  ArcPieces& pieces) {
+  ArcSelection selection = SelectJoinedSides(cuts, kept, limit, console, locate, false);
+  pieces = selection.kept;
+  return selection.keptWhole;
+}
+
 // Under -p: kept pieces that meet are joined as they are taken, the last to
 // the first where it ends at the first's start (or at 360 where the first
 // starts at 0), and the figure is kept whole when every piece on the arc is
@@ -913,7 +945,7 @@ TEST(KeepJoinedArcPiecesTest, JoinsWhatMeetsAndTellsKeptWhole) {
     };
     StringSink console;
     ArcPieces pieces;
-    bool keptWhole = KeepJoinedArcPieces(cuts, kOut, kArcPieceLimit, console, locate, pieces);
+    bool keptWhole = SelectJoined(cuts, kOut, kArcPieceLimit, console, locate, pieces);
     std::vector<std::pair<double, double>> got;
     for (int p = 0; p < pieces.count; ++p)
       got.emplace_back(pieces.pieces[p].start, pieces.pieces[p].end);
@@ -937,7 +969,7 @@ TEST(KeepJoinedArcPiecesTest, CapCountsJoinedPiecesAndDropsWholeness) {
     ArcPieces pieces;
     ArcCuts cuts = LoadAngles({10, 20, 30, 40, 10});
     EXPECT_FALSE(
-        KeepJoinedArcPieces(cuts, kOut, one, console, locations({kOut, kOut, kOut, kIn}), pieces));
+        SelectJoined(cuts, kOut, one, console, locations({kOut, kOut, kOut, kIn}), pieces));
     ASSERT_EQ(1, pieces.count);
     EXPECT_EQ(10.0, pieces.pieces[0].start);
     EXPECT_EQ(40.0, pieces.pieces[0].end);
@@ -949,11 +981,76 @@ TEST(KeepJoinedArcPiecesTest, CapCountsJoinedPiecesAndDropsWholeness) {
     StringSink console;
     ArcPieces pieces;
     ArcCuts cuts = LoadAngles({10, 20, 30, 40, 10});
-    EXPECT_FALSE(KeepJoinedArcPieces(
+    EXPECT_FALSE(SelectJoined(
         cuts, kOut, one, console,
         locations({kOut, ArcPieceLocation::OffArc, kOut, ArcPieceLocation::OffArc}), pieces));
     EXPECT_EQ(1, pieces.count);
     EXPECT_EQ("error oline=3\n", console.text());
+  }
+}
+
+// Under -y the pieces on the other side are taken by the same rules into
+// the moved side's table, and the kept side's stay as they are.
+TEST(KeepJoinedArcPiecesTest, MovedSideTakesTheOtherPiecesByTheSameRules) {
+  constexpr auto kOut = ArcPieceLocation::Outside;
+  constexpr auto kIn = ArcPieceLocation::Inside;
+  constexpr auto kOff = ArcPieceLocation::OffArc;
+  struct Case {
+    const char* name;
+    std::vector<double> cuts;
+    std::vector<ArcPieceLocation> locations;
+    std::vector<std::pair<double, double>> kept;
+    std::vector<std::pair<double, double>> moved;
+    bool keptWhole;
+    bool movedWhole;
+  };
+  const Case cases[] = {
+      {"a full circle cut twice",
+       {0, 90, 270, 360},
+       {kOut, kIn, kOut},
+       {{270, 90}},
+       {{90, 270}},
+       false,
+       false},
+      {"wholly on the moved side", {0, 90, 360}, {kIn, kIn}, {}, {{0, 360}}, false, true},
+      {"an arc through 0 with its gap",
+       {10, 60, 300, 10},
+       {kIn, kOff, kIn},
+       {},
+       {{300, 60}},
+       false,
+       true},
+      {"the moved pieces join across a piece of length zero",
+       {0, 90, 90, 180, 270, 360},
+       {kIn, kIn, kOut, kIn},
+       {{180, 270}},
+       {{270, 180}},
+       false,
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (bool moves : {false, true}) {
+      SCOPED_TRACE(moves ? "-y" : "without -y");
+      ArcCuts cuts = LoadAngles(c.cuts);
+      std::size_t asked = 0;
+      auto locate = [&](double, double) { return c.locations[asked++]; };
+      StringSink console;
+      ArcSelection s = SelectJoinedSides(cuts, kOut, kArcPieceLimit, console, locate, moves);
+      auto list = [](const ArcPieces& pieces) {
+        std::vector<std::pair<double, double>> got;
+        for (int p = 0; p < pieces.count; ++p)
+          got.emplace_back(pieces.pieces[p].start, pieces.pieces[p].end);
+        return got;
+      };
+      EXPECT_EQ(c.kept, list(s.kept));
+      EXPECT_EQ(c.keptWhole, s.keptWhole);
+      const std::vector<std::pair<double, double>> none;
+      EXPECT_EQ(moves ? c.moved : none, list(s.moved));
+      EXPECT_EQ(moves && c.movedWhole, s.movedWhole);
+      // Each piece is located once, for both sides.
+      EXPECT_EQ(c.locations.size(), asked);
+    }
   }
 }
 

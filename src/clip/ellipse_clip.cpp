@@ -139,6 +139,17 @@ ArcPieceLocation LocatePieceInFrame(const CircleRecord& ellipse,
                                                         : ArcPieceLocation::Outside;
 }
 
+// Writes one side's pieces. Kept whole, the record goes back with its angles
+// as read (under -p as read).
+void WriteEllipsePieces(const CircleRecord& ellipse,
+                        ArcPieces& pieces,
+                        bool keptWhole,
+                        const FigureOutput& out) {
+  if (keptWhole)
+    pieces.pieces[0] = {ellipse.startAngle, ellipse.endAngle};
+  WriteArcPieces(ellipse, pieces, ellipse.tilt, keptWhole, out);
+}
+
 }  // namespace
 
 void CollectEllipseCuts(const CircleRecord& ellipse,
@@ -159,7 +170,7 @@ ArcPieceLocation LocateEllipsePiece(const CircleRecord& ellipse,
 void ClipEllipseRecord(const CircleRecord& ellipse,
                        const EraseRegion& region,
                        ArcCuts& cuts,
-                       ArcPieces& pieces,
+                       ArcSelection& selection,
                        const FigureOutput& out) {
   ArcBounds arc = NormaliseArcAngles(ellipse.startAngle, ellipse.endAngle);
   cuts.count = 0;
@@ -182,17 +193,15 @@ void ClipEllipseRecord(const CircleRecord& ellipse,
   double larger = ellipse.ratio > 1.0 ? ellipse.radius * ellipse.ratio : ellipse.radius;
   OrderCutAnglesAtRadius(larger, arc, region.tolerance, region.cornerLimit, cuts);
 
-  // Kept whole, the record goes back with its angles as read (under -p as
-  // read).
-  const bool keptWhole = SelectArcPieces(
+  SelectArcPieces(
       cuts, arc, ArcPieceLimit(region.cornerLimit), out,
       [&](double from, double to) {
         return LocatePieceInFrame(ellipse, frame, arc, region, from, to);
       },
-      pieces);
-  if (keptWhole)
-    pieces.pieces[0] = {ellipse.startAngle, ellipse.endAngle};
-  WriteArcPieces(ellipse, pieces, ellipse.tilt, keptWhole, out);
+      selection);
+  WriteEllipsePieces(ellipse, selection.kept, selection.keptWhole, out);
+  if (out.moved != nullptr)
+    WriteEllipsePieces(ellipse, selection.moved, selection.movedWhole, *out.moved);
 }
 
 }  // namespace kageo

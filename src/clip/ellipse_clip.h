@@ -48,11 +48,11 @@ ArcPieceLocation LocateEllipsePiece(const CircleRecord& ellipse,
 // records in the seven-number form with the radius, ratio and tilt as read.
 // An ellipse that no edge cuts and that lies on the kept side is written
 // with its values as read. Pieces beyond the limit are reported as for
-// circles. cuts and pieces are scratch space, as for circles.
+// circles. cuts and selection are scratch space, as for circles.
 void ClipEllipseRecord(const CircleRecord& ellipse,
                        const EraseRegion& region,
                        ArcCuts& cuts,
-                       ArcPieces& pieces,
+                       ArcSelection& selection,
                        const FigureOutput& out);
 
 }  // namespace kageo

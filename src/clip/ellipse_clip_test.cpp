@@ -305,7 +305,7 @@ TEST(ClipEllipseRecordTest, WritesTheKeptPiecesWithRatioAndTiltAsRead) {
     StringSink output;
     StringSink console;
     ArcCuts cuts;
-    ArcPieces pieces;
+    ArcSelection pieces;
     ClipEllipseRecord(c.ellipse, square, cuts, pieces, {output, console, 0, c.keptSide});
     EXPECT_EQ(c.output, output.text());
     EXPECT_EQ("", console.text());
@@ -322,7 +322,7 @@ TEST(ClipEllipseRecordTest, AngularToleranceAtTheLargerSemiAxis) {
   StringSink output;
   StringSink console;
   ArcCuts cuts;
-  ArcPieces pieces;
+  ArcSelection pieces;
   ClipEllipseRecord(MakeEllipse(5, 0, 0.0001, 50000, 0), square, cuts, pieces,
                     {output, console, 0});
   EXPECT_EQ(

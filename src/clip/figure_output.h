@@ -14,6 +14,13 @@
 
 namespace kageo {
 
+// -y: the layer the output is on, as the last "ly" line it holds set it. It
+// starts where the input's current layer starts, so the two agree until a
+// moved record is written.
+struct OutputLayer {
+  std::int16_t current = 0;
+};
+
 struct FigureOutput {
   TextSink& output;       // the records
   TextSink& console;      // overflow messages
@@ -22,7 +29,20 @@ struct FigureOutput {
   NumberText numberText = NumberText::E;  // Shortest under -p
   std::string_view asRead = {};           // the figure's record as read, ending in its line feed
   BoundaryRule boundary = BoundaryRule::ByRays;  // KeptSide under -k
+  // -y: the layer these records belong on, and the output's own, which an
+  // "ly" line brings there first; null without -y, when no "ly" is written
+  std::int16_t layer = 0;
+  OutputLayer* outputLayer = nullptr;
+  // -y: the output of the side that would be erased, written on its layer
+  // by the same writers; null when that side is erased
+  const FigureOutput* moved = nullptr;
 };
+
+// The output of a figure's part that lies at `where`: the figure's own on
+// the kept side, the moved side's under -y, null when the part is erased.
+inline const FigureOutput* OutputAt(Location where, const FigureOutput& out) {
+  return where == out.keptSide ? &out : out.moved;
+}
 
 // Under -p a figure kept whole goes back as the record it was read from,
 // not rebuilt from its numbers.
@@ -76,11 +96,39 @@ inline void PutZLine(RecordText& text, std::int16_t latchedZ) {
   text.EndLine();
 }
 
+// The most "ly%x\n" takes for a 16-bit layer.
+inline constexpr std::size_t kMaxLayerLineLength = 2 + 4 + kMaxLineEndLength;
+
+// True when an "ly" line must come before the output's next record.
+inline bool NeedsLayerLine(const FigureOutput& out) {
+  return out.outputLayer != nullptr && out.outputLayer->current != out.layer;
+}
+
+// Puts "ly%x\n" (the layer's 16-bit pattern) when the output is not on the
+// layer of these records, and notes that it now is.
+inline void PutLayerLine(RecordText& text, const FigureOutput& out) {
+  if (!NeedsLayerLine(out))
+    return;
+  text.Put("ly");
+  text.PutHex(static_cast<std::uint16_t>(out.layer));
+  text.EndLine();
+  out.outputLayer->current = out.layer;
+}
+
+// Writes the "ly" line alone, when one is needed.
+inline void WriteLayerLine(const FigureOutput& out) {
+  if (!NeedsLayerLine(out))
+    return;
+  RecordText text(out.output, kMaxLayerLineLength);
+  PutLayerLine(text, out);
+}
+
 // Writes the figure's record as read, after its z line when the z value is
-// above 0.
+// above 0 (and under -y the "ly" line before both, when one is needed).
 inline void WriteAsRead(std::string_view record, const FigureOutput& out) {
-  if (out.latchedZ > 0) {
-    RecordText zLine(out.output, kMaxZLineLength);
+  if (out.latchedZ > 0 || NeedsLayerLine(out)) {
+    RecordText zLine(out.output, kMaxLayerLineLength + kMaxZLineLength);
+    PutLayerLine(zLine, out);
     PutZLine(zLine, out.latchedZ);
   }
   out.output.Write(record);  // not copied: a record may be very long

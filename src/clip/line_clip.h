@@ -23,9 +23,14 @@ constexpr PieceLimit LinePieceLimit(CornerLimit limit) {
 // next comment record are read; open when the last piece written for the
 // polyline ended at its own segment's end, so that the next segment's first
 // piece continues the same output polyline.
+// The side of the boundary a piece lies on: the kept side, or under -y the
+// side that would be erased and is moved onto its layer.
+enum class PieceSide { Kept, Moved };
+
 struct PolylineState {
   bool active = false;  // set at "pl", cleared at every comment record
   bool open = false;    // set and cleared by ClipLineRecord, cleared at every comment record
+  PieceSide openSide = PieceSide::Kept;  // -y: the side of the open output polyline
 };
 
 struct LinePiece {
@@ -38,21 +43,31 @@ struct LinePieceTable {
   int count = 0;
 };
 
+// The line clipper's scratch: the pieces of the kept side, and under -y of
+// the side that moves to its layer.
+struct LinePieceTables {
+  LinePieceTable kept;
+  LinePieceTable moved;
+};
+
 // Writes the pieces of segment that lie on the kept side of the region's
 // boundary (outside, or inside under -o), turned to the segment's direction
 // and listed from its start, as " %e %e %e %e\n" records (under -p with the
 // numbers in their shortest form, and a segment kept whole as its record as
 // read); inside a polyline
 // it closes and reopens the output polyline with "#\n" and "pl\n" where the
-// segment leaves the kept side. A kept piece beyond the 17th
+// segment leaves the kept side. Under -y the pieces of the other side are
+// written the same way through out.moved, on its layer, in their place along
+// the segment, so that each side's pieces form polylines of their own. A
+// kept piece beyond the 17th
 // prints "error oline=19\n" on the console and is dropped (under CornerLimit
-// NinetyNine none is). cuts and table are scratch space, kept by the caller
+// NinetyNine none is). cuts and tables are scratch space, kept by the caller
 // so that no large table lives on the stack; what they held before is not
 // read.
 void ClipLineRecord(const Segment& segment,
                     const EraseRegion& region,
                     SegmentCuts& cuts,
-                    LinePieceTable& table,
+                    LinePieceTables& tables,
                     PolylineState& polyline,
                     const FigureOutput& out);
 

@@ -339,7 +339,7 @@ Clipped Clip(const EraseRegion& region,
   StringSink output;
   StringSink console;
   SegmentCuts cuts;
-  LinePieceTable pieces;
+  LinePieceTables pieces;
   ClipLineRecord(segment, region, cuts, pieces, polyline, {output, console, latchedZ});
   return {output.text(), console.text(), polyline.open};
 }
@@ -509,7 +509,7 @@ Clipped ClipPrecise(const Segment& segment,
   StringSink output;
   StringSink console;
   SegmentCuts cuts;
-  LinePieceTable pieces;
+  LinePieceTables pieces;
   ClipLineRecord(segment, square, cuts, pieces, polyline,
                  {output, console, 0, keptSide, NumberText::Shortest, asRead, boundary});
   return {output.text(), console.text(), polyline.open};
@@ -623,7 +623,7 @@ TEST(ClipLineRecordTest, PreciseCapCountsJoinedPieces) {
   StringSink output;
   StringSink console;
   SegmentCuts cuts;
-  LinePieceTable pieces;
+  LinePieceTables pieces;
   PolylineState polyline;
   ClipLineRecord({-8, 0, 20, 0}, region, cuts, pieces, polyline,
                  {output, console, 0, Location::Outside, NumberText::Shortest, "AS READ\n"});
@@ -646,7 +646,7 @@ TEST(ClipLineRecordTest, NinetyNineCornerStarCrossedAtEveryEdge) {
                                  std::atan2(-10.0, 2000.0) * 180.0 / 3.141592653589793);
   Segment segment{start.x, start.y, end.x, end.y};
   SegmentCuts cuts;
-  LinePieceTable table;
+  LinePieceTables table;
   cuts.count = 0;
   CutSegmentAtRegion(star, segment.Start(), segment.End(), cuts);
   EXPECT_EQ(99, cuts.count);

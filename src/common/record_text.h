@@ -63,6 +63,14 @@ class RecordText {
   void PutDecimal(std::int16_t value) {
     p_ = std::to_chars(p_, p_ + kMaxInt16DecimalLength, value).ptr;
   }
+  // "%x" of a 16-bit pattern: lower-case digits, at most four.
+  void PutHex(std::uint16_t value) {
+    if (value < 16) {
+      *p_++ = "0123456789abcdef"[value];
+      return;
+    }
+    p_ = std::to_chars(p_, p_ + 4, value, 16).ptr;
+  }
 
  private:
   TextSink& sink_;

@@ -6,6 +6,7 @@
 #include <cfloat>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <random>
 #include <string>
@@ -75,6 +76,21 @@ TEST(RecordTextTest, LinesEndAsTheSinkTakesThem) {
       text.EndLine();
     }
     EXPECT_EQ(c.expected, sink.text());
+  }
+}
+
+// "%x" of the 16-bit pattern, one digit up to 15 and up to four past it.
+TEST(RecordTextTest, HexAsPrintfWritesIt) {
+  for (unsigned value : {0u, 9u, 10u, 15u, 16u, 0xabu, 0x100u, 0x7fffu, 0x8000u, 0xffffu}) {
+    SCOPED_TRACE(value);
+    CheckedSink sink(LineEnd::Lf);
+    {
+      RecordText text(sink, 4);
+      text.PutHex(static_cast<std::uint16_t>(value));
+    }
+    char expected[8];
+    std::snprintf(expected, sizeof expected, "%x", value);
+    EXPECT_EQ(expected, sink.text());
   }
 }
 

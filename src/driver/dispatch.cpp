@@ -27,12 +27,17 @@ void WriteBack(std::string_view record, const FigureOutput& out) { WriteAsRead(r
 // "z%d\n%s": the erase-key pass-through states the z value even when it is 0.
 void PassThrough(std::string_view record, const FigureOutput& out) {
   {
-    RecordText zLine(out.output, kMaxZLineLength);
+    RecordText zLine(out.output, kMaxLayerLineLength + kMaxZLineLength);
+    PutLayerLine(zLine, out);
     zLine.Put("z");
     zLine.PutDecimal(out.latchedZ);
     zLine.EndLine();
   }
   out.output.Write(record);
+}
+
+Location Opposite(Location side) {
+  return side == Location::Inside ? Location::Outside : Location::Inside;
 }
 
 bool MatchesEraseKey(const AttributeState& attributes, const EraseKey& key) {
@@ -65,24 +70,27 @@ AttributeRecord AttributeRecordOf(RecordKind kind) {
 }
 
 // Reads the value from position 3; a value that cannot be read leaves the
-// current one. The first-value rule runs either way.
-void ReadAttribute(std::string_view record, RecordKind kind, AttributeState& attributes) {
+// current one. The first-value rule runs either way. True when the value
+// was read.
+bool ReadAttribute(std::string_view record, RecordKind kind, AttributeState& attributes) {
   AttributeRecord target = AttributeRecordOf(kind);
   NumberScanner scanner(FromPosition(record, 3));
+  bool read = false;
   if (target.hexadecimal) {
     unsigned int value;
-    if (scanner.ReadHex(value)) {
+    if ((read = scanner.ReadHex(value))) {
       attributes.Set(target.attribute, static_cast<std::int16_t>(value));
     }
   } else {
     int value;
-    if (scanner.ReadInt(value)) {
+    if ((read = scanner.ReadInt(value))) {
       attributes.Set(target.attribute, static_cast<std::int16_t>(value));
     }
   }
   bool setFirst = attributes.ApplyFirstValueRule(target.attribute);
   if (target.attribute == Attribute::Cn)
     attributes.NoteTextTypeRecord(record, setFirst);
+  return read;
 }
 
 // The first two checks of a line or ci record, in this order: a record in
@@ -142,6 +150,8 @@ void HandleText(std::string_view record, RunState& state, const FigureOutput& ou
     return WriteBack(record, out);
   if (DecideText(state.region, text, out.keptSide, out.boundary) == Verdict::Keep)
     WriteBack(record, out);
+  else if (out.moved != nullptr)
+    WriteBack(record, *out.moved);
 }
 
 void HandlePoint(std::string_view record, RunState& state, const FigureOutput& out) {
@@ -189,19 +199,36 @@ DispatchResult DispatchRecord(std::string_view record,
   RecordKind kind = ClassifyRecord(record);
   if (LatchesZ(kind))
     state.attributes.LatchZ();
-  FigureOutput figure{streams.output,   streams.console,    state.attributes.latchedZ,
-                      options.keptSide, options.numberText, record,
-                      options.boundary};
   AttributeState& attributes = state.attributes;
+  FigureOutput figure{streams.output,     streams.console, attributes.latchedZ, options.keptSide,
+                      options.numberText, record,          options.boundary};
+  // -y: every record but a moved one goes on the input's current layer, and
+  // a moved one on the layer of -y, from the other side's output.
+  std::optional<FigureOutput> moved;
+  if (options.movedLayer) {
+    figure.layer = attributes.Current(Attribute::Ly);
+    figure.outputLayer = &state.outputLayer;
+    moved.emplace(figure);
+    moved->keptSide = Opposite(options.keptSide);
+    moved->layer = *options.movedLayer;
+    figure.moved = &*moved;
+  }
 
   switch (kind) {
-    case RecordKind::LayerGroup:
     case RecordKind::Layer:
+      // The record itself brings the output onto the layer it gives; one
+      // whose value cannot be read leaves both where they were.
+      if (ReadAttribute(record, kind, attributes))
+        state.outputLayer.current = attributes.Current(Attribute::Ly);
+      streams.output.Write(record);
+      break;
+    case RecordKind::LayerGroup:
     case RecordKind::LineType:
     case RecordKind::LineColour:
     case RecordKind::TextType:
     case RecordKind::PenNumber:
       ReadAttribute(record, kind, attributes);
+      WriteLayerLine(figure);
       streams.output.Write(record);
       break;
     case RecordKind::CopiedAsRead:
@@ -209,6 +236,7 @@ DispatchResult DispatchRecord(std::string_view record,
     // outside its knowledge, not inside the region: they go back as read.
     case RecordKind::OtherP:
     case RecordKind::OtherFirst:
+      WriteLayerLine(figure);
       streams.output.Write(record);
       break;
     case RecordKind::Circle:
@@ -236,6 +264,7 @@ DispatchResult DispatchRecord(std::string_view record,
     case RecordKind::Comment:
       return HandleComment(record, state, options, streams);
     case RecordKind::UntransformedMark:
+      WriteLayerLine(figure);
       streams.output.Write("hd\n");
       break;
     case RecordKind::PickedPoint:

@@ -20,13 +20,14 @@ namespace kageo {
 // Everything the record loop carries from one record to the next.
 struct RunState {
   AttributeState attributes;
-  RegionCorners corners;      // what the hp and hs records gave, until the first comment record
-  EraseRegion region;         // set up from the corners at the first comment record
-  SegmentCuts segmentCuts;    // scratch of the line clipper
-  LinePieceTable linePieces;  // scratch of the line clipper
-  ArcCuts arcCuts;            // scratch of the circle and ellipse clippers
-  ArcPieces arcPieces;        // scratch of the circle and ellipse clippers
+  RegionCorners corners;       // what the hp and hs records gave, until the first comment record
+  EraseRegion region;          // set up from the corners at the first comment record
+  SegmentCuts segmentCuts;     // scratch of the line clipper
+  LinePieceTables linePieces;  // scratch of the line clipper, both sides
+  ArcCuts arcCuts;             // scratch of the circle and ellipse clippers
+  ArcSelection arcPieces;      // scratch of the circle and ellipse clippers, both sides
   PolylineState polyline;
+  OutputLayer outputLayer;    // -y: the layer the output is on
   bool regionPending = true;  // on until the first comment record
 };
 

@@ -731,5 +731,125 @@ TEST_F(DispatchTest, CutEllipsesTakesOnlyEllipsesToTheirClipper) {
   EXPECT_EQ("z0\nci 5 5 2 0 360 0.5 0\n", Feed("ci 5 5 2 0 360 0.5 0\n"));
 }
 
+// ---------------------------------------------------------------------------
+// -y: the side that would be erased is written on its layer.
+
+// Every kind of figure writes its erased side as its kept side is written,
+// after "ly" lines that put the moved records on layer f and every other
+// record back on the input's layer.
+TEST_F(DispatchTest, MovedLayerWritesTheErasedSideOnItsLayer) {
+  options_.movedLayer = 0xf;
+  Feed("ly2\n");
+  SetUpSquare();
+  const std::string left = " -5.000000e+00 5.000000e+00 0.000000e+00 5.000000e+00\n";
+  const std::string middle = " 0.000000e+00 5.000000e+00 1.000000e+01 5.000000e+00\n";
+  const std::string right = " 1.000000e+01 5.000000e+00 1.500000e+01 5.000000e+00\n";
+  // A line's pieces in their order along it, each on its side's layer, each
+  // after its z line.
+  EXPECT_EQ("z3\n" + left + "lyf\nz3\n" + middle + "ly2\nz3\n" + right, Feed("z3\n -5 5 15 5\n"));
+  // Circles: the kept arcs, then the moved ones.
+  EXPECT_EQ(
+      "ci 1.000000e+01 5.000000e+00 3.000000e+00 2.700000e+02 9.000000e+01 1.000000e+00 "
+      "0.000000e+00\n"
+      "lyf\n"
+      "ci 1.000000e+01 5.000000e+00 3.000000e+00 9.000000e+01 2.700000e+02 1.000000e+00 "
+      "0.000000e+00\n",
+      Feed("ci 10 5 3\n"));
+  // Moved records in a row need one "ly" line; the point is rewritten as a
+  // kept point is.
+  EXPECT_EQ("pt 5.000000e+00 5.000000e+00\nch 2 2 6 0 \"inside\n",
+            Feed("pt 5 5 7\nch 2 2 6 0 \"inside\n"));
+  EXPECT_EQ("ly2\npt 2.000000e+01 5.000000e+00\n", Feed("pt 20 5\n"));
+  // Never moved: an ellipse without -l, erase-key figures, kinds kageo does
+  // not handle.
+  EXPECT_EQ(
+      "ci 5.000000e+00 5.000000e+00 2.000000e+00 0.000000e+00 3.600000e+02 5.000000e-01 "
+      "0.000000e+00\n",
+      Feed("ci 5 5 2 0 360 0.5 0\n"));
+  EXPECT_EQ("lc0\nlt0\nz0\n 2 5 8 5\nBL 5 5\n", Feed("lc0\nlt0\n 2 5 8 5\nBL 5 5\n"));
+  EXPECT_EQ("cn14\npn14\nlg14\nly2\nlt1\nlc1\n", Closing());
+}
+
+// The output follows the input's layer: an "ly" record puts both on its
+// layer, every other record (attribute records, records copied as read)
+// comes after an "ly" line that puts the output back on the input's layer,
+// and comment records, which carry no layer, need none.
+TEST_F(DispatchTest, MovedLayerKeepsTheInputsLayers) {
+  options_.movedLayer = 0x7;
+  SetUpSquare();
+  EXPECT_EQ("ly7\npt 5.000000e+00 5.000000e+00\n", Feed("pt 5 5\n"));
+  EXPECT_EQ("ly0\nlc3\n", Feed("lc3\n"));
+  Feed("pt 5 5\n");
+  EXPECT_EQ("ly4\npt 2.000000e+01 5.000000e+00\n", Feed("ly4\npt 20 5\n"));
+  Feed("pt 5 5\n");
+  EXPECT_EQ("#\n##\nly4\nBL 1\n", Feed("#\n##\nBL 1\n"));
+  // The input's own layer may be the moved layer: no line is needed then.
+  EXPECT_EQ("ly7\npt 2.000000e+01 5.000000e+00\npt 5.000000e+00 5.000000e+00\n",
+            Feed("ly7\npt 20 5\npt 5 5\n"));
+  // The closing block is as without -y: the first layer read.
+  EXPECT_EQ("cn14\npn14\nlg14\nly4\nlt1\nlc1\n", Closing());
+}
+
+// A polyline's moved pieces form polylines of their own, and its kept pieces
+// theirs; each continues across segments while it stays on its side.
+TEST_F(DispatchTest, MovedLayerSplitsPolylinesBySide) {
+  options_.movedLayer = 0xa;
+  SetUpSquare();
+  EXPECT_EQ(
+      "#\npl\n -5.000000e+00 2.000000e+00 0.000000e+00 2.000000e+00\n"
+      "#\nlya\npl\n 0.000000e+00 2.000000e+00 5.000000e+00 2.000000e+00\n"
+      " 5.000000e+00 2.000000e+00 1.000000e+01 2.000000e+00\n"
+      "#\nly0\npl\n 1.000000e+01 2.000000e+00 1.500000e+01 2.000000e+00\n"
+      " 1.500000e+01 2.000000e+00 1.500000e+01 2.000000e+01\n"
+      "#\n",
+      Feed("pl\n -5 2 5 2\n 5 2 15 2\n 15 2 15 20\n#\n"));
+  // A polyline wholly inside moves whole, as one polyline.
+  EXPECT_EQ(
+      "#\nlya\npl\n 2.000000e+00 2.000000e+00 8.000000e+00 2.000000e+00\n"
+      " 8.000000e+00 2.000000e+00 8.000000e+00 8.000000e+00\n#\n",
+      Feed("pl\n 2 2 8 2\n 8 2 8 8\n#\n"));
+}
+
+// With -o the outside moves; under -p a figure wholly on the erased side
+// goes as read, and the numbers of moved pieces are the shortest texts.
+TEST_F(DispatchTest, MovedLayerWithKeepInsideAndPrecise) {
+  options_.movedLayer = 0x1;
+  options_.keptSide = Location::Inside;
+  options_.numberText = NumberText::Shortest;
+  SetUpSquare();
+  EXPECT_EQ("ly1\n -5 5 0 5\nly0\n 0 5 10 5\nly1\n 10 5 15 5\n", Feed(" -5 5 15 5\n"));
+  EXPECT_EQ("z2\n 20.5 1 30 1\n", Feed("z2\n 20.5 1 30 1\n"));
+  EXPECT_EQ("pt 20 5 7\n", Feed("pt 20 5 7\n"));
+  EXPECT_EQ("ci 20 5 2\n", Feed("ci 20 5 2\n"));
+  EXPECT_EQ("ch 5 5 10 0 \"across\n", Feed("ch 5 5 10 0 \"across\n"));
+  EXPECT_EQ("ly0\nch 2 2 6 0 \"inside\n", Feed("ch 2 2 6 0 \"inside\n"));
+}
+
+// Under -l an ellipse's pieces on the erased side are moved as circles' are.
+TEST_F(DispatchTest, MovedLayerCutsEllipsesUnderCutEllipses) {
+  options_.movedLayer = 0xb;
+  options_.ellipses = EllipseRule::Cut;
+  SetUpSquare();
+  EXPECT_EQ(
+      "ci 1.000000e+01 5.000000e+00 2.000000e+00 2.700000e+02 9.000000e+01 5.000000e-01 "
+      "0.000000e+00\n"
+      "lyb\n"
+      "ci 1.000000e+01 5.000000e+00 2.000000e+00 9.000000e+01 2.700000e+02 5.000000e-01 "
+      "0.000000e+00\n",
+      Feed("ci 10 5 2 0 360 0.5 0\n"));
+  EXPECT_EQ(
+      "ci 5.000000e+00 5.000000e+00 2.000000e+00 0.000000e+00 3.600000e+02 5.000000e-01 "
+      "0.000000e+00\n",
+      Feed("ci 5 5 2 0 360 0.5 0\n"));
+}
+
+// Figures before the region are written back as read, and after a region
+// error everything is: nothing is moved before the region is known.
+TEST_F(DispatchTest, MovedLayerMovesNothingBeforeTheRegion) {
+  options_.movedLayer = 0x5;
+  EXPECT_EQ("lc1\n 2 5 8 5\npt 5 5\n", Feed("lc1\n 2 5 8 5\npt 5 5\n"));
+  EXPECT_EQ("#\n" + std::string(kRangeErrorRecord), Feed("#\n"));
+}
+
 }  // namespace
 }  // namespace kageo

@@ -6,15 +6,20 @@
 
 namespace kageo {
 
-void HandlePointRecord(const EraseRegion& region, Point point, const FigureOutput& out) {
+void HandlePointRecord(const EraseRegion& region, Point point, const FigureOutput& figure) {
   // A piece of length zero: its midpoint is the point itself.
-  if (!IsPieceOnKeptSide(region, point, point, out))
+  const FigureOutput* side =
+      OutputAt(LocatePieceProbe(region, point, point, figure.keptSide, figure.boundary), figure);
+  if (side == nullptr)
     return;
+  const FigureOutput& out = *side;
   // A point is never cut: kept, it is kept whole, its other fields included.
   if (WritesKeptWholeAsRead(out))
     return WriteAsRead(out.asRead, out);
   // The z line and "pt %e %e\n".
-  RecordText text(out.output, kMaxZLineLength + 2 + EachELength(2) + kMaxLineEndLength);
+  RecordText text(out.output,
+                  kMaxLayerLineLength + kMaxZLineLength + 2 + EachELength(2) + kMaxLineEndLength);
+  PutLayerLine(text, out);
   PutZLine(text, out.latchedZ);
   text.Put("pt");
   text.PutEachE({point.x, point.y});

@@ -12,8 +12,9 @@ namespace kageo {
 
 // Rewrites the point as "pt %e %e\n" (its other fields are not kept) when it
 // lies on the kept side of the region's boundary (or under -k on an edge), or
-// under -p writes its record as read; otherwise erases it.
-void HandlePointRecord(const EraseRegion& region, Point point, const FigureOutput& out);
+// under -p writes its record as read; otherwise erases it, or under -y writes
+// it so through figure.moved.
+void HandlePointRecord(const EraseRegion& region, Point point, const FigureOutput& figure);
 
 enum class Verdict { Keep, Erase };
 std::ostream& operator<<(std::ostream& os, Verdict verdict);

@@ -3,13 +3,14 @@
 #include <string>
 
 #include "common/number_reader.h"
+#include "records/record_grammar.h"
 
 namespace kageo {
 namespace {
 
 constexpr std::string_view kHelp =
     "Usage: kageo [-u] [-c] [-e<colour><line type>] [-b | -b1 | -b2] [-m] [-o]\n"
-    "             [-p] [-k] [-l] [-n] [-j]\n"
+    "             [-p] [-k] [-l] [-n] [-y<h>] [-j]\n"
     "       kageo --help | -? | /? | --version\n"
     "\n"
     "An external transformation for JW_CAD. JW_CAD writes the selected figures\n"
@@ -51,6 +52,8 @@ constexpr std::string_view kHelp =
     "              and end are parametric angles, from the axis the tilt turns)\n"
     "  -n          no record limit: every record is handled, however many the\n"
     "              file holds (without -n more than 50000 are refused)\n"
+    "  -y<h>       move instead of erase: what would be erased is written on\n"
+    "              layer h (one hex digit, 0 to F) of its own layer group\n"
     "  -j          as the batch files run it: -e takes two digits, spaces skipped,\n"
     "              and refuses anything else; a one-line banner, the erase key\n"
     "              shown; every message on standard error with a line in\n"
@@ -209,6 +212,13 @@ void ParseOption(std::string_view argument, RunOptions& options, TextSink& error
       break;
     case 'p':
       options.numberText = NumberText::Shortest;
+      break;
+    case 'y':
+      if (std::optional<std::int16_t> layer = ReadLayerDigit(argument.substr(2))) {
+        options.movedLayer = layer;
+      } else {
+        errors.Write("\nIllegal Option.\n");
+      }
       break;
     case 'k':
       options.boundary = BoundaryRule::KeptSide;

@@ -3,6 +3,7 @@
 #define KAGEO_DRIVER_OPTIONS_H_
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -46,6 +47,8 @@ struct RunOptions {
   // into the host's prompt, and the console explains itself (driver/drafter.h)
   bool forDrafter = false;
   std::string eraseKeyText;  // what followed the letter of the last -e
+  // -y<h>: what the run would erase is written on layer h (0 to 15) instead
+  std::optional<std::int16_t> movedLayer;
 };
 
 // What the -e value that a drafter typed reads as: two digits, ASCII or
@@ -56,7 +59,8 @@ DraftersKeyReading ReadDraftersEraseKey(std::string_view text, EraseKey& key);
 
 // Applies one argument whose first character is "-" or "/". An unknown letter,
 // or none, writes "\nIllegal Option.\n" to errors and changes nothing. The
-// number of -e may be written in CP932 full-width digits and signs.
+// number of -e may be written in CP932 full-width digits and signs; -y takes
+// exactly one hex digit, and anything else after it is an illegal option.
 void ParseOption(std::string_view argument, RunOptions& options, TextSink& errors);
 
 // True when the argument is an option: its first character is "-" or "/".

@@ -222,6 +222,43 @@ TEST(ParseOptionTest, Table) {
   }
 }
 
+// -y takes exactly one hex digit, in either case; anything else after the
+// letter is an illegal option that changes nothing.
+TEST(ParseOptionTest, MovedLayer) {
+  struct Case {
+    const char* name;
+    std::vector<std::string_view> arguments;
+    int layer;  // -1: no -y
+    int illegalMessages;
+  };
+  const Case cases[] = {
+      {"no option: nothing moves", {}, -1, 0},
+      {"-y0", {"-y0"}, 0, 0},
+      {"-y9", {"-y9"}, 9, 0},
+      {"-ya", {"-ya"}, 10, 0},
+      {"/YF: letter and digit in either case", {"/YF"}, 15, 0},
+      {"-yf", {"-yf"}, 15, 0},
+      {"-y alone is illegal", {"-y"}, -1, 1},
+      {"-yg is no hex digit", {"-yg"}, -1, 1},
+      {"-y10: two digits are illegal", {"-y10"}, -1, 1},
+      {"-y1x: nothing may follow the digit", {"-y1x"}, -1, 1},
+      {"-y 1: nor come before it", {"-y 1"}, -1, 1},
+      {"-y１: a full-width digit is illegal", {"-y\x82\x50"}, -1, 1},
+      {"an illegal -y keeps an earlier one", {"-y3", "-y"}, 3, 1},
+      {"the later -y wins", {"-y3", "-yc"}, 12, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunOptions options;
+    StringSink errors;
+    for (std::string_view argument : c.arguments) ParseOption(argument, options, errors);
+    EXPECT_EQ(c.layer, options.movedLayer ? *options.movedLayer : -1);
+    std::string expectedErrors;
+    for (int i = 0; i < c.illegalMessages; ++i) expectedErrors += kIllegalOption;
+    EXPECT_EQ(expectedErrors, errors.text());
+  }
+}
+
 struct ModeCase {
   const char* name;
   std::vector<std::string_view> arguments;

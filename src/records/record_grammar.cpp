@@ -83,6 +83,19 @@ std::string_view FromPosition(std::string_view record, std::size_t position) {
   return record.substr(position - 1);
 }
 
+std::optional<std::int16_t> ReadLayerDigit(std::string_view text) {
+  if (text.size() != 1)
+    return std::nullopt;
+  char c = text[0];
+  if (c >= '0' && c <= '9')
+    return static_cast<std::int16_t>(c - '0');
+  if (c >= 'a' && c <= 'f')
+    return static_cast<std::int16_t>(c - 'a' + 10);
+  if (c >= 'A' && c <= 'F')
+    return static_cast<std::int16_t>(c - 'A' + 10);
+  return std::nullopt;
+}
+
 std::optional<CornerNumber> ReadCornerNumber(std::string_view record) {
   std::string_view text = FromPosition(record, 3);
   std::size_t end = EndOfLeadingInt(text);

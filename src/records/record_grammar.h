@@ -3,6 +3,7 @@
 #define KAGEO_RECORDS_RECORD_GRAMMAR_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <iosfwd>
 #include <optional>
 #include <string_view>
@@ -152,6 +153,10 @@ bool ReadTextNumbers(std::string_view record, TextBaseline& text);
 
 // The record from 1-based character position on; empty when it is shorter.
 std::string_view FromPosition(std::string_view record, std::size_t position);
+
+// A layer named by one hex digit in either case (0 to 15), as "-y<h>" names
+// the layer that takes what a run would erase; none for any other text.
+std::optional<std::int16_t> ReadLayerDigit(std::string_view text);
 
 }  // namespace kageo
 

@@ -13,6 +13,9 @@ as a point), -k (a probe point of a line piece, a point or a text that lies
 on an edge counts as on the kept side) and -l (ellipses and elliptic arcs
 are cut too, in the frame in which the ellipse is a circle about the origin);
 they combine. -n lifts the limit of 50000 records.
+-y<h> writes what would be erased on layer h, each moved record and every
+other one after the ly line that puts the output on its layer when it is not
+there; they combine.
 """
 import ctypes
 import decimal
@@ -275,6 +278,9 @@ class Run:
         self.forDrafter = False     # -j: as a batch file runs it
         self.keyText = b""          # what followed the last -e
         self.noLimit = False        # -n: every record, however many
+        self.moveLayer = None       # -y<h>: what would be erased goes on layer h
+        self.outLayer = 0           # -y: the layer the output is on, by its last ly line
+        self.plSide = False         # -y: whether the open output polyline is a moved one
         self.rec = b""              # the record being handled, as read
         self.wholeTurnAsRead = True
         for a in args:
@@ -348,6 +354,8 @@ class Run:
             self.forDrafter = True
         elif letter == b"n":
             self.noLimit = True
+        elif letter == b"y" and len(a) == 3 and a[2:3] in b"0123456789abcdefABCDEF":
+            self.moveLayer = int(a[2:3], 16)
         else:
             self.stderr += b"\nIllegal Option.\n"
 
@@ -504,6 +512,26 @@ class Run:
         """Whether a piece, point or text with this inside answer is written."""
         return inside == 1 if self.eraseOutside else inside == 0
 
+    def on_side(self, inside, moved):
+        """Whether the answer puts a piece on the kept side, or (moved) on the
+        side -y moves."""
+        return not self.kept(inside) if moved else self.kept(inside)
+
+    def sides(self):
+        """The sides that are written: the kept one, and under -y the moved one."""
+        return (False,) if self.moveLayer is None else (False, True)
+
+    def to_layer(self, moved=False):
+        """-y: the ly line that puts the output on the layer of the next
+        record, h for a moved one and the input's current layer for any
+        other, when it is not there."""
+        if self.moveLayer is None:
+            return
+        layer = self.moveLayer if moved else self.cur["ly"]
+        if self.outLayer != layer:
+            self.out += b"ly%x\n" % (layer & 0xFFFF)
+            self.outLayer = layer
+
     # ------------------------------------------------------------ region
     def setup_region(self):
         msg = lambda n: self.tell_console((REGION_MSG % n).encode("cp932"))
@@ -565,7 +593,8 @@ class Run:
         if self.latchedZ > 0:
             self.out += b"z%d\n" % self.latchedZ
 
-    def write_back(self, rec):
+    def write_back(self, rec, moved=False):
+        self.to_layer(moved)
         self.zline()
         self.out += rec
 
@@ -632,20 +661,69 @@ class Run:
             self.CX[b + 1], self.CY[b + 1] = px, py
         self.ns = cnt + 1
         n = cnt
-        whole = False
+        merged = []
+        wholes = {}
+        for moved in self.sides():
+            pieces, wholes[moved] = self.line_side_pieces(n, moved)
+            merged.append(self.oriented(pieces))
+        # Both sides in their order along the line: a moved piece first only
+        # when its key is strictly smaller.
+        kept, moves = merged[0], merged[1] if len(merged) > 1 else []
+        order = []
+        while kept or moves:
+            if moves and (not kept or moves[0][0] < kept[0][0]):
+                order.append((True, moves.pop(0)[1]))
+            else:
+                order.append((False, kept.pop(0)[1]))
+        f = self.num
+        for idx, (moved, p) in enumerate(order, 1):
+            layer = self.moveLayer if moved else self.cur["ly"]
+            goes_on = self.plOpen == 1 and idx == 1 and self.plSide == moved and \
+                (self.moveLayer is None or self.outLayer == layer)
+            if self.plMode == 1 and not goes_on:
+                self.out += b"#\n"
+                self.to_layer(moved)
+                self.out += b"pl\n"
+            else:
+                self.to_layer(moved)
+            self.zline()
+            if wholes[moved]:
+                self.out += self.rec
+            else:
+                self.out += (" %s %s %s %s\n" % (f(p[0]), f(p[1]), f(p[2]), f(p[3]))).encode()
+        if self.plMode == 1:
+            if not order:
+                self.plOpen = 0
+            else:
+                self.plSide = order[-1][0]
+                t = fdiv(self.tol, 10)
+                ex, ey = order[-1][1][2], order[-1][1][3]
+                if (self.x2 - t < ex < self.x2 + t) and (self.y2 - t < ey < self.y2 + t):
+                    self.plOpen = 1
+                else:
+                    self.plOpen = 0
+
+    def line_side_pieces(self, n, moved):
+        """The pieces of the n ordered cut points on one side, and whether the
+        line is whole there."""
         if self.precise:
-            pieces, whole = self.joined_line_pieces(n)
-        else:
-            for k in range(1, n):
-                if not self.kept(self.probe(k)):
-                    continue
-                if fe(self.CX[k]) == fe(self.CX[k + 1]) and fe(self.CY[k]) == fe(self.CY[k + 1]):
-                    continue
-                if len(pieces) >= 17 and not self.manyCorners:
-                    self.tell_console(b"error oline=%d\n" % 19)
-                    continue
-                pieces.append([self.CX[k], self.CY[k], self.CX[k + 1], self.CY[k + 1]])
-        # OrientPieces
+            return self.joined_line_pieces(n, moved)
+        pieces = []
+        for k in range(1, n):
+            if not self.on_side(self.probe(k), moved):
+                continue
+            if fe(self.CX[k]) == fe(self.CX[k + 1]) and fe(self.CY[k]) == fe(self.CY[k + 1]):
+                continue
+            if len(pieces) >= 17 and not self.manyCorners:
+                self.tell_console(b"error oline=%d\n" % 19)
+                continue
+            pieces.append([self.CX[k], self.CY[k], self.CX[k + 1], self.CY[k + 1]])
+        return pieces, False
+
+    def oriented(self, pieces):
+        """OrientPieces: each piece turned to the line's direction, then
+        sorted by the squared distance of its start from the line's start;
+        the pieces with their keys."""
         c0 = self.dir_class(self.x1, self.y1, self.x2, self.y2)
         keyed = []
         for p in pieces:
@@ -661,28 +739,9 @@ class Run:
                 keyed[b + 1] = keyed[b]
                 b -= 1
             keyed[b + 1] = item
-        pieces = [p for _, p in keyed]
-        f = self.num
-        for idx, p in enumerate(pieces, 1):
-            if self.plMode == 1 and (self.plOpen == 0 or idx > 1):
-                self.out += b"#\npl\n"
-            self.zline()
-            if whole:
-                self.out += self.rec
-            else:
-                self.out += (" %s %s %s %s\n" % (f(p[0]), f(p[1]), f(p[2]), f(p[3]))).encode()
-        if self.plMode == 1:
-            if not pieces:
-                self.plOpen = 0
-            else:
-                t = fdiv(self.tol, 10)
-                ex, ey = pieces[-1][2], pieces[-1][3]
-                if (self.x2 - t < ex < self.x2 + t) and (self.y2 - t < ey < self.y2 + t):
-                    self.plOpen = 1
-                else:
-                    self.plOpen = 0
+        return keyed
 
-    def joined_line_pieces(self, n):
+    def joined_line_pieces(self, n, moved=False):
         """-p: the kept pieces of the n ordered cut points, a piece skipped
         only when its ends are equal doubles, each kept piece that starts at
         the last kept one's end joined to it; whole when every piece of
@@ -692,7 +751,7 @@ class Run:
         if n < 2:
             self.CX[1], self.CY[1] = self.x1, self.y1
             self.CX[2], self.CY[2] = self.x2, self.y2
-            if self.kept(self.probe(1)):
+            if self.on_side(self.probe(1), moved):
                 return [[self.x1, self.y1, self.x2, self.y2]], True
             return [], False
         pieces = []
@@ -700,7 +759,7 @@ class Run:
         for k in range(1, n):
             if self.CX[k] == self.CX[k + 1] and self.CY[k] == self.CY[k + 1]:
                 continue
-            if not self.kept(self.probe(k)):
+            if not self.on_side(self.probe(k), moved):
                 every = False
                 continue
             if pieces and pieces[-1][2] == self.CX[k] and pieces[-1][3] == self.CY[k]:
@@ -790,7 +849,8 @@ class Run:
                 u = -p - s
                 candidate(i, j, u, m * u + b)
 
-    def write_ci(self, s, e, ratio, tilt):
+    def write_ci(self, s, e, ratio, tilt, moved=False):
+        self.to_layer(moved)
         self.zline()
         f = self.num
         if s == 0 and e == 360 and ratio == 1 and tilt == 0:
@@ -828,23 +888,19 @@ class Run:
         if self.ns == 3 and (AS == AE or whole) and not (AS == 0 and AE == 360):
             AS, AE = 0.0, 360.0
             self.CX[1], self.CX[2] = AS, AE
-        table, whole = self.kept_arc_pieces(AS, AE, self.r, self.arc_piece_status)
-        if self.precise and whole:
-            self.write_back(self.rec)
-            return
-        for s, e in table:
-            self.write_ci(s, e, self.ratio, self.tilt)
+        ang, ns = self.order_arc_cuts(AS, AE, self.r)
+        for moved in self.sides():
+            table, whole = self.arc_side_pieces(ang, ns, AS, AE, self.arc_piece_status, moved)
+            if self.precise and whole:
+                self.write_back(self.rec, moved)
+                continue
+            for s, e in table:
+                self.write_ci(s, e, self.ratio, self.tilt, moved)
 
-    def kept_arc_pieces(self, AS, AE, R, piece_status):
+    def order_arc_cuts(self, AS, AE, R):
         """The cut angles from slot 1 to ns sorted, near-duplicates within the
-        angular tolerance at radius R removed, the closing entry appended; then
-        the pieces kept by piece_status (capped at 26 with "error oline=28"
-        unless -m), joined across 0 when the first starts at 0 and the last
-        ends at 360; and whether the figure is kept whole (one piece from AS
-        to AE). Under -p kept pieces that meet are joined as they are taken,
-        the last joins the first where it ends at the first's start (or at
-        360 where the first starts at 0), and the figure is kept whole when
-        every piece on the arc is kept and none capped."""
+        angular tolerance at radius R removed, the closing entry appended: the
+        angles and the slot after the last."""
         ang = self.CX
         if self.ns >= 21 and not self.manyCorners:
             self.ns = 21
@@ -874,12 +930,23 @@ class Run:
         if not (AS == 0 and AE == 360):
             ang[ns] = ang[1]
             ns += 1
+        return ang, ns
+
+    def arc_side_pieces(self, ang, ns, AS, AE, piece_status, moved=False):
+        """The pieces on one side (the kept side, or the moved one) by
+        piece_status (capped at 26 with "error oline=28" unless -m), joined
+        across 0 when the first starts at 0 and the last ends at 360; and
+        whether the figure is whole there (one piece from AS to AE). Under -p
+        pieces that meet are joined as they are taken, the last joins the
+        first where it ends at the first's start (or at 360 where the first
+        starts at 0), and the figure is whole when every piece on the arc lies
+        on the side and none is capped."""
         if self.precise:
-            return self.joined_arc_pieces(ang, ns, AS, AE, piece_status)
+            return self.joined_arc_pieces(ang, ns, AS, AE, piece_status, moved)
         table = []
         for k in range(1, ns - 1):
             st = piece_status(ang[k], ang[k + 1], AS, AE)
-            if st != 5 and self.kept(st) and ang[k] != ang[k + 1]:
+            if st != 5 and self.on_side(st, moved) and ang[k] != ang[k + 1]:
                 if len(table) >= 26 and not self.manyCorners:
                     self.tell_console(b"error oline=%d\n" % 28)
                     continue
@@ -889,7 +956,7 @@ class Run:
             table.pop()
         return table, len(table) == 1 and table[0] == [AS, AE]
 
-    def joined_arc_pieces(self, ang, ns, AS, AE, piece_status):
+    def joined_arc_pieces(self, ang, ns, AS, AE, piece_status, moved=False):
         table = []
         every = True
         for k in range(1, ns - 1):
@@ -899,7 +966,7 @@ class Run:
             st = piece_status(a, b, AS, AE)
             if st == 5:
                 continue
-            if not self.kept(st):
+            if not self.on_side(st, moved):
                 every = False
                 continue
             if table and table[-1][1] == a:
@@ -958,16 +1025,18 @@ class Run:
             self.CX[1], self.CX[2] = AS, AE
         # The angular tolerance at the larger semi-axis.
         R = self.r * self.ratio if self.ratio > 1 else self.r
-        table, whole = self.kept_arc_pieces(AS, AE, R, self.ellipse_piece_status)
-        if whole:
-            # Kept whole: written as without -l, with the values as read, or
-            # under -p as the record as read.
-            if self.precise:
-                self.write_back(self.rec)
-                return
-            table = [list(as_read)]
-        for s, e in table:
-            self.write_ci(s, e, self.ratio, self.tilt)
+        ang, ns = self.order_arc_cuts(AS, AE, R)
+        for moved in self.sides():
+            table, whole = self.arc_side_pieces(ang, ns, AS, AE, self.ellipse_piece_status, moved)
+            if whole:
+                # Kept whole: written as without -l, with the values as read, or
+                # under -p as the record as read.
+                if self.precise:
+                    self.write_back(self.rec, moved)
+                    continue
+                table = [list(as_read)]
+            for s, e in table:
+                self.write_ci(s, e, self.ratio, self.tilt, moved)
 
     def ellipse_piece_status(self, a, b, S, E):
         if a < b:
@@ -1025,6 +1094,7 @@ class Run:
                 self.firstSized = rec if rec.rstrip(b"\n")[:4] == b"cn0 " and len(rec.rstrip(b"\n")) > 4 else None
         if name == "cn" and self.firstFont is None and rec[2:3] == b'"':
             self.firstFont = rec
+        return n == 1
 
     def latch(self):
         self.latchedZ = self.pendingZ
@@ -1037,17 +1107,24 @@ class Run:
         if c0 in (b"c", b"p", b" "):
             self.latch()
         if c0 == b"l":
+            read = False
             if c1 in (b"g", b"y"):
-                self.attr("l" + c1.decode(), rec, b"%x")
+                read = self.attr("l" + c1.decode(), rec, b"%x")
             elif c1 in (b"t", b"c"):
                 self.attr("l" + c1.decode(), rec, b"%d")
+            if c1 != b"y":
+                self.to_layer()
+            elif read:
+                self.outLayer = self.cur["ly"]  # the record itself puts the output there
             self.out += rec
         elif c0 == b"c":
             if c1 == b"n":
                 self.attr("cn", rec, b"%x")
+                self.to_layer()
                 self.out += rec
             elif c1 == b"i":
                 if self.key_match():
+                    self.to_layer()
                     self.out += b"z%d\n" % self.latchedZ + rec
                 elif self.regionPending:
                     self.write_back(rec)
@@ -1071,9 +1148,12 @@ class Run:
                         self.CX[1], self.CY[1], self.CX[5], self.CY[5] = v
                         if self.handle_text() == 1:
                             self.write_back(rec)
+                        elif self.moveLayer is not None:
+                            self.write_back(rec, True)
         elif c0 == b"p":
             if c1 == b"n":
                 self.attr("pn", rec, b"%x")
+                self.to_layer()
                 self.out += rec
             elif c1 == b"t":
                 if self.regionPending:
@@ -1089,9 +1169,11 @@ class Run:
                 self.plMode = 1
             else:
                 # A p record of another kind: back as read, no z line.
+                self.to_layer()
                 self.out += rec
         elif c0 == b" ":
             if self.key_match():
+                self.to_layer()
                 self.out += b"z%d\n" % self.latchedZ + rec
             elif self.regionPending:
                 self.write_back(rec)
@@ -1122,6 +1204,7 @@ class Run:
             return not stop
         elif c0 == b"h":
             if c1 == b"q":
+                self.to_layer()
                 self.out += b"hd\n"
             elif c1 == b"p":
                 if self.regionPending:
@@ -1133,6 +1216,7 @@ class Run:
         elif rec != b"\n":
             # A first character the grammar does not handle: back as read.
             # Empty lines are dropped.
+            self.to_layer()
             self.out += rec
         return True
 
@@ -1172,11 +1256,13 @@ class Run:
 
     def handle_point(self):
         self.CX[2], self.CY[2] = self.CX[1], self.CY[1]
-        if not self.kept(self.probe(1)):
+        moved = not self.kept(self.probe(1))
+        if moved and self.moveLayer is None:
             return
         if self.precise:
-            self.write_back(self.rec)       # a kept point keeps all its fields
+            self.write_back(self.rec, moved)    # a kept point keeps all its fields
             return
+        self.to_layer(moved)
         self.zline()
         self.out += ("pt %s %s\n" % (fe(self.CX[1]), fe(self.CY[1]))).encode()
 
