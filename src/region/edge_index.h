@@ -28,6 +28,11 @@ struct EdgeMask {
     for (int w = 0; w < kEdgeMaskWords; ++w) both.words[w] = words[w] & other.words[w];
     return both;
   }
+  EdgeMask operator|(const EdgeMask& other) const {
+    EdgeMask either;
+    for (int w = 0; w < kEdgeMaskWords; ++w) either.words[w] = words[w] | other.words[w];
+    return either;
+  }
   void Set(std::size_t e) { words[e / 64] |= std::uint64_t{1} << (e % 64); }
 };
 
@@ -66,6 +71,10 @@ struct BoundOrder {
   // The edges whose bound is strictly greater than v (none for a NaN v).
   const EdgeMask& Above(double v) const;
 };
+
+// The order of one bound per edge (bounds[e] for edge e); NaN for an edge
+// in no set.
+BoundOrder OrderOfBounds(std::span<const double> bounds);
 
 // The four bounds of one kind of box (the count boxes or the cut boxes).
 struct BoxOrder {

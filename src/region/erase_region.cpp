@@ -56,6 +56,7 @@ EraseRegion MakeEraseRegion(std::vector<Point> vertices,
   region.edgePairs = EdgePairsOf(region.edges);
   region.insideTest = InsideTestTermsOf(region.edges, region.references, region.countTolerance);
   region.edgeIndex = EdgeIndexOf(region.edges);
+  region.directionIndex = DirectionIndexOf(region.edges, region.references);
   return region;
 }
 

@@ -14,6 +14,7 @@
 #include "common/text_sink.h"
 #include "records/region_corners.h"
 #include "records/shapes.h"
+#include "region/direction_index.h"
 #include "region/edge_index.h"
 #include "region/inside_test_terms.h"
 #include "region/region_edge.h"
@@ -37,7 +38,8 @@ struct EraseRegion {
   std::vector<EdgePair> edgePairs;                 // the edges two by two
   double countTolerance = kBaseTolerance / 100.0;  // tolerance / 100
   InsideTestTerms insideTest;
-  EdgeIndex edgeIndex;  // the edges by their boxes, for a region of many edges
+  EdgeIndex edgeIndex;            // the edges by their boxes, for a region of many edges
+  DirectionIndex directionIndex;  // the edges by direction from each reference point, likewise
 };
 
 // The region of these vertices, reference points and tolerance, with its

@@ -303,26 +303,43 @@ std::uint64_t MeetsOfPairs(const EdgePair* pairs, F2 xHi, F2 yHi, std::index_seq
   return (Meets(pairs[k], k, xHi, yHi) | ...);
 }
 
-// The vote of the three rays from the query point, intersected with the
-// edges of the set met (bit e of word e / 64 for edge e) only.
-[[gnu::always_inline]] inline Location VoteOfMetEdges(const EraseRegion& region,
-                                                      Point query,
-                                                      F2 xHi,
-                                                      F2 yHi,
-                                                      const std::uint64_t (&met)[kMaskWords],
-                                                      int words) {
+// A set of edges as the quick path goes through them: bit e % 64 of word
+// e / 64 for edge e, in the first `count` words.
+struct MetEdges {
+  std::uint64_t words[kMaskWords];
+  int count;
+};
+
+// The parity of the crossings of the edges of the set with each lane's ray
+// (bit k for lane k).
+inline int ParitiesOver(const EraseRegion& region,
+                        Point query,
+                        const QuickRays& rays,
+                        const MetEdges& edges) {
+  int odd = 0;
+  for (int w = 0; w < edges.count; ++w) {
+    for (std::uint64_t bits = edges.words[w]; bits != 0; bits &= bits - 1)
+      odd ^= CrossingsWithRays(region, 64 * w + std::countr_zero(bits), query, rays);
+  }
+  return odd;
+}
+
+// The vote of the three rays from the query point, intersected only with
+// the edges that edgesOf(rayLanes, firstRay, lanes) gives of those met: for
+// rays 0 and 1 together (firstRay 0, two lanes), then, when they disagree,
+// for ray 2 (firstRay 2, one lane).
+template <typename EdgesOf>
+[[gnu::always_inline]] inline Location VoteOfMetEdges(
+    const EraseRegion& region, Point query, F2 xHi, F2 yHi, EdgesOf edgesOf) {
   const InsideTestTerms& terms = region.insideTest;
-  auto parities = [&](const QuickRays& rays) {
-    int odd = 0;
-    for (int w = 0; w < words; ++w) {
-      for (std::uint64_t bits = met[w]; bits != 0; bits &= bits - 1)
-        odd ^= CrossingsWithRays(region, 64 * w + std::countr_zero(bits), query, rays);
-    }
-    return odd;
-  };
-  int odd = parities({terms.firstRays, RaysFrom(query, terms.firstRays), false, xHi, yHi});
+  const RayLanes first = RaysFrom(query, terms.firstRays);
+  int odd =
+      ParitiesOver(region, query, {terms.firstRays, first, false, xHi, yHi}, edgesOf(first, 0, 2));
   return ThreeRayVote((odd & 1) != 0, (odd & 2) != 0, [&] {
-    return (parities({terms.thirdRay, RaysFrom(query, terms.thirdRay), true, xHi, yHi}) & 1) != 0;
+    const RayLanes third = RaysFrom(query, terms.thirdRay);
+    return (ParitiesOver(region, query, {terms.thirdRay, third, true, xHi, yHi},
+                         edgesOf(third, 2, 1)) &
+            1) != 0;
   });
 }
 
@@ -341,47 +358,66 @@ std::uint64_t MeetsOfPairs(const EdgePair* pairs, F2 xHi, F2 yHi, std::index_seq
   // Bit e of word e / 64 for edge e; the pairs of one word are gathered in
   // a register, and those of a region of up to nine corners (two to five
   // pairs) without a loop.
-  std::uint64_t met[kMaskWords];
+  MetEdges met;
   const EdgePair* pair = region.edgePairs.data();
   const std::size_t pairs = region.edgePairs.size();
-  int words = 1;
+  met.count = 1;
   switch (pairs) {
     case 2:
-      met[0] = MeetsOfPairs(pair, xHi, yHi, std::make_index_sequence<2>());
+      met.words[0] = MeetsOfPairs(pair, xHi, yHi, std::make_index_sequence<2>());
       break;
     case 3:
-      met[0] = MeetsOfPairs(pair, xHi, yHi, std::make_index_sequence<3>());
+      met.words[0] = MeetsOfPairs(pair, xHi, yHi, std::make_index_sequence<3>());
       break;
     case 4:
-      met[0] = MeetsOfPairs(pair, xHi, yHi, std::make_index_sequence<4>());
+      met.words[0] = MeetsOfPairs(pair, xHi, yHi, std::make_index_sequence<4>());
       break;
     case 5:
-      met[0] = MeetsOfPairs(pair, xHi, yHi, std::make_index_sequence<5>());
+      met.words[0] = MeetsOfPairs(pair, xHi, yHi, std::make_index_sequence<5>());
       break;
     default:
-      words = 0;
+      met.count = 0;
       for (std::size_t first = 0; first < pairs; first += 32) {
         std::uint64_t word = 0;
         for (std::size_t k = 0; k < 32 && first + k < pairs; ++k)
           word |= Meets(pair[first + k], k, xHi, yHi);
-        met[words++] = word;
+        met.words[met.count++] = word;
       }
   }
-  return VoteOfMetEdges(region, query, xHi, yHi, met, words);
+  return VoteOfMetEdges(region, query, xHi, yHi,
+                        [&](const RayLanes&, int, int) -> const MetEdges& { return met; });
 }
 
 // LocateQuickly for a region with an edge index, which finds the edges that
 // Meets finds (their count boxes start left of and below the query point plus
-// the tolerance) by two binary searches.
+// the tolerance) by two binary searches; and, with a direction index, of
+// those only the edges that a ray's direction says it can cross (see
+// DirectionIndex::EdgesNear; all met edges where it cannot say).
 [[gnu::noinline]] Location LocateQuicklyByIndex(const EraseRegion& region, Point query) {
   const double tol = region.countTolerance;
   const double xHi = query.x + tol;
   const double yHi = query.y + tol;
   const BoxOrder& boxes = region.edgeIndex.countBoxes;
-  const EdgeMask edges = boxes.xLo.Below(xHi) & boxes.yLo.Below(yHi);
-  std::uint64_t met[kMaskWords];
-  for (int w = 0; w < kMaskWords; ++w) met[w] = edges.words[w];
-  return VoteOfMetEdges(region, query, Splat(xHi), Splat(yHi), met, kMaskWords);
+  const EdgeMask met = boxes.xLo.Below(xHi) & boxes.yLo.Below(yHi);
+  const DirectionIndex& directions = region.directionIndex;
+  auto edgesOf = [&](const RayLanes& lanes, int firstRay, int rays) {
+    EdgeMask edges = met;
+    if (directions.built) {
+      EdgeMask byRay[2];
+      bool known = true;
+      for (int lane = 0; lane < rays && known; ++lane) {
+        known = directions.EdgesNear(firstRay + lane, query, Lane(lanes.slope, lane),
+                                     Lane(lanes.intercept, lane), byRay[lane]);
+      }
+      if (known)
+        edges = edges & (rays == 2 ? byRay[0] | byRay[1] : byRay[0]);
+    }
+    MetEdges words;
+    for (int w = 0; w < kMaskWords; ++w) words.words[w] = edges.words[w];
+    words.count = kMaskWords;
+    return words;
+  };
+  return VoteOfMetEdges(region, query, Splat(xHi), Splat(yHi), edgesOf);
 }
 
 // LocatePoint by counting each ray's crossings, for any query point; kept
