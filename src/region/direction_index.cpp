@@ -1,14 +1,13 @@
 #include "region/direction_index.h"
 
-#include <bit>
 #include <cmath>
-#include <cstdint>
 #include <limits>
 #include <vector>
 
 namespace kageo {
 
-// The reach of a ray: how far from its line a crossing it accepts can lie.
+// The reach of a ray: how far from its line a crossing it accepts can lie,
+// and so which edges it can cross.
 //
 // Write u = 2^-53 and η = 2^-1075. A sum or difference of doubles that
 // rounds to a finite double is the real one times (1 + δ), a product or a
@@ -42,13 +41,19 @@ namespace kageo {
 // and `most`. An edge whose least is at or above m + W / nearest, or whose
 // most is at or below m − W / nearest, therefore yields nothing.
 //
-// EdgesNear computes w, twice W's terms with each factor rounded up; its
-// 14 operations lose at most a factor 1 − 14u, and 2^-1070 times a number of
-// at least 2 rounds to no less than 31η times it, so w > W. The reach
-// w / nearest + 2^-1070 then exceeds W / nearest, and one step past the
-// rounded m + reach (m − reach) lies beyond the real sum. Where any of this
-// is not finite (huge or NaN coordinates, an overflowing slope) the bound
-// says nothing and the caller visits every edge as before.
+// EdgesNear computes w, twice W's terms with each factor rounded up (R's
+// terms once, at set-up). All its terms are positive and none goes through
+// more than 14 roundings, so w ≥ 2·(1 − 14u)·W / 1.0000001 > 1.9·W (for η:
+// 2^-1070 or 2^-1069 times a number of at least 1 rounds to no less than 31η
+// times it, and η·|P.x| for |P.x| below 1 is less than the 2η of W). The reach
+//   ρ = fl(fl(w · nearestInverse) + fl(m · 2^-50) + 2^-1070)
+// is then at least 1.8·W / nearest + 7u·m, so that hi = fl(m + ρ), which
+// loses at most u·(m + ρ), is at least m + W / nearest, and lo = fl(m − ρ)
+// at most m − W / nearest. An edge that yields a crossing has
+// least < σ ≤ hi and most > σ ≥ lo, so Slab(least) ≤ Slab(hi) and
+// Slab(most) ≥ Slab(lo): the slabs from Slab(lo) to Slab(hi) hold it. Where
+// any of this is not finite (huge or NaN coordinates, an overflowing slope)
+// the bound says nothing and the caller visits every edge met as before.
 //
 // The edge's `least` and `most` come from quotients of two differences, each
 // rounded: the real slope lies within a factor 1 ± 3.0000001u and η of the
@@ -63,14 +68,8 @@ constexpr double kTiny = 0x1p-1070;
 double Lower(double q) { return q * (1.0 - 0x1p-48) - 0x1p-1060; }
 double Upper(double q) { return q * (1.0 + 0x1p-48) + 0x1p-1060; }
 
-// The next double up (down) from a finite v.
-double NextUp(double v) {
-  if (v == 0.0)
-    return std::numeric_limits<double>::denorm_min();
-  std::uint64_t bits = std::bit_cast<std::uint64_t>(v);
-  return std::bit_cast<double>(v > 0.0 ? bits + 1 : bits - 1);
-}
-double NextDown(double v) { return -NextUp(-v); }
+// A ray whose reach covers more slabs than this visits the edges met.
+constexpr int kMostSlabs = 8;
 
 // No less than the distance in y of either end of a sloped edge from its
 // line y = slope·x + intercept (0 for a vertical edge, whose line no ray of
@@ -95,8 +94,13 @@ bool IsFinite(const WidenedBox& box) {
 }
 
 // The order of the edges as R sees them, or false when a count box does not
-// lie strictly right of and above R or a bound is not finite.
-bool OrderFrom(Point r, std::span<const RegionEdge> edges, DirectionOrder& order) {
+// lie strictly right of and above R or a bound is not finite. farY and
+// coincidence are the region's.
+bool OrderFrom(Point r,
+               std::span<const RegionEdge> edges,
+               double farY,
+               double coincidence,
+               DirectionOrder& order) {
   if (!std::isfinite(r.x) || !std::isfinite(r.y))
     return false;
   std::vector<double> least;
@@ -119,10 +123,27 @@ bool OrderFrom(Point r, std::span<const RegionEdge> edges, DirectionOrder& order
   }
   if (!(nearest > 0.0))
     return false;
-  order.least = OrderOfBounds(least);
-  order.most = OrderOfBounds(most);
-  order.nearest = nearest;
+  order.nearestInverse = Upper(1.0 / nearest);
+  order.referenceTerms =
+      2.0 * (kU * (farY + 4.0 * std::fabs(r.y)) + coincidence + kTiny * (2.0 + std::fabs(r.x)));
+  if (!std::isfinite(order.nearestInverse) || !std::isfinite(order.referenceTerms))
+    return false;
   order.reference = r;
+  double lowest = least[0];
+  double highest = most[0];
+  for (std::size_t e = 0; e < edges.size(); ++e) {
+    lowest = std::fmin(lowest, least[e]);
+    highest = std::fmax(highest, most[e]);
+  }
+  order.lowest = lowest;
+  // One slab for all where the width is 0 or its scale not finite.
+  double scale = DirectionOrder::kSlabs / (highest - lowest);
+  order.scale = std::isfinite(scale) ? scale : 0.0;
+  order.slabs.assign(DirectionOrder::kSlabs + 2, EdgeMask{});
+  for (std::size_t e = 0; e < edges.size(); ++e) {
+    for (int slab = order.Slab(least[e]); slab <= order.Slab(most[e]); ++slab)
+      order.slabs[static_cast<std::size_t>(slab + 1)].Set(e);
+  }
   return true;
 }
 
@@ -131,22 +152,24 @@ bool OrderFrom(Point r, std::span<const RegionEdge> edges, DirectionOrder& order
 bool DirectionIndex::EdgesNear(
     int r, Point query, double slope, double intercept, EdgeMask& edges) const {
   const DirectionOrder& order = references[static_cast<std::size_t>(r)];
-  const Point reference = order.reference;
+  const double ax = std::fabs(query.x);
   const double w =
-      2.0 * (kU * (slope * (farX + std::fabs(query.x)) + farY + std::fabs(intercept) +
-                   4.0 * (std::fabs(query.y) + std::fabs(reference.y))) +
-             coincidence + kTiny * (2.0 + std::fabs(query.x) + std::fabs(reference.x)));
-  const double reach = w / order.nearest + kTiny;
+      2.0 * kU * (slope * (farX + ax) + std::fabs(intercept) + 4.0 * std::fabs(query.y)) +
+      0x1p-1069 * ax + order.referenceTerms;
+  const double reach = w * order.nearestInverse + slope * 0x1p-50 + kTiny;
   const double hi = slope + reach;
   const double lo = slope - reach;
-  // A NaN fails too.
-  if (!(std::isfinite(hi) && std::isfinite(lo)))
+  // A NaN or infinite bound fails.
+  if (!std::isfinite(hi - lo))
     return false;
-  const double above = NextUp(hi);
-  const double below = NextDown(lo);
-  if (!(std::isfinite(above) && std::isfinite(below)))
+  const int first = order.Slab(lo);
+  const int last = order.Slab(hi);
+  if (last - first > kMostSlabs)
     return false;
-  edges = order.least.Below(above) & order.most.Above(below);
+  EdgeMask found = order.slabs[static_cast<std::size_t>(first + 1)];
+  for (int slab = first + 1; slab <= last; ++slab)
+    found = found | order.slabs[static_cast<std::size_t>(slab + 1)];
+  edges = found;
   return true;
 }
 
@@ -155,19 +178,21 @@ DirectionIndex DirectionIndexOf(std::span<const RegionEdge> edges,
   DirectionIndex index;
   if (edges.size() <= kDirectionIndexedEdges)
     return index;
+  double farY = 0;
+  double coincidence = 0;
   for (const RegionEdge& edge : edges) {
     const WidenedBox& box = edge.countBox;
     if (!IsFinite(box))
       return index;
     index.farX = std::fmax(index.farX, std::fmax(std::fabs(box.x.lo), std::fabs(box.x.hi)));
-    index.farY = std::fmax(index.farY, std::fmax(std::fabs(box.y.lo), std::fabs(box.y.hi)));
-    const double coincidence = CoincidenceOf(edge);
-    if (!std::isfinite(coincidence))
+    farY = std::fmax(farY, std::fmax(std::fabs(box.y.lo), std::fabs(box.y.hi)));
+    const double edgeCoincidence = CoincidenceOf(edge);
+    if (!std::isfinite(edgeCoincidence))
       return index;
-    index.coincidence = std::fmax(index.coincidence, coincidence);
+    coincidence = std::fmax(coincidence, edgeCoincidence);
   }
   for (std::size_t r = 0; r < references.size(); ++r) {
-    if (!OrderFrom(references[r], edges, index.references[r]))
+    if (!OrderFrom(references[r], edges, farY, coincidence, index.references[r]))
       return index;
   }
   index.built = true;

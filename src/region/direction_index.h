@@ -7,6 +7,7 @@
 
 #include <array>
 #include <span>
+#include <vector>
 
 #include "records/shapes.h"
 #include "region/edge_index.h"
@@ -14,35 +15,51 @@
 
 namespace kageo {
 
-// The edges as one reference point R sees them: every count box lies
+// The edges as one reference point R sees them. Every count box lies
 // strictly right of and above R, so the slopes (y − R.y) / (x − R.x) of its
 // points lie strictly between the slope of its lower right corner and that
-// of its upper left one. `least` holds, per edge, a double no larger than
-// the first, `most` one no smaller than the second.
+// of its upper left one; per edge, `least` is a double no larger than the
+// first and `most` one no smaller than the second. The slopes are cut into
+// kSlabs slabs of equal width (Slab), and each slab holds the edges whose
+// least and most lie in or about it.
 struct DirectionOrder {
-  BoundOrder least;
-  BoundOrder most;
-  double nearest = 0;  // positive, and no more than any count box's x.lo − R.x
-  Point reference;     // R
+  static constexpr int kSlabs = 256;
+
+  double lowest = 0;  // the smallest least
+  double scale = 0;   // kSlabs over the width from the smallest least to the largest most
+  // slabs[s + 1]: the edges whose Slab(least) ≤ s ≤ Slab(most), for s from
+  // -1 (below every least: none) to kSlabs.
+  std::vector<EdgeMask> slabs;
+  Point reference;            // R
+  double nearestInverse = 0;  // no less than 1 / (x.lo − R.x) of any count box, finite
+  double referenceTerms = 0;  // the terms of the reach that R alone gives (see the reach of a ray
+                              // in direction_index.cpp)
+
+  // The slab of a slope: -1 to kSlabs, never less for a larger v (the
+  // rounding of the difference and the product is monotonic), -1 for NaN.
+  int Slab(double v) const {
+    double t = (v - lowest) * scale;
+    if (!(t >= 0.0))
+      return -1;
+    if (t >= static_cast<double>(kSlabs))
+      return kSlabs;
+    return static_cast<int>(t);
+  }
 };
 
-// What the bound of a ray's reach needs of the region (see RayReach in
-// direction_index.cpp for the bound itself).
+// What the bound on a ray's reach needs of the region (the bound itself is
+// written down at the top of direction_index.cpp).
 struct DirectionIndex {
   bool built = false;  // false for a region of few edges, or one the bound does not serve
   std::array<DirectionOrder, 3> references;
   double farX = 0;  // no less than |x| of any count box's x bounds
-  double farY = 0;  // no less than |y| of any count box's y bounds
-  // No less than the distance in y between the line of slope and intercept
-  // of any sloped edge and either end point of the edge.
-  double coincidence = 0;
 
-  // Sets `edges` to a set of edges that holds every edge of which the
-  // inside test's ray from `query` to reference point r, whose line has
-  // this slope and intercept as LineThrough computes them, can accept a
-  // crossing. The query point lies strictly right of and above the
-  // reference point. False (and `edges` untouched) where the bound is not
-  // finite: the caller then visits the edges as without the index.
+  // Sets `edges` to a set that holds every edge of which the inside test's
+  // ray from `query` to reference point r, whose line has this slope and
+  // intercept as LineThrough computes them, can accept a crossing. The
+  // query point lies strictly right of and above the reference point. False
+  // (and `edges` untouched) where the bound is not finite or reaches over
+  // many slabs: the caller then visits the edges as without the index.
   bool EdgesNear(int r, Point query, double slope, double intercept, EdgeMask& edges) const;
 };
 
@@ -51,8 +68,8 @@ inline constexpr std::size_t kDirectionIndexedEdges = 10;
 
 // The direction index of the edges for the reference points, built when
 // there are more than kDirectionIndexedEdges, all bounds of their count boxes
-// are finite and every count box lies strictly right of and above every
-// reference point.
+// and their slopes and intercepts are finite, and every count box lies
+// strictly right of and above every reference point.
 DirectionIndex DirectionIndexOf(std::span<const RegionEdge> edges,
                                 const std::array<Point, 3>& references);
 

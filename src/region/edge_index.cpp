@@ -9,9 +9,48 @@ namespace {
 
 template <typename BoundOf>
 BoundOrder OrderBy(std::span<const RegionEdge> edges, BoundOf boundOf) {
-  std::vector<double> bounds;
-  for (const RegionEdge& edge : edges) bounds.push_back(boundOf(edge));
-  return OrderOfBounds(bounds);
+  std::vector<std::size_t> order;
+  for (std::size_t e = 0; e < edges.size(); ++e) {
+    if (!std::isnan(boundOf(edges[e])))
+      order.push_back(e);
+  }
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return boundOf(edges[a]) < boundOf(edges[b]);
+  });
+  BoundOrder sorted;
+  const std::size_t n = order.size();
+  sorted.bounds.resize(n);
+  sorted.atOrBelow.resize(n);
+  sorted.atOrAbove.resize(n);
+  EdgeMask running;
+  for (std::size_t i = 0; i < n; ++i) {
+    sorted.bounds[i] = boundOf(edges[order[i]]);
+    running.Set(order[i]);
+    sorted.atOrBelow[i] = running;
+  }
+  running = EdgeMask{};
+  for (std::size_t i = n; i-- > 0;) {
+    running.Set(order[i]);
+    sorted.atOrAbove[i] = running;
+  }
+  // Buckets only over a finite range of some width; else every value is in
+  // bucket 0 and a search goes over all the bounds.
+  sorted.bucketStart.assign(BoundOrder::kBuckets + 2, static_cast<std::uint32_t>(n));
+  if (n > 0 && std::isfinite(sorted.bounds.front()) && std::isfinite(sorted.bounds.back()) &&
+      sorted.bounds.front() < sorted.bounds.back()) {
+    double scale =
+        static_cast<double>(BoundOrder::kBuckets) / (sorted.bounds.back() - sorted.bounds.front());
+    if (std::isfinite(scale) && scale > 0.0) {
+      sorted.lowest = sorted.bounds.front();
+      sorted.scale = scale;
+    }
+  }
+  std::size_t i = 0;
+  for (std::size_t b = 0; b <= BoundOrder::kBuckets; ++b) {
+    while (i < n && sorted.Bucket(sorted.bounds[i]) < b) ++i;
+    sorted.bucketStart[b] = static_cast<std::uint32_t>(i);
+  }
+  return sorted;
 }
 
 BoxOrder OrderBoxes(std::span<const RegionEdge> edges, CrossingMode mode) {
@@ -71,50 +110,6 @@ const EdgeMask& BoundOrder::Above(double v) const {
     return none;
   std::size_t count = CountBefore(*this, v, [v](double bound) { return !(v < bound); });
   return count == bounds.size() ? none : atOrAbove[count];
-}
-
-BoundOrder OrderOfBounds(std::span<const double> bounds) {
-  std::vector<std::size_t> order;
-  for (std::size_t e = 0; e < bounds.size(); ++e) {
-    if (!std::isnan(bounds[e]))
-      order.push_back(e);
-  }
-  std::stable_sort(order.begin(), order.end(),
-                   [&](std::size_t a, std::size_t b) { return bounds[a] < bounds[b]; });
-  BoundOrder sorted;
-  const std::size_t n = order.size();
-  sorted.bounds.resize(n);
-  sorted.atOrBelow.resize(n);
-  sorted.atOrAbove.resize(n);
-  EdgeMask running;
-  for (std::size_t i = 0; i < n; ++i) {
-    sorted.bounds[i] = bounds[order[i]];
-    running.Set(order[i]);
-    sorted.atOrBelow[i] = running;
-  }
-  running = EdgeMask{};
-  for (std::size_t i = n; i-- > 0;) {
-    running.Set(order[i]);
-    sorted.atOrAbove[i] = running;
-  }
-  // Buckets only over a finite range of some width; else every value is in
-  // bucket 0 and a search goes over all the bounds.
-  sorted.bucketStart.assign(BoundOrder::kBuckets + 2, static_cast<std::uint32_t>(n));
-  if (n > 0 && std::isfinite(sorted.bounds.front()) && std::isfinite(sorted.bounds.back()) &&
-      sorted.bounds.front() < sorted.bounds.back()) {
-    double scale =
-        static_cast<double>(BoundOrder::kBuckets) / (sorted.bounds.back() - sorted.bounds.front());
-    if (std::isfinite(scale) && scale > 0.0) {
-      sorted.lowest = sorted.bounds.front();
-      sorted.scale = scale;
-    }
-  }
-  std::size_t i = 0;
-  for (std::size_t b = 0; b <= BoundOrder::kBuckets; ++b) {
-    while (i < n && sorted.Bucket(sorted.bounds[i]) < b) ++i;
-    sorted.bucketStart[b] = static_cast<std::uint32_t>(i);
-  }
-  return sorted;
 }
 
 EdgeIndex EdgeIndexOf(std::span<const RegionEdge> edges) {

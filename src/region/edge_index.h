@@ -72,10 +72,6 @@ struct BoundOrder {
   const EdgeMask& Above(double v) const;
 };
 
-// The order of one bound per edge (bounds[e] for edge e); NaN for an edge
-// in no set.
-BoundOrder OrderOfBounds(std::span<const double> bounds);
-
 // The four bounds of one kind of box (the count boxes or the cut boxes).
 struct BoxOrder {
   BoundOrder xLo;
