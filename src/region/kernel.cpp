@@ -388,34 +388,50 @@ template <typename EdgesOf>
                         [&](const RayLanes&, int, int) -> const MetEdges& { return met; });
 }
 
-// LocateQuickly for a region with an edge index, which finds the edges that
-// Meets finds (their count boxes start left of and below the query point plus
-// the tolerance) by two binary searches; and, with a direction index, of
-// those only the edges that a ray's direction says it can cross (see
-// DirectionIndex::EdgesNear; all met edges where it cannot say).
+// Sets `edges` to those that the rays of the lanes (firstRay and, for two
+// lanes, the next) can cross as the direction index finds them; false where
+// it is not built or cannot say.
+bool EdgesNearRays(const DirectionIndex& directions,
+                   Point query,
+                   const RayLanes& lanes,
+                   int firstRay,
+                   int rays,
+                   EdgeMask& edges) {
+  if (!directions.built)
+    return false;
+  EdgeMask first;
+  if (!directions.EdgesNear(firstRay, query, Lane(lanes.slope, 0), Lane(lanes.intercept, 0), first))
+    return false;
+  if (rays == 1) {
+    edges = first;
+    return true;
+  }
+  EdgeMask second;
+  if (!directions.EdgesNear(firstRay + 1, query, Lane(lanes.slope, 1), Lane(lanes.intercept, 1),
+                            second))
+    return false;
+  edges = first | second;
+  return true;
+}
+
+// LocateQuickly for a region with an edge index. The rays visit the edges
+// that the direction index says they can cross, or, where it cannot say, the
+// edges that Meets finds (their count boxes start left of and below the query
+// point plus the tolerance), found by two binary searches.
 [[gnu::noinline]] Location LocateQuicklyByIndex(const EraseRegion& region, Point query) {
   const double tol = region.countTolerance;
   const double xHi = query.x + tol;
   const double yHi = query.y + tol;
-  const BoxOrder& boxes = region.edgeIndex.countBoxes;
-  const EdgeMask met = boxes.xLo.Below(xHi) & boxes.yLo.Below(yHi);
-  const DirectionIndex& directions = region.directionIndex;
   auto edgesOf = [&](const RayLanes& lanes, int firstRay, int rays) {
-    EdgeMask edges = met;
-    if (directions.built) {
-      EdgeMask byRay[2];
-      bool known = true;
-      for (int lane = 0; lane < rays && known; ++lane) {
-        known = directions.EdgesNear(firstRay + lane, query, Lane(lanes.slope, lane),
-                                     Lane(lanes.intercept, lane), byRay[lane]);
-      }
-      if (known)
-        edges = edges & (rays == 2 ? byRay[0] | byRay[1] : byRay[0]);
+    EdgeMask edges;
+    if (!EdgesNearRays(region.directionIndex, query, lanes, firstRay, rays, edges)) {
+      const BoxOrder& boxes = region.edgeIndex.countBoxes;
+      edges = boxes.xLo.Below(xHi) & boxes.yLo.Below(yHi);
     }
-    MetEdges words;
-    for (int w = 0; w < kMaskWords; ++w) words.words[w] = edges.words[w];
-    words.count = kMaskWords;
-    return words;
+    MetEdges met;
+    for (int w = 0; w < kMaskWords; ++w) met.words[w] = edges.words[w];
+    met.count = kMaskWords;
+    return met;
   };
   return VoteOfMetEdges(region, query, Splat(xHi), Splat(yHi), edgesOf);
 }
