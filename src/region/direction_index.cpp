@@ -24,28 +24,31 @@ namespace kageo {
 //  (b) for a sloped edge of slope m and intercept k: its two end points;
 //  (c) for a sloped edge of slope m and another intercept: nothing.
 // A candidate that AcceptCrossing takes lies strictly within the edge's
-// count box (tolerance / 100 about the edge), so |X| < farX and |Y| < farY.
-// In (a), |Y − (m·X + k)| ≤ u·|Y| / (1 − u) + u·m·|X| + η. In (b), the end
-// point lies within `coincidence` of the edge's line in y (see
-// CoincidenceOf), which is the ray's line. The ray's line passes near R:
-// m·R.x + k − R.y is (k − (P.y − m·P.x)) + ((P.y − R.y) − m·(P.x − R.x)),
-// the first at most u·|k| / (1 − u) + u·m·|P.x| + η, the second, as
-// m·(P.x − R.x) = (P.y − R.y)(1 + δ1)(1 + δ3) / (1 + δ2) + ε3·(P.x − R.x),
-// at most 3.0000001·u·|P.y − R.y| + η·|P.x − R.x|. So a candidate taken
-// lies within
-//   W = u·(m·(farX + |P.x|) + 1.0000001·(farY + |k|)
-//          + 3.0000001·(|P.y| + |R.y|)) + coincidence + η·(2 + |P.x| + |R.x|)
+// count box, and every end point of an edge within farX and farY, so
+// |X| < farX and |Y| < farY. In (a), |Y − (m·X + k)| ≤ u·|Y| / (1 − u) +
+// u·m·|X| + η. In (b), as the edge's line is the ray's: the intercept is
+// a.y − m·a.x rounded, so the end point a = from lies within
+// u·|k| / (1 − u) + u·m·|a.x| + η of the line in y, and b = to within that
+// plus 3.0000001·u·|a.y − b.y| + η·|a.x − b.x| (the rounding of the slope
+// over b − a). Either way
+//   |Y − (m·X + k)| ≤ u·(m·farX + 1.0000001·|k| + 7.0000002·farY) + η·(1 + 2·farX).
+// The ray's line passes near R: m·R.x + k − R.y is (k − (P.y − m·P.x)) +
+// ((P.y − R.y) − m·(P.x − R.x)), the first at most u·|k| / (1 − u) +
+// u·m·|P.x| + η, the second, as m·(P.x − R.x) = (P.y − R.y)(1 + δ1)(1 + δ3) /
+// (1 + δ2) + ε3·(P.x − R.x), at most 3.0000001·u·|P.y − R.y| +
+// η·|P.x − R.x|. So a candidate taken lies within
+//   W = u·(m·(farX + |P.x|) + 2.0000002·|k| + 7.0000002·farY
+//          + 3.0000001·(|P.y| + |R.y|)) + η·(2 + 2·farX + |P.x| + |R.x|)
 // in y of the line through R of slope m, and X − R.x exceeds the box's
-// x.lo − R.x ≥ nearest > 0: the slope (Y − R.y) / (X − R.x) at which R sees
-// it lies within W / nearest of m, and strictly between the edge's `least`
-// and `most`. An edge whose least is at or above m + W / nearest, or whose
-// most is at or below m − W / nearest, therefore yields nothing.
+// x.lo − R.x ≥ nearest > 0: the slope σ = (Y − R.y) / (X − R.x) at which R
+// sees it lies within W / nearest of m, and strictly between the edge's
+// `least` and `most`.
 //
 // EdgesNear computes w, twice W's terms with each factor rounded up (R's
 // terms once, at set-up). All its terms are positive and none goes through
-// more than 14 roundings, so w ≥ 2·(1 − 14u)·W / 1.0000001 > 1.9·W (for η:
-// 2^-1070 or 2^-1069 times a number of at least 1 rounds to no less than 31η
-// times it, and η·|P.x| for |P.x| below 1 is less than the 2η of W). The reach
+// more than 14 roundings, so w ≥ 2·(1 − 14u)·W / 1.0000001 > 1.9·W (2^-1069
+// times a number of at least 1 rounds to no less than 63η times it, and
+// η·|P.x| for |P.x| below 1 is less than the 2η of W). The reach
 //   ρ = fl(fl(w · nearestInverse) + fl(m · 2^-50) + 2^-1070)
 // is then at least 1.8·W / nearest + 7u·m, so that hi = fl(m + ρ), which
 // loses at most u·(m + ρ), is at least m + W / nearest, and lo = fl(m − ρ)
@@ -71,36 +74,16 @@ double Upper(double q) { return q * (1.0 + 0x1p-48) + 0x1p-1060; }
 // A ray whose reach covers more slabs than this visits the edges met.
 constexpr int kMostSlabs = 8;
 
-// No less than the distance in y of either end of a sloped edge from its
-// line y = slope·x + intercept (0 for a vertical edge, whose line no ray of
-// the quick path shares): with a = from, b = to, the slope and intercept
-// computed as LineThrough computes them,
-//   |a.y − (slope·a.x + intercept)| ≤ u·|intercept| / (1 − u) + u·|slope·a.x| + η,
-//   |b.y − (slope·b.x + intercept)| ≤ that + 3.0000001·u·|a.y − b.y| + η·|a.x − b.x|;
-// twice that, with each factor rounded up, as in EdgesNear.
-double CoincidenceOf(const RegionEdge& edge) {
-  if (edge.vertical)
-    return 0.0;
-  const Point a = edge.from;
-  const Point b = edge.to;
-  return 2.0 * (kU * (std::fabs(edge.intercept) + std::fabs(edge.slope) * std::fabs(a.x) +
-                      4.0 * (std::fabs(a.y) + std::fabs(b.y))) +
-                kTiny * (2.0 + std::fabs(a.x) + std::fabs(b.x)));
-}
-
 bool IsFinite(const WidenedBox& box) {
   return std::isfinite(box.x.lo) && std::isfinite(box.x.hi) && std::isfinite(box.y.lo) &&
          std::isfinite(box.y.hi);
 }
 
 // The order of the edges as R sees them, or false when a count box does not
-// lie strictly right of and above R or a bound is not finite. farY and
-// coincidence are the region's.
-bool OrderFrom(Point r,
-               std::span<const RegionEdge> edges,
-               double farY,
-               double coincidence,
-               DirectionOrder& order) {
+// lie strictly right of and above R or a bound is not finite. farX and farY
+// are the region's.
+bool OrderFrom(
+    Point r, std::span<const RegionEdge> edges, double farX, double farY, DirectionOrder& order) {
   if (!std::isfinite(r.x) || !std::isfinite(r.y))
     return false;
   std::vector<double> least;
@@ -124,8 +107,8 @@ bool OrderFrom(Point r,
   if (!(nearest > 0.0))
     return false;
   order.nearestInverse = Upper(1.0 / nearest);
-  order.referenceTerms =
-      2.0 * (kU * (farY + 4.0 * std::fabs(r.y)) + coincidence + kTiny * (2.0 + std::fabs(r.x)));
+  order.referenceTerms = 2.0 * kU * (8.0 * farY + 4.0 * std::fabs(r.y)) +
+                         0x1p-1069 * (2.0 + 2.0 * farX + std::fabs(r.x));
   if (!std::isfinite(order.nearestInverse) || !std::isfinite(order.referenceTerms))
     return false;
   order.reference = r;
@@ -154,7 +137,7 @@ bool DirectionIndex::EdgesNear(
   const DirectionOrder& order = references[static_cast<std::size_t>(r)];
   const double ax = std::fabs(query.x);
   const double w =
-      2.0 * kU * (slope * (farX + ax) + std::fabs(intercept) + 4.0 * std::fabs(query.y)) +
+      2.0 * kU * (slope * (farX + ax) + 3.0 * std::fabs(intercept) + 4.0 * std::fabs(query.y)) +
       0x1p-1069 * ax + order.referenceTerms;
   const double reach = w * order.nearestInverse + slope * 0x1p-50 + kTiny;
   const double hi = slope + reach;
@@ -179,20 +162,20 @@ DirectionIndex DirectionIndexOf(std::span<const RegionEdge> edges,
   if (edges.size() <= kDirectionIndexedEdges)
     return index;
   double farY = 0;
-  double coincidence = 0;
+  auto reachFar = [&](double x, double y) {
+    index.farX = std::fmax(index.farX, std::fabs(x));
+    farY = std::fmax(farY, std::fabs(y));
+  };
   for (const RegionEdge& edge : edges) {
     const WidenedBox& box = edge.countBox;
-    if (!IsFinite(box))
+    if (!IsFinite(box) || !std::isfinite(edge.slope) || !std::isfinite(edge.intercept))
       return index;
-    index.farX = std::fmax(index.farX, std::fmax(std::fabs(box.x.lo), std::fabs(box.x.hi)));
-    farY = std::fmax(farY, std::fmax(std::fabs(box.y.lo), std::fabs(box.y.hi)));
-    const double edgeCoincidence = CoincidenceOf(edge);
-    if (!std::isfinite(edgeCoincidence))
-      return index;
-    coincidence = std::fmax(coincidence, edgeCoincidence);
+    reachFar(box.x.lo, box.y.lo);
+    reachFar(box.x.hi, box.y.hi);
+    reachFar(edge.from.x, edge.from.y);
   }
   for (std::size_t r = 0; r < references.size(); ++r) {
-    if (!OrderFrom(references[r], edges, farY, coincidence, index.references[r]))
+    if (!OrderFrom(references[r], edges, index.farX, farY, index.references[r]))
       return index;
   }
   index.built = true;
