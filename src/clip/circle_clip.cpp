@@ -6,6 +6,7 @@
 #include <ostream>
 #include <span>
 
+#include "clip/frame_crossings.h"
 #include "common/angles.h"
 #include "common/sequences.h"
 #include "region/lanes.h"
@@ -17,41 +18,6 @@ namespace {
 // tolerance 32400 t² / (r² π²) is the square of 180 t / (π r), the angle in
 // degrees that an arc of length t subtends at radius r.
 constexpr double kSquaredHalfTurnDegrees = 32400.0;
-
-// The circle's own terms of its crossings with the edges' lines, computed
-// once per record.
-struct CircleTerms {
-  double cx;
-  double cy;
-  double r;
-  double cxSquared;  // cx * cx
-  double cySquared;  // cy * cy
-  double rSquared;   // r * r
-};
-
-CircleTerms TermsOf(const CircleRecord& circle) {
-  double cx = circle.centreX;
-  double cy = circle.centreY;
-  double r = circle.radius;
-  return {cx, cy, r, cx * cx, cy * cy, r * r};
-}
-
-// Appends the angle of the crossing (x, y), taken by the edge's box, when it
-// lies on the arc.
-void RecordAngle(
-    const CircleTerms& circle, const ArcBounds& arc, double x, double y, ArcCuts& cuts) {
-  double dx = x - circle.cx;
-  double dy = y - circle.cy;
-  // The centre has no angle.
-  if (dx == 0.0 && dy == 0.0)
-    return;
-  double a = (std::atan2(dy, dx) * 180.0) / Pi();
-  if (a < 0.0)
-    a = a + 360.0;
-  if (!IsOnArc(a, arc.startAngle, arc.endAngle))
-    return;
-  cuts.Append(a);
-}
 
 // The most one arc's records take: the z line and "ci" with seven numbers
 // and a line end.
@@ -145,37 +111,39 @@ LineCrossings CrossCircleWithLine(Point centre, double radius, Point from, Point
   return crossings;
 }
 
-// Why every crossing lies in the reach. Let r = |radius| (the formulas take
-// r·r only), S = |cx| + |cy| + r <= 1e150 and ε = 2⁻⁵³. A crossing that a box
-// can take has finite coordinates; an infinite or NaN term anywhere gives
-// only crossings that are not (b·b or x·x overflowing makes q or d +∞ or
-// NaN, and then p·p >= q leaves √(p·p - q) NaN).
+// Why every crossing lies in the reach. The crossings are found in the
+// circle's frame, with the centre at the origin, and come back as
+// (cx + u, cy + w). Let r = |radius| (the formulas take r·r only),
+// r <= 1e150 and ε = 2⁻⁵³. A crossing that a box can take has finite
+// coordinates; an infinite or NaN term anywhere gives only crossings that
+// are not (b·b or u·u overflowing makes q or d +∞ or NaN, and then
+// p·p >= q leaves √(p·p - q) NaN).
 //
-// Sloped and steep lines, u = m·v + b: |m| <= 1 (or NaN, which crosses
-// nothing), since the solved coordinate's difference is the larger one; so
-// 1 <= a <= 2. Let h = m·cv + b - cu, the line's distance from the centre
-// D = |h| / √a, and exactly P = (m·b - cv - m·cu) / a, Q = ((b - cu)² + cv²
-// - r²) / a, P² - Q = (r² - D²) / a.
-// - If |b| > 4S: |h| >= |b| / 2 and P² - Q <= -b² / 32, while the computed
-//   p·p - q is off by at most some 600ε·b²: no crossing.
-// - Else every term of p and q is at most 27S², so the computed p·p - q is
-//   off from P² - Q by at most η·S² with η = 1e-13 (some 540ε) plus a few
+// Sloped and steep lines in the frame, u = m·v + b: |m| <= 1 (or NaN, which
+// crosses nothing), since the solved coordinate's difference is the larger
+// one; so 1 <= a <= 2. The line's distance from the origin is
+// D = |b| / √a, and exactly P = m·b / a, Q = (b² - r²) / a,
+// P² - Q = (r² - D²) / a.
+// - If |b| > 4r: P² - Q <= -b² / 32, while the computed p·p - q is off by
+//   at most some 600ε·b²: no crossing.
+// - Else every term of p and q is at most 16r², so the computed p·p - q is
+//   off from P² - Q by at most η·r² with η = 1e-13 (some 540ε) plus a few
 //   subnormal steps (2⁻¹⁰⁷⁴ each). A crossing has p·p - q >= 0, so
-//   D² <= r² + 2ηS², and its v = -P + s + e with s = √(p·p - q),
-//   a·s² <= r² - D² + 2ηS² and |e| a few ε·S. The point of the line at that
-//   v lies √(D² + a·(s + e)²) <= √(r² + 2ηS²) + 2|e| from the centre, so
-//   within r + 4.5e-7·S + 1e-14·S of it in each coordinate, and u = m·v + b
-//   as computed adds a few ε·S more.
-// Vertical lines at x: d = r² - (x - cx)² within 26·4ε·S² when |x| <= 4S (a
-// larger |x| gives d < 0); a crossing (x, cy ± √d) lies within
-// √(r² + ηS²) of the centre, and cy ± √d as computed a few ε·S more.
+//   D² <= r² + 2ηr², and its v = -P + s + e with s = √(p·p - q),
+//   a·s² <= r² - D² + 2ηr² and |e| a few ε·r. The point of the line at that
+//   v lies √(D² + a·(s + e)²) <= √(r² + 2ηr²) + 2|e| from the origin, so
+//   within r + 4.5e-7·r + 1e-14·r of it in each coordinate, and u = m·v + b
+//   as computed adds a few ε·r more.
+// Vertical lines at u: d = r² - u² within 4ε·r² when |u| <= 4r (a larger
+// |u| gives d < 0); a crossing (u, ±√d) lies within √(r² + ηr²) of the
+// origin.
 // Where squares underflow, the errors are absolute: some 20 steps of 2⁻¹⁰⁷⁴,
-// whose root is below 1e-160, and a line with |b| or |x| above 4S but below
-// 1e-155 keeps its crossings within 1e-154 of the centre.
-// So the crossings lie within r + 1e-6·S + 1e-154 of the centre in each
-// coordinate; the reach widens by ten times that and more, which also
-// covers the rounding of its own bounds (a few ε·S). Rounding as tried moves
-// a crossing off the circle by some 2e-8·S at most.
+// whose root is below 1e-160, and a line with |b| or |u| above 4r but below
+// 1e-155 keeps its crossings within 1e-154 of the origin.
+// So |u| and |w| are at most r + 1e-6·r + 1e-154, and cx + u as computed lies
+// within that plus ε·(|cx| + 2r) of cx, and likewise in y. The reach widens
+// by ten times the relative part and more, and by 1e-15·(|cx| + |cy|), some
+// nine times ε·|cx|, which also covers the rounding of its own bounds.
 namespace {
 
 // ReachOf, inlined where every record asks it.
@@ -188,7 +156,7 @@ inline CircleReach ReachOfCircle(const CircleRecord& circle) {
   // NaN fails the comparison too.
   if (!(scale <= 1e150))
     return {-inf, inf, -inf, inf};
-  double reach = r + 1e-5 * scale + 1e-150;
+  double reach = r + 1e-5 * r + 1e-15 * (std::fabs(cx) + std::fabs(cy)) + 1e-150;
   return {cx - reach, cx + reach, cy - reach, cy + reach};
 }
 
@@ -198,13 +166,19 @@ CircleReach ReachOf(const CircleRecord& circle) { return ReachOfCircle(circle); 
 
 namespace {
 
-// The circle's terms in both lanes.
-struct CircleLanes {
+// The circle's frame lane by lane: the drawing moved by the centre.
+struct CircleFrameLanes {
   F2 cx;
   F2 cy;
-  F2 cxSquared;
-  F2 cySquared;
-  F2 rSquared;
+
+  void ToFrame(F2 x, F2 y, F2& u, F2& w) const {
+    u = Sub(x, cx);
+    w = Sub(y, cy);
+  }
+  void ToDrawing(F2 u, F2 w, F2& x, F2& y) const {
+    x = Add(cx, u);
+    y = Add(cy, w);
+  }
 };
 
 // The circle's reach in both lanes.
@@ -227,112 +201,14 @@ inline bool MayCut(const BoxLanes& box, const ReachLanes& reach) {
   return LaneBits(And(meetsX, meetsY)) != 0;
 }
 
-// The circle's crossings with the whole line through each edge, taken when
-// strictly within the edge's box widened by the tolerance, as
-// CrossCircleWithLine finds them: for a vertical edge at x,
-// d = -x·x - cx·cx + r·r + 2·x·cx and when d >= 0 the points (x, cy + √d) and
-// (x, cy - √d); for any other, the roots of v² + 2·p·v + q = 0 in the solved
-// coordinate v (x, or y for a steep edge) with u the other one, u = m·v + b,
-// p = (m·b - cv - m·cu) / (1 + m²) and
-// q = (cu·cu + b·b + cv·cv - r·r - 2·b·cu) / (1 + m²), when p·p >= q
-// v = -p + √(p·p - q) and then -p - √(p·p - q), both going on so that a
-// tangent point arrives twice. The edge's own terms come from set-up; every
-// sum runs in the order written. The two edges of a pair go at once, each
-// lane the same operations on the same values in the same order (see
-// lanes.h); in a pair with a vertical edge both formulas run in every lane
-// and the edge's own is kept, and in a pair with a steep edge each lane takes
-// its own coordinates as u and v. Roots of a negative number are NaN where no
-// crossing is looked for.
-template <bool withVertical, bool withSteep>
-inline void CollectPairCuts(const EdgePair& pair,
-                            const CircleLanes& c,
-                            const CircleTerms& terms,
-                            const ArcBounds& arc,
-                            ArcCuts& cuts) {
-  F2 cu = c.cy;
-  F2 cv = c.cx;
-  F2 cuSquared = c.cySquared;
-  F2 cvSquared = c.cxSquared;
-  M2 steep;
-  if constexpr (withSteep) {
-    steep = LoadMask(pair.solvedForY);
-    cu = Select(steep, c.cx, c.cy);
-    cv = Select(steep, c.cy, c.cx);
-    cuSquared = Select(steep, c.cxSquared, c.cySquared);
-    cvSquared = Select(steep, c.cySquared, c.cxSquared);
-  }
-  F2 m = Load(pair.circleSlope);
-  F2 b = Load(pair.circleIntercept);
-  F2 a = Load(pair.slopeSquaredPlusOne);
-  F2 p = Div(Sub(Sub(Load(pair.slopeTimesIntercept), cv), Mul(m, cu)), a);
-  F2 q = Div(Sub(Sub(Add(Add(cuSquared, Load(pair.interceptSquared)), cvSquared), c.rSquared),
-                 Mul(Load(pair.twiceIntercept), cu)),
-             a);
-  F2 pp = Mul(p, p);
-  M2 crosses = LessOrEqual(q, pp);
-  M2 vertical;
-  F2 d;
-  if constexpr (withVertical) {
-    vertical = LoadMask(pair.vertical);
-    d = Add(Add(Sub(Load(pair.minusXSquared), c.cxSquared), c.rSquared),
-            Mul(Load(pair.twiceX), c.cx));
-    crosses = Select(vertical, LessOrEqual(Splat(0.0), d), crosses);
-  }
-  if (LaneBits(crosses) == 0)
-    return;
-  F2 s = Sqrt(Sub(pp, q));
-  F2 minusP = Xor(p, Splat(-0.0));  // -p: the sign alone changes, as negation does
-  F2 v1 = Add(minusP, s);
-  F2 v2 = Sub(minusP, s);
-  F2 u1 = Add(Mul(m, v1), b);
-  F2 u2 = Add(Mul(m, v2), b);
-  F2 x1 = v1;
-  F2 y1 = u1;
-  F2 x2 = v2;
-  F2 y2 = u2;
-  if constexpr (withSteep) {
-    x1 = Select(steep, u1, v1);
-    y1 = Select(steep, v1, u1);
-    x2 = Select(steep, u2, v2);
-    y2 = Select(steep, v2, u2);
-  }
-  if constexpr (withVertical) {
-    F2 fromX = Load(pair.fromX);
-    F2 root = Sqrt(d);
-    y1 = Select(vertical, Add(c.cy, root), y1);
-    y2 = Select(vertical, Sub(c.cy, root), y2);
-    x1 = Select(vertical, fromX, x1);
-    x2 = Select(vertical, fromX, x2);
-  }
-  // Within the edge's box widened by the tolerance, strictly.
-  const BoxLanes& box = pair.cutBox;
-  F2 xLo = Load(box.xLo);
-  F2 xHi = Load(box.xHi);
-  F2 yLo = Load(box.yLo);
-  F2 yHi = Load(box.yHi);
-  int first = LaneBits(
-      And(crosses, And(And(Less(xLo, x1), Less(x1, xHi)), And(Less(yLo, y1), Less(y1, yHi)))));
-  int second = LaneBits(
-      And(crosses, And(And(Less(xLo, x2), Less(x2, xHi)), And(Less(yLo, y2), Less(y2, yHi)))));
-  if ((first | second) == 0)
-    return;
-  for (int lane = 0; lane < 2; ++lane) {
-    if (first & (1 << lane))
-      RecordAngle(terms, arc, Lane(x1, lane), Lane(y1, lane), cuts);
-    if (second & (1 << lane))
-      RecordAngle(terms, arc, Lane(x2, lane), Lane(y2, lane), cuts);
-  }
-}
-
 }  // namespace
 
 void CollectCircleCuts(const CircleRecord& circle,
                        const ArcBounds& arc,
                        const EraseRegion& region,
                        ArcCuts& cuts) {
-  CircleTerms terms = TermsOf(circle);
-  const CircleLanes lanes{Splat(terms.cx), Splat(terms.cy), Splat(terms.cxSquared),
-                          Splat(terms.cySquared), Splat(terms.rSquared)};
+  const CircleFrameLanes frame{Splat(circle.centreX), Splat(circle.centreY)};
+  const F2 rSquared = Splat(circle.radius * circle.radius);
   const CircleReach reach = ReachOfCircle(circle);
   const ReachLanes reachLanes{Splat(reach.xLo), Splat(reach.xHi), Splat(reach.yLo),
                               Splat(reach.yHi)};
@@ -343,19 +219,7 @@ void CollectCircleCuts(const CircleRecord& circle,
     while (k < pairCount && !MayCut(pairs[k].cutBox, reachLanes)) ++k;
     if (k == pairCount)
       break;
-    const EdgePair& pair = pairs[k];
-    bool anyVertical = pair.vertical[0] != 0 || pair.vertical[1] != 0;
-    bool anySteep = pair.solvedForY[0] != 0 || pair.solvedForY[1] != 0;
-    if (anySteep) {
-      if (anyVertical)
-        CollectPairCuts<true, true>(pair, lanes, terms, arc, cuts);
-      else
-        CollectPairCuts<false, true>(pair, lanes, terms, arc, cuts);
-    } else if (anyVertical) {
-      CollectPairCuts<true, false>(pair, lanes, terms, arc, cuts);
-    } else {
-      CollectPairCuts<false, false>(pair, lanes, terms, arc, cuts);
-    }
+    CollectPairCutsInFrame(pairs[k], 3, frame, rSquared, arc, cuts);
   }
 }
 

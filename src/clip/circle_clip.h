@@ -90,16 +90,18 @@ struct LineCrossings {
 // u and the solved one's v: A = 1 + m·m, p = (m·b - v - m·u) / A,
 // q = (u·u + b·b + v·v - r·r - 2·b·u) / A, and when p·p >= q the roots
 // -p + √(p·p - q) then -p - √(p·p - q); every sum runs in the order written.
-// CollectCircleCuts takes the same steps over the edges' terms from set-up;
-// an ellipse takes its edges into its own frame for every record and calls
-// this with centre (0, 0).
+// Circles and ellipses call it with the centre (0, 0), in their own frame
+// (the edge moved by the circle's centre, or taken into the ellipse's frame),
+// where the numbers are small; CollectPairCutsInFrame takes the same steps
+// two edges at a time.
 LineCrossings CrossCircleWithLine(Point centre, double radius, Point from, Point to);
 
 // The box [xLo, xHi] × [yLo, yHi], bounds included, that holds every
-// crossing with finite coordinates that the formulas of CrossCircleWithLine
-// can give for the circle, whatever the line: the circle's box widened by
-// 1e-5·(|cx| + |cy| + |r|) + 1e-150 for rounding. Infinite bounds when the
-// centre or radius is not finite or that sum exceeds 1e150.
+// crossing with finite coordinates that CrossCircleWithLine can give in the
+// circle's frame, whatever the line, once it is back in the drawing: the
+// circle's box widened by 1e-5·|r| + 1e-15·(|cx| + |cy|) + 1e-150 for
+// rounding. Infinite bounds when the centre or radius is not finite or
+// |cx| + |cy| + |r| exceeds 1e150.
 struct CircleReach {
   double xLo;
   double xHi;
@@ -109,8 +111,11 @@ struct CircleReach {
 CircleReach ReachOf(const CircleRecord& circle);
 
 // Appends the angle of every crossing of the circle with the region's edges
-// that lies on its edge and on the arc. Edges whose widened box lies beyond
-// the circle's reach record nothing and are passed over.
+// that lies on its edge and on the arc, found in the circle's frame: each
+// edge's vertices moved by the centre, the circle about (0, 0) there, a
+// crossing (u, w) tested on the edge as (cx + u, cy + w) and its angle
+// atan2(w, u). Edges whose widened box lies beyond the circle's reach record
+// nothing and are passed over.
 void CollectCircleCuts(const CircleRecord& circle,
                        const ArcBounds& arc,
                        const EraseRegion& region,

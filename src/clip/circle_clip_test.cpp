@@ -584,26 +584,30 @@ TEST(ClipCircleRecordTest, NinetyNineCornerStarCutAtEveryEdgeTwice) {
 }
 
 // The crossings of a circle with the region's edges as their rule reads,
-// with nothing computed ahead: every term of the formula for each edge.
-// CollectCircleCuts, which takes the edge's terms from set-up and the
-// circle's once per record, must give the same angles bit for bit.
+// with nothing computed ahead: each edge moved by the centre into the
+// circle's frame, every term of the formula there with the centre (0, 0),
+// each candidate (u, w) tested on the edge as (cx + u, cy + w) and its angle
+// atan2(w, u). CollectCircleCuts, which runs two edges at a time and passes
+// over edges beyond the circle's reach, must give the same angles bit for
+// bit.
 std::vector<std::uint64_t> RuleCircleCuts(const CircleRecord& circle,
                                           const ArcBounds& arc,
                                           const EraseRegion& region) {
   std::vector<std::uint64_t> angles;
   double t = region.tolerance;
-  double cx = circle.centreX;
-  double cy = circle.centreY;
   double r = circle.radius;
+  // The centre in the frame.
+  const double cx = 0.0;
+  const double cy = 0.0;
   ForEachEdge(region, [&](Point vi, Point vj) {
-    auto record = [&](double x, double y) {
+    auto record = [&](double u, double w) {
+      double x = circle.centreX + u;
+      double y = circle.centreY + w;
       if (!IsWithinWidened(x, vi.x, vj.x, t) || !IsWithinWidened(y, vi.y, vj.y, t))
         return;
-      double dx = x - cx;
-      double dy = y - cy;
-      if (dx == 0.0 && dy == 0.0)
+      if (u == 0.0 && w == 0.0)
         return;
-      double a = (std::atan2(dy, dx) * 180.0) / std::atan2(0.0, -1.0);
+      double a = (std::atan2(w, u) * 180.0) / std::atan2(0.0, -1.0);
       if (a < 0.0)
         a = a + 360.0;
       bool onArc = arc.startAngle < arc.endAngle
@@ -612,8 +616,10 @@ std::vector<std::uint64_t> RuleCircleCuts(const CircleRecord& circle,
       if (onArc)
         angles.push_back(std::bit_cast<std::uint64_t>(a));
     };
-    if (vi.x == vj.x) {
-      double x = vi.x;
+    Point fi{vi.x - circle.centreX, vi.y - circle.centreY};
+    Point fj{vj.x - circle.centreX, vj.y - circle.centreY};
+    if (fi.x == fj.x) {
+      double x = fi.x;
       double d = -x * x - cx * cx + r * r + 2.0 * x * cx;
       if (d >= 0.0) {
         double root = std::sqrt(d);
@@ -622,10 +628,10 @@ std::vector<std::uint64_t> RuleCircleCuts(const CircleRecord& circle,
       }
       return;
     }
-    if (std::fabs(vi.x - vj.x) < std::fabs(vi.y - vj.y)) {
+    if (std::fabs(fi.x - fj.x) < std::fabs(fi.y - fj.y)) {
       // Steep: solved for y.
-      double m = (vi.x - vj.x) / (vi.y - vj.y);
-      double b = vi.x - m * vi.y;
+      double m = (fi.x - fj.x) / (fi.y - fj.y);
+      double b = fi.x - m * fi.y;
       double a = 1.0 + m * m;
       double p = (m * b - cy - m * cx) / a;
       double q = (cx * cx + b * b + cy * cy - r * r - 2.0 * b * cx) / a;
@@ -638,8 +644,8 @@ std::vector<std::uint64_t> RuleCircleCuts(const CircleRecord& circle,
       }
       return;
     }
-    double m = (vi.y - vj.y) / (vi.x - vj.x);
-    double b = vi.y - m * vi.x;
+    double m = (fi.y - fj.y) / (fi.x - fj.x);
+    double b = fi.y - m * fi.x;
     double a = 1.0 + m * m;
     double p = (m * b - cx - m * cy) / a;
     double q = (cy * cy + b * b + cx * cx - r * r - 2.0 * b * cy) / a;
@@ -768,9 +774,12 @@ TEST(CircleReachTest, HoldsEveryCrossingTheFormulasGive) {
     CircleReach reach = ReachOf(circle);
     ASSERT_FALSE(std::isnan(reach.xLo) || std::isnan(reach.xHi) || std::isnan(reach.yLo) ||
                  std::isnan(reach.yHi));
-    LineCrossings found = CrossCircleWithLine(centre, radius, from, to);
+    // In the circle's frame, and back.
+    LineCrossings found =
+        CrossCircleWithLine({0.0, 0.0}, radius, {from.x - centre.x, from.y - centre.y},
+                            {to.x - centre.x, to.y - centre.y});
     for (int c = 0; c < found.count; ++c) {
-      Point q = found.points[c];
+      Point q{centre.x + found.points[c].x, centre.y + found.points[c].y};
       if (!std::isfinite(q.x) || !std::isfinite(q.y))
         continue;
       ++crossings;

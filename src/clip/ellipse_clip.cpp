@@ -5,7 +5,9 @@
 #include <limits>
 #include <span>
 
+#include "clip/frame_crossings.h"
 #include "common/angles.h"
+#include "region/lanes.h"
 
 namespace kageo {
 
@@ -70,6 +72,27 @@ CrossingReach ReachOf(const CircleRecord& ellipse, const EllipseFrame& frame) {
   return reach;
 }
 
+// The ellipse's frame lane by lane, as EllipseFrame's ToFrame and ToDrawing.
+struct EllipseFrameLanes {
+  F2 cx;
+  F2 cy;
+  F2 ratio;
+  F2 cs;
+  F2 sn;
+
+  void ToFrame(F2 x, F2 y, F2& u, F2& w) const {
+    F2 dx = Sub(x, cx);
+    F2 dy = Sub(y, cy);
+    u = Add(Mul(dx, cs), Mul(dy, sn));
+    w = Div(Sub(Mul(dy, cs), Mul(dx, sn)), ratio);
+  }
+  void ToDrawing(F2 u, F2 w, F2& x, F2& y) const {
+    F2 kw = Mul(ratio, w);
+    x = Add(cx, Sub(Mul(u, cs), Mul(kw, sn)));
+    y = Add(cy, Add(Mul(u, sn), Mul(kw, cs)));
+  }
+};
+
 void CollectCutsInFrame(const CircleRecord& ellipse,
                         const EllipseFrame& frame,
                         const ArcBounds& arc,
@@ -78,34 +101,23 @@ void CollectCutsInFrame(const CircleRecord& ellipse,
   // A radius of 0 is a point, which no edge cuts.
   if (ellipse.radius == 0.0)
     return;
-  const double pi = Pi();
   const CrossingReach reach = ReachOf(ellipse, frame);
+  const EllipseFrameLanes lanes{Splat(frame.cx), Splat(frame.cy), Splat(frame.ratio),
+                                Splat(frame.cs), Splat(frame.sn)};
+  const F2 rSquared = Splat(ellipse.radius * ellipse.radius);
   const std::size_t edgeCount = region.edges.size();
-  for (std::size_t e = 0; e < edgeCount; ++e) {
+  for (std::size_t k = 0; 2 * k < edgeCount; ++k) {
+    const EdgePair& pair = region.edgePairs[k];
     // An edge whose box lies beyond every crossing the ellipse can have
-    // records nothing; it need not be taken into the frame. The boxes are
-    // read from the edge pairs, where they lie close together.
-    if (!reach.MayPass(region.edgePairs[e / 2].cutBox, static_cast<int>(e % 2)))
-      continue;
-    const RegionEdge& edge = region.edges[e];
-    // In the frame the ellipse is the circle of radius r about the origin;
-    // the edge's box is asked in the drawing.
-    LineCrossings crossings = CrossCircleWithLine({0.0, 0.0}, ellipse.radius,
-                                                  frame.ToFrame(edge.from), frame.ToFrame(edge.to));
-    for (int c = 0; c < crossings.count; ++c) {
-      Point q = crossings.points[c];
-      if (!edge.cutBox.Contains(frame.ToDrawing(q)))
-        continue;
-      // The centre has no angle.
-      if (q.x == 0.0 && q.y == 0.0)
-        continue;
-      double a = (std::atan2(q.y, q.x) * 180.0) / pi;
-      if (a < 0.0)
-        a = a + 360.0;
-      if (!IsOnArc(a, arc.startAngle, arc.endAngle))
-        continue;
-      cuts.Append(a);
+    // records nothing; it need not be taken into the frame. The padding lane
+    // of an odd count is never tried.
+    int tried = 0;
+    for (int lane = 0; lane < 2 && 2 * k + static_cast<std::size_t>(lane) < edgeCount; ++lane) {
+      if (reach.MayPass(pair.cutBox, lane))
+        tried |= 1 << lane;
     }
+    if (tried != 0)
+      CollectPairCutsInFrame(pair, tried, lanes, rSquared, arc, cuts);
   }
 }
 

@@ -117,8 +117,9 @@ TEST(CollectEllipseCutsTest, EdgeBoxInTheDrawing) {
   }
 }
 
-// CrossCircleWithLine is the circle's own formula: the angles it gives
-// through each edge's box are those of CollectCircleCuts, bit for bit.
+// CrossCircleWithLine about the origin is the circle's own formula in its
+// frame, the edge moved by the centre: the angles it gives through each
+// edge's box are those of CollectCircleCuts, bit for bit.
 TEST(CrossCircleWithLineTest, AgreesWithTheCircleCuts) {
   testing::Coordinates coordinates(1729);
   std::mt19937& random = coordinates.random();
@@ -139,15 +140,15 @@ TEST(CrossCircleWithLineTest, AgreesWithTheCircleCuts) {
         expected.push_back(std::bit_cast<std::uint64_t>(cuts.angles[i]));
       std::vector<std::uint64_t> crossed;
       for (const RegionEdge& edge : region.edges) {
-        LineCrossings crossings = CrossCircleWithLine({circle.centreX, circle.centreY},
-                                                      circle.radius, edge.from, edge.to);
+        auto toFrame = [&](Point p) { return Point{p.x - circle.centreX, p.y - circle.centreY}; };
+        LineCrossings crossings =
+            CrossCircleWithLine({0.0, 0.0}, circle.radius, toFrame(edge.from), toFrame(edge.to));
         for (int c = 0; c < crossings.count; ++c) {
-          Point p = crossings.points[c];
-          double dx = p.x - circle.centreX;
-          double dy = p.y - circle.centreY;
-          if (!edge.cutBox.Contains(p) || (dx == 0.0 && dy == 0.0))
+          Point q = crossings.points[c];
+          Point p{circle.centreX + q.x, circle.centreY + q.y};
+          if (!edge.cutBox.Contains(p) || (q.x == 0.0 && q.y == 0.0))
             continue;
-          double a = (std::atan2(dy, dx) * 180.0) / Pi();
+          double a = (std::atan2(q.y, q.x) * 180.0) / Pi();
           if (a < 0.0)
             a = a + 360.0;
           if (IsOnArc(a, arc.startAngle, arc.endAngle))

@@ -15,40 +15,49 @@ namespace kageo {
 // |ε| ≤ η (ε for results among the subnormals).
 //
 // The quick path casts the ray from the query point P to a reference point
-// R with P strictly right of and above R. Its line (LineThrough) is not
-// vertical: m = fl(fl(P.y − R.y) / fl(P.x − R.x)), which is not negative,
-// and k = fl(P.y − fl(m·P.x)). For an edge, IntersectEdge gives
-//  (a) for a vertical edge at X, or a sloped one of another slope with X
-//      the quotient of the intercepts' difference by the slopes':
-//      Y = fl(fl(m·X) + k), the candidate (X, Y);
-//  (b) for a sloped edge of slope m and intercept k: its two end points;
-//  (c) for a sloped edge of slope m and another intercept: nothing.
+// R with P strictly right of and above R, so Δ = P − R (rounded) has Δx > 0
+// and Δy > 0: the ray (LineThrough) is flat, y = m·x + k with Δy ≤ Δx, or
+// steep, x = n·y + h. A steep ray is a flat one with x and y exchanged, and
+// so are IntersectEdge's formulas for it (a steep edge's n and h are a flat
+// edge's m and k there, and a vertical edge's y is taken as x would be from
+// a horizontal one); what follows is said of a flat ray and holds of a steep
+// one with x and y exchanged, which its order's coordinates are.
+//
+// So m = fl(Δy / Δx), from 0 to 1, and k = fl(P.y − fl(m·P.x)). For an edge,
+// IntersectEdge gives
+//  (a) for a vertical edge at X, a steep edge, or a flat one of another
+//      slope, with X its x or a quotient: Y = fl(fl(m·X) + k);
+//  (a') for a steep ray, in exchanged coordinates, and a vertical edge
+//      (there horizontal at Y): X = fl(fl(Y − k) / m);
+//  (b) for a flat edge of slope m and intercept k: its two end points;
+//  (c) for a flat edge of slope m and another intercept: nothing.
 // A candidate that AcceptCrossing takes lies strictly within the edge's
 // count box, and every end point of an edge within farX and farY, so
 // |X| < farX and |Y| < farY. In (a), |Y − (m·X + k)| ≤ u·|Y| / (1 − u) +
-// u·m·|X| + η. In (b), as the edge's line is the ray's: the intercept is
-// a.y − m·a.x rounded, so the end point a = from lies within
-// u·|k| / (1 − u) + u·m·|a.x| + η of the line in y, and b = to within that
-// plus 3.0000001·u·|a.y − b.y| + η·|a.x − b.x| (the rounding of the slope
-// over b − a). Either way
-//   |Y − (m·X + k)| ≤ u·(m·farX + 1.0000001·|k| + 7.0000002·farY) + η·(1 + 2·farX).
+// u·m·|X| + η. In (a'), m·X = (Y − k)(1 + δ1)(1 + δ2) + m·ε2, so
+// |Y − (m·X + k)| ≤ 2.0000001·u·(|Y| + |k|) + η. In (b), as the edge's
+// line is the ray's: the intercept is a.y − m·a.x rounded, so the end point
+// a = from lies within u·|k| / (1 − u) + u·m·|a.x| + η of the line in y,
+// and b = to within that plus 3.0000001·u·|a.y − b.y| + η·|a.x − b.x| (the
+// rounding of the slope over b − a). Each way
+//   |Y − (m·X + k)| ≤ u·(m·farX + 2.0000001·|k| + 7.0000002·farY) + η·(1 + 2·farX).
 // The ray's line passes near R: m·R.x + k − R.y is (k − (P.y − m·P.x)) +
 // ((P.y − R.y) − m·(P.x − R.x)), the first at most u·|k| / (1 − u) +
 // u·m·|P.x| + η, the second, as m·(P.x − R.x) = (P.y − R.y)(1 + δ1)(1 + δ3) /
 // (1 + δ2) + ε3·(P.x − R.x), at most 3.0000001·u·|P.y − R.y| +
 // η·|P.x − R.x|. So a candidate taken lies within
-//   W = u·(m·(farX + |P.x|) + 2.0000002·|k| + 7.0000002·farY
+//   W = u·(m·(farX + |P.x|) + 3.0000002·|k| + 7.0000002·farY
 //          + 3.0000001·(|P.y| + |R.y|)) + η·(2 + 2·farX + |P.x| + |R.x|)
 // in y of the line through R of slope m, and X − R.x exceeds the box's
 // x.lo − R.x ≥ nearest > 0: the slope σ = (Y − R.y) / (X − R.x) at which R
 // sees it lies within W / nearest of m, and strictly between the edge's
 // `least` and `most`.
 //
-// EdgesNear computes w, twice W's terms with each factor rounded up (R's
-// terms once, at set-up). All its terms are positive and none goes through
-// more than 14 roundings, so w ≥ 2·(1 − 14u)·W / 1.0000001 > 1.9·W (2^-1069
-// times a number of at least 1 rounds to no less than 63η times it, and
-// η·|P.x| for |P.x| below 1 is less than the 2η of W). The reach
+// EdgesNear computes w, more than twice W's terms with each factor rounded
+// up (R's terms once, at set-up). All its terms are positive and none goes
+// through more than 14 roundings, so w ≥ 2·(1 − 14u)·W / 1.0000001 > 1.9·W
+// (2^-1069 times a number of at least 1 rounds to no less than 63η times
+// it, and η·|P.x| for |P.x| below 1 is less than the 2η of W). The reach
 //   ρ = fl(fl(w · nearestInverse) + fl(m · 2^-50) + 2^-1070)
 // is then at least 1.8·W / nearest + 7u·m, so that hi = fl(m + ρ), which
 // loses at most u·(m + ρ), is at least m + W / nearest, and lo = fl(m − ρ)
@@ -74,23 +83,39 @@ double Upper(double q) { return q * (1.0 + 0x1p-48) + 0x1p-1060; }
 // A ray whose reach covers more slabs than this visits the edges met.
 constexpr int kMostSlabs = 8;
 
+// The slopes that the slabs cover end here: a ray's slope is at most 1, and
+// a larger least or most falls in the last slab.
+constexpr double kHighestSlabbed = 2.0;
+
 bool IsFinite(const WidenedBox& box) {
   return std::isfinite(box.x.lo) && std::isfinite(box.x.hi) && std::isfinite(box.y.lo) &&
          std::isfinite(box.y.hi);
 }
 
-// The order of the edges as R sees them, or false when a count box does not
-// lie strictly right of and above R or a bound is not finite. farX and farY
-// are the region's.
-bool OrderFrom(
-    Point r, std::span<const RegionEdge> edges, double farX, double farY, DirectionOrder& order) {
+// A point, or a box, in the coordinates of one order: as drawn, or with x
+// and y exchanged.
+Point InView(Point p, bool exchanged) { return exchanged ? Point{p.y, p.x} : p; }
+WidenedBox InView(const WidenedBox& box, bool exchanged) {
+  return exchanged ? WidenedBox{box.y, box.x} : box;
+}
+
+// The order of the edges as R sees them in the view, or false when a count
+// box does not lie strictly right of and above R or a bound is not finite.
+// farX and farY bound every box bound and corner in the view.
+bool OrderFrom(Point reference,
+               std::span<const RegionEdge> edges,
+               bool exchanged,
+               double farX,
+               double farY,
+               DirectionOrder& order) {
+  const Point r = InView(reference, exchanged);
   if (!std::isfinite(r.x) || !std::isfinite(r.y))
     return false;
   std::vector<double> least;
   std::vector<double> most;
   double nearest = std::numeric_limits<double>::infinity();
   for (const RegionEdge& edge : edges) {
-    const WidenedBox& box = edge.countBox;
+    const WidenedBox box = InView(edge.countBox, exchanged);
     if (!(box.x.lo > r.x && box.y.lo > r.y))
       return false;
     // Its lower right corner and its upper left one.
@@ -106,12 +131,13 @@ bool OrderFrom(
   }
   if (!(nearest > 0.0))
     return false;
+  order.reference = r;
+  order.farX = farX;
   order.nearestInverse = Upper(1.0 / nearest);
   order.referenceTerms = 2.0 * kU * (8.0 * farY + 4.0 * std::fabs(r.y)) +
                          0x1p-1069 * (2.0 + 2.0 * farX + std::fabs(r.x));
   if (!std::isfinite(order.nearestInverse) || !std::isfinite(order.referenceTerms))
     return false;
-  order.reference = r;
   double lowest = least[0];
   double highest = most[0];
   for (std::size_t e = 0; e < edges.size(); ++e) {
@@ -120,7 +146,8 @@ bool OrderFrom(
   }
   order.lowest = lowest;
   // One slab for all where the width is 0 or its scale not finite.
-  double scale = DirectionOrder::kSlabs / (highest - lowest);
+  const double top = std::fmin(highest, std::fmax(kHighestSlabbed, lowest));
+  const double scale = DirectionOrder::kSlabs / (top - lowest);
   order.scale = std::isfinite(scale) ? scale : 0.0;
   order.slabs.assign(DirectionOrder::kSlabs + 2, EdgeMask{});
   for (std::size_t e = 0; e < edges.size(); ++e) {
@@ -130,14 +157,22 @@ bool OrderFrom(
   return true;
 }
 
+// True when the edge's line has finite terms.
+bool HasFiniteForm(const RegionEdge& edge) {
+  const LineForm& form = edge.form;
+  return std::isfinite(form.slope) && std::isfinite(form.intercept) &&
+         std::isfinite(form.inverseSlope) && std::isfinite(form.xIntercept);
+}
+
 }  // namespace
 
 bool DirectionIndex::EdgesNear(
-    int r, Point query, double slope, double intercept, EdgeMask& edges) const {
-  const DirectionOrder& order = references[static_cast<std::size_t>(r)];
-  const double ax = std::fabs(query.x);
+    int r, Point query, bool steepRay, double slope, double intercept, EdgeMask& edges) const {
+  const DirectionOrder& order = (steepRay ? steep : flat)[static_cast<std::size_t>(r)];
+  const Point p = InView(query, steepRay);
+  const double ax = std::fabs(p.x);
   const double w =
-      2.0 * kU * (slope * (farX + ax) + 3.0 * std::fabs(intercept) + 4.0 * std::fabs(query.y)) +
+      2.0 * kU * (slope * (order.farX + ax) + 4.0 * std::fabs(intercept) + 4.0 * std::fabs(p.y)) +
       0x1p-1069 * ax + order.referenceTerms;
   const double reach = w * order.nearestInverse + slope * 0x1p-50 + kTiny;
   const double hi = slope + reach;
@@ -161,21 +196,23 @@ DirectionIndex DirectionIndexOf(std::span<const RegionEdge> edges,
   DirectionIndex index;
   if (edges.size() <= kDirectionIndexedEdges)
     return index;
+  double farX = 0;
   double farY = 0;
   auto reachFar = [&](double x, double y) {
-    index.farX = std::fmax(index.farX, std::fabs(x));
+    farX = std::fmax(farX, std::fabs(x));
     farY = std::fmax(farY, std::fabs(y));
   };
   for (const RegionEdge& edge : edges) {
     const WidenedBox& box = edge.countBox;
-    if (!IsFinite(box) || !std::isfinite(edge.slope) || !std::isfinite(edge.intercept))
+    if (!IsFinite(box) || !HasFiniteForm(edge))
       return index;
     reachFar(box.x.lo, box.y.lo);
     reachFar(box.x.hi, box.y.hi);
     reachFar(edge.from.x, edge.from.y);
   }
   for (std::size_t r = 0; r < references.size(); ++r) {
-    if (!OrderFrom(references[r], edges, index.farX, farY, index.references[r]))
+    if (!OrderFrom(references[r], edges, false, farX, farY, index.flat[r]) ||
+        !OrderFrom(references[r], edges, true, farY, farX, index.steep[r]))
       return index;
   }
   index.built = true;

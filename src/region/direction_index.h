@@ -15,25 +15,28 @@
 
 namespace kageo {
 
-// The edges as one reference point R sees them. Every count box lies
-// strictly right of and above R, so the slopes (y − R.y) / (x − R.x) of its
-// points lie strictly between the slope of its lower right corner and that
-// of its upper left one; per edge, `least` is a double no larger than the
-// first and `most` one no smaller than the second. The slopes are cut into
+// The edges as one reference point R sees them, for the rays of one form: a
+// flat ray's order is in the drawing's coordinates, a steep ray's in
+// coordinates with x and y exchanged, so that the ray is flat in both
+// (slope 0 to 1). Every count box lies strictly right of and above R, so
+// the slopes (y − R.y) / (x − R.x) of its points lie strictly between the
+// slope of its lower right corner and that of its upper left one; per edge,
+// `least` is a double no larger than the first and `most` one no smaller
+// than the second. The slopes from the smallest least on are cut into
 // kSlabs slabs of equal width (Slab), and each slab holds the edges whose
 // least and most lie in or about it.
 struct DirectionOrder {
   static constexpr int kSlabs = 256;
 
   double lowest = 0;  // the smallest least
-  double scale = 0;   // kSlabs over the width from the smallest least to the largest most
+  double scale = 0;   // kSlabs over the width the slabs cover
   // slabs[s + 1]: the edges whose Slab(least) ≤ s ≤ Slab(most), for s from
   // -1 (below every least: none) to kSlabs.
   std::vector<EdgeMask> slabs;
-  Point reference;            // R
-  double nearestInverse = 0;  // no less than 1 / (x.lo − R.x) of any count box, finite
-  double referenceTerms = 0;  // the terms of the reach that R alone gives (see the reach of a ray
-                              // in direction_index.cpp)
+  Point reference;            // R, in the order's coordinates
+  double farX = 0;            // no less than |x| of any box bound or corner, likewise
+  double nearestInverse = 0;  // no less than 1 / (x.lo − R.x) of any count box, likewise
+  double referenceTerms = 0;  // the terms of the ray's reach that R alone gives
 
   // The slab of a slope: -1 to kSlabs, never less for a larger v (the
   // rounding of the difference and the product is monotonic), -1 for NaN.
@@ -47,20 +50,23 @@ struct DirectionOrder {
   }
 };
 
-// What the bound on a ray's reach needs of the region (the bound itself is
-// written down at the top of direction_index.cpp).
+// The direction orders of the three reference points, for flat and steep
+// rays. The bound on a ray's reach is written down at the top of
+// direction_index.cpp.
 struct DirectionIndex {
   bool built = false;  // false for a region of few edges, or one the bound does not serve
-  std::array<DirectionOrder, 3> references;
-  double farX = 0;  // no less than |x| of any count box's x bounds
+  std::array<DirectionOrder, 3> flat;
+  std::array<DirectionOrder, 3> steep;
 
   // Sets `edges` to a set that holds every edge of which the inside test's
-  // ray from `query` to reference point r, whose line has this slope and
-  // intercept as LineThrough computes them, can accept a crossing. The
-  // query point lies strictly right of and above the reference point. False
-  // (and `edges` untouched) where the bound is not finite or reaches over
-  // many slabs: the caller then visits the edges as without the index.
-  bool EdgesNear(int r, Point query, double slope, double intercept, EdgeMask& edges) const;
+  // ray from `query` to reference point r can accept a crossing, the ray's
+  // line in the form that LineThrough gives it (slope and intercept m and k
+  // of a flat one, n and h of a steep one). The query point lies strictly
+  // right of and above the reference point. False (and `edges` untouched)
+  // where the bound is not finite or reaches over many slabs: the caller
+  // then visits the edges as without the index.
+  bool EdgesNear(
+      int r, Point query, bool steepRay, double slope, double intercept, EdgeMask& edges) const;
 };
 
 // Regions of more edges than this are indexed by direction.
@@ -68,8 +74,8 @@ inline constexpr std::size_t kDirectionIndexedEdges = 10;
 
 // The direction index of the edges for the reference points, built when
 // there are more than kDirectionIndexedEdges, all bounds of their count boxes
-// and their slopes and intercepts are finite, and every count box lies
-// strictly right of and above every reference point.
+// and their lines' terms are finite, and every count box lies strictly right
+// of and above every reference point.
 DirectionIndex DirectionIndexOf(std::span<const RegionEdge> edges,
                                 const std::array<Point, 3>& references);
 

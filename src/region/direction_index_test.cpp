@@ -66,9 +66,9 @@ TEST(DirectionIndex, IsBuiltOnlyWhereItsBoundHolds) {
   }
 }
 
-// Every edge that EdgesNear leaves out takes no crossing of the ray, on
-// regions whose edges run all but along the rays, at scales from 1e-300 to
-// 1e300; and it leaves out many edges (the regions' random chords reach
+// Every edge that EdgesNear leaves out takes no crossing of the ray, flat or
+// steep, on regions whose edges run all but along the rays, at scales from
+// 1e-300 to 1e300; and it leaves out many edges (the regions' random chords reach
 // across many directions).
 TEST(DirectionIndex, LeavesOutOnlyEdgesTheRayDoesNotCross) {
   testing::Coordinates coordinates(20261230);
@@ -76,6 +76,7 @@ TEST(DirectionIndex, LeavesOutOnlyEdgesTheRayDoesNotCross) {
   long kept = 0;
   long crossedNear = 0;
   int unknown = 0;
+  int steepRays = 0;
   for (int round = 0; round < 2000; ++round) {
     const testing::ManyCornerRegion made = testing::RandomManyCornerRegion(coordinates);
     const EraseRegion& region = made.region;
@@ -91,14 +92,18 @@ TEST(DirectionIndex, LeavesOutOnlyEdgesTheRayDoesNotCross) {
         SCOPED_TRACE(::testing::Message()
                      << "round " << round << " probe " << probe << " ray " << r);
         CrossingLine ray = LineThrough(query, reference, region.countTolerance);
-        EdgeMask near;
-        if (!region.directionIndex.EdgesNear(r, query, ray.slope, ray.intercept, near)) {
+        const LineForm& form = ray.form;
+        steepRays += form.steep ? 1 : 0;
+        EdgeMask nearEdges;
+        if (!region.directionIndex.EdgesNear(
+                r, query, form.steep, form.steep ? form.inverseSlope : form.slope,
+                form.steep ? form.xIntercept : form.intercept, nearEdges)) {
           ++unknown;
           continue;
         }
         for (std::size_t e = 0; e < region.edges.size(); ++e) {
           int crossings = CrossingsOf(region.edges[e], query, reference, region.countTolerance);
-          if ((near.words[e / 64] >> (e % 64) & 1) != 0) {
+          if ((nearEdges.words[e / 64] >> (e % 64) & 1) != 0) {
             ++kept;
             crossedNear += crossings;
             continue;
@@ -112,6 +117,7 @@ TEST(DirectionIndex, LeavesOutOnlyEdgesTheRayDoesNotCross) {
   EXPECT_GT(left, kept / 10);
   EXPECT_GT(crossedNear, kept / 20);
   EXPECT_GT(unknown, 0);
+  EXPECT_GT(steepRays, 10000);
 }
 
 }  // namespace

@@ -304,19 +304,21 @@ TEST(MakeEraseRegion, MakesOneEdgePerVertexInTheWalkingOrder) {
   EraseRegion region = testing::SetUpRegion({{0, 0}, {10, 0}, {10, 10}, {4, 10}});
   ASSERT_EQ(4u, region.edges.size());
   const RegionEdge& bottom = region.edges[0];
-  EXPECT_FALSE(bottom.vertical);
-  EXPECT_EQ(0.0, bottom.slope);
-  EXPECT_EQ(0.0, bottom.intercept);
+  EXPECT_FALSE(bottom.form.vertical);
+  EXPECT_FALSE(bottom.form.steep);
+  EXPECT_EQ(0.0, bottom.form.slope);
+  EXPECT_EQ(0.0, bottom.form.intercept);
   EXPECT_EQ(0.0 - 0.00032, bottom.cutBox.x.lo);
   EXPECT_EQ(10.0 + 0.00032, bottom.cutBox.x.hi);
   EXPECT_EQ(0.0 - 0.00032 / 100.0, bottom.countBox.y.lo);
-  EXPECT_TRUE(region.edges[1].vertical);
+  EXPECT_TRUE(region.edges[1].form.vertical);
   // The top edge runs from (10, 10) to (4, 10): its box starts at the smaller x.
   EXPECT_EQ(4.0 - 0.00032, region.edges[2].cutBox.x.lo);
-  // The closing edge from (4, 10) back to (0, 0).
+  // The closing edge from (4, 10) back to (0, 0) is steep: x = 0.4·y + 0.
   const RegionEdge& closing = region.edges[3];
-  EXPECT_EQ(2.5, closing.slope);
-  EXPECT_EQ(0.0, closing.intercept);
+  EXPECT_TRUE(closing.form.steep);
+  EXPECT_EQ(0.4, closing.form.inverseSlope);
+  EXPECT_EQ(0.0, closing.form.xIntercept);
   EXPECT_EQ(4.0, closing.from.x);
   EXPECT_EQ(0.0, closing.to.x);
 }

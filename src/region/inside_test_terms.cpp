@@ -14,30 +14,38 @@ void SetLanes(BoxLanes& lanes, int lane, const WidenedBox& box) {
   lanes.yHi[lane] = box.y.hi;
 }
 
+void SetLane(MeetingLanes& lanes, int lane, const MeetingTerms& terms) {
+  lanes.interceptFactor[lane] = terms.interceptFactor;
+  lanes.offset[lane] = terms.offset;
+  lanes.base[lane] = terms.base;
+  lanes.slopeFactor[lane] = terms.slopeFactor;
+  lanes.parallelSlope[lane] = terms.parallelSlope;
+}
+
+void SetLanes(MeetingLanes& againstFlat,
+              MeetingLanes& againstSteep,
+              int lane,
+              const RegionEdge& edge) {
+  SetLane(againstFlat, lane, MeetingTermsOf(edge.form, edge.from, false));
+  SetLane(againstSteep, lane, MeetingTermsOf(edge.form, edge.from, true));
+}
+
 void SetLane(EdgePair& pair, int lane, const RegionEdge& edge) {
-  pair.slope[lane] = edge.slope;
-  pair.intercept[lane] = edge.intercept;
+  SetLanes(pair.againstFlat, pair.againstSteep, lane, edge);
   pair.fromX[lane] = edge.from.x;
-  pair.vertical[lane] = edge.vertical ? ~std::int64_t{0} : 0;
+  pair.vertical[lane] = edge.form.vertical ? ~std::int64_t{0} : 0;
   SetLanes(pair.countBox, lane, edge.countBox);
   SetLanes(pair.cutBox, lane, edge.cutBox);
-  const CircleCrossingTerms& circle = edge.circle;
-  pair.solvedForY[lane] = circle.solvedForY ? ~std::int64_t{0} : 0;
-  pair.circleSlope[lane] = circle.slope;
-  pair.circleIntercept[lane] = circle.intercept;
-  pair.slopeSquaredPlusOne[lane] = circle.slopeSquaredPlusOne;
-  pair.slopeTimesIntercept[lane] = circle.slopeTimesIntercept;
-  pair.interceptSquared[lane] = circle.interceptSquared;
-  pair.twiceIntercept[lane] = circle.twiceIntercept;
-  pair.minusXSquared[lane] = circle.minusXSquared;
-  pair.twiceX[lane] = circle.twiceX;
+  pair.fromY[lane] = edge.from.y;
+  pair.toX[lane] = edge.to.x;
+  pair.toY[lane] = edge.to.y;
 }
 
 // The padding lane: boxes of NaN bounds, which every comparison fails.
 RegionEdge PaddingEdge() {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const WidenedBox none{{nan, nan}, {nan, nan}};
-  return {{0.0, 0.0}, {0.0, 0.0}, false, 0.0, 0.0, none, none, {}};
+  return {{0.0, 0.0}, {0.0, 0.0}, FormOf({0.0, 0.0}, {0.0, 0.0}), none, none};
 }
 
 // The bound that v > bound tests as v > edgeBound && v > rayBound: the
@@ -47,6 +55,21 @@ double LowerBound(double edgeBound, double rayBound) {
 }
 
 }  // namespace
+
+MeetingTerms MeetingTermsOf(const LineForm& edge, Point from, bool againstSteep) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  if (edge.vertical)
+    return againstSteep ? MeetingTerms{-1.0, from.x, -0.0, -1.0, nan}
+                        : MeetingTerms{0, 0, 0, 0, nan};
+  if (edge.steep) {
+    double n = edge.inverseSlope;
+    double h = edge.xIntercept;
+    return againstSteep ? MeetingTerms{1.0, -h, n, 1.0, n} : MeetingTerms{n, h, 1.0, n, nan};
+  }
+  double m = edge.slope;
+  double k = edge.intercept;
+  return againstSteep ? MeetingTerms{m, k, 1.0, m, nan} : MeetingTerms{1.0, -k, m, 1.0, m};
+}
 
 std::vector<EdgePair> EdgePairsOf(std::span<const RegionEdge> edges) {
   std::vector<EdgePair> pairs((edges.size() + 1) / 2, EdgePair{});
@@ -109,8 +132,9 @@ InsideTestTerms InsideTestTermsOf(std::span<const RegionEdge> edges,
       lanes.y[lane] = LowerBound(box.y.lo, reference.y - t);
     };
     QuickEdge& quickEdge = terms.edges.emplace_back();
-    both(edge.slope, quickEdge.slope);
-    both(edge.intercept, quickEdge.intercept);
+    const LineForm& form = edge.form;
+    both(form.steep ? form.inverseSlope : form.slope, quickEdge.slope);
+    both(form.steep ? form.xIntercept : form.intercept, quickEdge.intercept);
     both(edge.from.x, quickEdge.fromX);
     both(box.x.hi, quickEdge.xHi);
     both(box.y.hi, quickEdge.yHi);
@@ -118,7 +142,8 @@ InsideTestTerms InsideTestTermsOf(std::span<const RegionEdge> edges,
     lower(quickEdge.firstRays, 1, r[1]);
     lower(quickEdge.thirdRay, 0, r[2]);
     lower(quickEdge.thirdRay, 1, r[2]);
-    quickEdge.vertical = edge.vertical;
+    quickEdge.vertical = form.vertical;
+    quickEdge.steep = form.steep;
   }
   return terms;
 }

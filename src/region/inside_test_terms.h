@@ -22,31 +22,65 @@ struct BoxLanes {
   alignas(16) double yHi[2];
 };
 
+// How an edge's line meets a line of one form, u = s·v + t (a flat line
+// y = m·x + k, solved for v = x, or a steep one x = n·y + h, solved for
+// v = y): v = (interceptFactor·t + offset) / (base - slopeFactor·s). With
+// the terms below that is each formula of IntersectEdge bit for bit, since
+// 1·t is t, t + (-c) is t - c, and -0 - (-1·s) is s, signed zeros, NaN and
+// infinities included:
+// - a flat edge (m1, k1): against flat lines 1, -k1, m1, 1; against steep
+//   ones m1, k1, 1, m1;
+// - a steep edge (n1, h1): against flat lines n1, h1, 1, n1; against steep
+//   ones 1, -h1, n1, 1;
+// - a vertical edge at x: against steep lines -1, x, -0, -1, which gives
+//   (x - h) / n; against flat lines its own x is taken instead (all terms 0).
+// parallelSlope is the edge's slope in the lines' form (m1 against flat
+// lines, n1 against steep ones), NaN (which equals nothing) for an edge of
+// another form: where it equals the line's, the lines are parallel or
+// coincide, and the formula does not apply.
+struct MeetingTerms {
+  double interceptFactor;
+  double offset;
+  double base;
+  double slopeFactor;
+  double parallelSlope;
+};
+
+// The terms of the edge's line (of this form, from `from`) against flat or
+// steep lines.
+MeetingTerms MeetingTermsOf(const LineForm& edge, Point from, bool againstSteep);
+
+// MeetingTerms side by side, one value per lane in each field.
+struct MeetingLanes {
+  alignas(16) double interceptFactor[2];
+  alignas(16) double offset[2];
+  alignas(16) double base[2];
+  alignas(16) double slopeFactor[2];
+  alignas(16) double parallelSlope[2];
+};
+
 // Edges 2k and 2k + 1 of the region's order side by side, so that the
 // kernel and the circle clipper run the very same operations on both at
 // once (one lane per edge). In a region of an odd number of edges the last
 // pair's second lane is padding: its boxes are NaN, within which no point
 // lies, so it yields nothing.
 struct EdgePair {
-  alignas(16) double slope[2];
-  alignas(16) double intercept[2];
+  MeetingLanes againstFlat;
+  MeetingLanes againstSteep;
   alignas(16) double fromX[2];
   alignas(16) std::int64_t vertical[2];  // all bits set for a vertical edge, else 0
   BoxLanes countBox;
   BoxLanes cutBox;
-  // The circle's terms (see CircleCrossingTerms).
-  alignas(16) std::int64_t solvedForY[2];  // all bits set for a steep edge, else 0
-  alignas(16) double circleSlope[2];
-  alignas(16) double circleIntercept[2];
-  alignas(16) double slopeSquaredPlusOne[2];
-  alignas(16) double slopeTimesIntercept[2];
-  alignas(16) double interceptSquared[2];
-  alignas(16) double twiceIntercept[2];
-  alignas(16) double minusXSquared[2];
-  alignas(16) double twiceX[2];
+  // The rest of the vertices, which a circle takes into its own frame.
+  alignas(16) double fromY[2];
+  alignas(16) double toX[2];
+  alignas(16) double toY[2];
 
   const BoxLanes& Box(CrossingMode mode) const {
     return mode == CrossingMode::Count ? countBox : cutBox;
+  }
+  const MeetingLanes& Against(bool steepLines) const {
+    return steepLines ? againstSteep : againstFlat;
   }
 };
 
@@ -76,14 +110,15 @@ struct LowerBoundLanes {
 // An edge as the quick path intersects it with two rays at once: each value
 // in both lanes.
 struct QuickEdge {
-  alignas(16) double slope[2];
-  alignas(16) double intercept[2];
+  alignas(16) double slope[2];      // m of a flat edge, n of a steep one (see LineForm)
+  alignas(16) double intercept[2];  // k of a flat edge, h of a steep one
   alignas(16) double fromX[2];
   alignas(16) double xHi[2];  // the count box's upper bounds, never NaN
   alignas(16) double yHi[2];
   LowerBoundLanes firstRays;
   LowerBoundLanes thirdRay;
   bool vertical;
+  bool steep;
 };
 
 struct InsideTestTerms {

@@ -64,16 +64,17 @@ void ForEachCrossingOneByOne(const EraseRegion& region,
 
 // The edges two at a time (see EdgePair). Each lane runs the operations of
 // IntersectEdge and AcceptCrossing for its edge on the same values in the same
-// order, and the SSE2 lanes round, compare and treat NaN, infinities, signed
-// zeros and subnormals exactly as the scalar operations do, so a lane's
-// candidate and verdict are the scalar ones bit for bit. Lanes of no
-// candidate differ only in what is discarded: for a vertical edge the
-// quotient of the sloped case is computed and replaced by the edge's x, and an
-// edge of the line's slope (parallel or coinciding, which needs the end
-// points) is handed to the scalar path, as is a vertical line.
+// order (see MeetingTerms), and the SSE2 lanes round, compare and treat NaN,
+// infinities, signed zeros and subnormals exactly as the scalar operations
+// do, so a lane's candidate and verdict are the scalar ones bit for bit.
+// Lanes of no candidate differ only in what is discarded: for a vertical edge
+// met by a flat line the quotient is computed and replaced by the edge's x,
+// and an edge of the line's form and slope (parallel or coinciding, which
+// needs the end points) is handed to the scalar path, as is a vertical line.
 struct LineLanes {
-  F2 slope;
-  F2 intercept;
+  bool steep;    // the line is x = s·y + t, else y = s·x + t
+  F2 slope;      // s
+  F2 intercept;  // t
   F2 xLo;
   F2 xHi;
   F2 yLo;
@@ -81,13 +82,24 @@ struct LineLanes {
 };
 
 LineLanes LanesOf(const CrossingLine& line) {
-  return {Splat(line.slope),    Splat(line.intercept), Splat(line.box.x.lo),
-          Splat(line.box.x.hi), Splat(line.box.y.lo),  Splat(line.box.y.hi)};
+  const LineForm& form = line.form;
+  double slope = form.steep ? form.inverseSlope : form.slope;
+  double intercept = form.steep ? form.xIntercept : form.intercept;
+  return {form.steep,           Splat(slope),         Splat(intercept),    Splat(line.box.x.lo),
+          Splat(line.box.x.hi), Splat(line.box.y.lo), Splat(line.box.y.hi)};
+}
+
+// Lane by lane, the coordinate v of the crossing of lines of the form
+// u = slope·v + intercept with the edges' lines (see MeetingTerms).
+inline F2 SolvedCoordinate(const MeetingLanes& terms, F2 slope, F2 intercept) {
+  return Div(Add(Mul(Load(terms.interceptFactor), intercept), Load(terms.offset)),
+             Sub(Load(terms.base), Mul(Load(terms.slopeFactor), slope)));
 }
 
 // The candidates of both edges of a pair, and which of them AcceptCrossing
 // takes (bit k for lane k); `special` gets the lanes whose edge must go the
-// scalar way, of the line's slope and sharing a point with the line's box.
+// scalar way, of the line's form and slope and sharing a point with the
+// line's box.
 struct PairVerdict {
   F2 x;
   F2 y;
@@ -106,12 +118,20 @@ inline PairVerdict JudgePair(const EdgePair& pair, const BoxLanes& box, const Li
                  And(Less(yLo, line.yHi), Less(line.yLo, yHi)));
   if (LaneBits(share) == 0)
     return verdict;
-  F2 slope = Load(pair.slope);
+  const MeetingLanes& terms = pair.Against(line.steep);
   M2 vertical = LoadMask(pair.vertical);
-  M2 sameSlope = AndNot(Equal(slope, line.slope), vertical);
-  F2 sloped = Div(Sub(line.intercept, Load(pair.intercept)), Sub(slope, line.slope));
-  F2 x = Select(vertical, Load(pair.fromX), sloped);
-  F2 y = Add(Mul(line.slope, x), line.intercept);
+  M2 sameSlope = Equal(Load(terms.parallelSlope), line.slope);
+  F2 v = SolvedCoordinate(terms, line.slope, line.intercept);
+  F2 x;
+  F2 y;
+  if (line.steep) {
+    // A vertical edge's terms give its y; its x is its own.
+    y = v;
+    x = Select(vertical, Load(pair.fromX), Add(Mul(line.slope, y), line.intercept));
+  } else {
+    x = Select(vertical, Load(pair.fromX), v);
+    y = Add(Mul(line.slope, x), line.intercept);
+  }
   M2 withinEdge = And(And(Less(xLo, x), Less(x, xHi)), And(Less(yLo, y), Less(y, yHi)));
   M2 withinLine =
       And(And(Less(line.xLo, x), Less(x, line.xHi)), And(Less(line.yLo, y), Less(y, line.yHi)));
@@ -159,7 +179,7 @@ template <typename Take>
   double tol = mode == CrossingMode::Count ? region.countTolerance : region.tolerance;
   const CrossingLine line = LineThrough(c, d, tol);
   const EdgeMask edges = region.edgeIndex.Boxes(mode).CanShareWith(line.box);
-  if (line.vertical) {
+  if (line.form.vertical) {
     ForEachEdgeOf(edges,
                   [&](std::size_t e) { TakeCrossingsOf(region.edges[e], line, mode, take); });
     return;
@@ -178,7 +198,7 @@ void ForEachCrossing(const EraseRegion& region, Point c, Point d, CrossingMode m
   }
   double tol = mode == CrossingMode::Count ? region.countTolerance : region.tolerance;
   CrossingLine line = LineThrough(c, d, tol);
-  if (line.vertical) {
+  if (line.form.vertical) {
     ForEachCrossingOneByOne(region, line, mode, take);
     return;
   }
@@ -206,22 +226,46 @@ std::ostream& operator<<(std::ostream& os, Location location) {
 
 namespace {
 
+// Which forms (see LineForm) the two rays of a pair of lanes take.
+enum class RayForms { Flat, Steep, Mixed };
+
 // Two rays of the inside test from one query point, one per lane, with the
-// slope and intercept that LineThrough computes for each.
+// form that LineThrough gives each: s and t of u = s·v + t.
 struct RayLanes {
-  F2 slope;
-  F2 intercept;
+  F2 slope;      // m of a flat ray, n of a steep one
+  F2 intercept;  // k of a flat ray, h of a steep one
+  M2 steep;      // all bits set in the lanes of steep rays
+  RayForms forms;
 };
 
+// The quick path's query points lie right of and above every reference
+// point, so Δx and Δy are above 0 (a difference of two doubles that are not
+// equal is never 0) and no ray is vertical.
 RayLanes RaysFrom(Point query, const ReferenceLanes& references) {
   F2 qx = Splat(query.x);
   F2 qy = Splat(query.y);
-  F2 slope = Div(Sub(qy, Load(references.y)), Sub(qx, Load(references.x)));
-  return {slope, Sub(qy, Mul(slope, qx))};
+  F2 dx = Sub(qx, Load(references.x));
+  F2 dy = Sub(qy, Load(references.y));
+  M2 steep = Less(dx, dy);
+  switch (LaneBits(steep)) {
+    case 0: {
+      F2 slope = Div(dy, dx);
+      return {slope, Sub(qy, Mul(slope, qx)), steep, RayForms::Flat};
+    }
+    case 3: {
+      F2 slope = Div(dx, dy);
+      return {slope, Sub(qx, Mul(slope, qy)), steep, RayForms::Steep};
+    }
+    default: {
+      F2 slope = Div(Select(steep, dx, dy), Select(steep, dy, dx));
+      F2 intercept = Sub(Select(steep, qx, qy), Mul(slope, Select(steep, qy, qx)));
+      return {slope, intercept, steep, RayForms::Mixed};
+    }
+  }
 }
 
-// For the lanes whose ray has the edge's slope: the parity of that ray's
-// crossings with the edge, as ForEachCrossing counts them.
+// For the lanes whose ray has the edge's form and slope: the parity of that
+// ray's crossings with the edge, as ForEachCrossing counts them.
 [[gnu::noinline]] int CrossingsOfSameSlope(
     int lanes, const RegionEdge& edge, Point query, const ReferenceLanes& references, double tol) {
   int crossings = 0;
@@ -256,25 +300,67 @@ struct QuickRays {
   F2 yHi;      // query.y + tolerance / 100
 };
 
-// The parity of the crossings of edge e with each lane's ray (bit k for lane
-// k), as ForEachCrossing counts them: the candidate that IntersectEdge computes
-// for a vertical edge or one of another slope, taken when AcceptCrossing
-// takes it, with its eight strict comparisons folded into six (see
-// LowerBoundLanes; the upper bounds, never NaN, as their smaller); an edge
-// of a ray's slope goes the scalar way for that ray.
-inline int CrossingsWithRays(const EraseRegion& region, int e, Point query, const QuickRays& rays) {
-  const QuickEdge& edge = region.insideTest.edges[static_cast<std::size_t>(e)];
-  const F2 slope = rays.lanes.slope;
-  F2 x;
-  int sameSlope = 0;
+// Each lane's candidate of the edge with its ray, all rays of one form, and
+// the lanes whose ray has the edge's form and slope (bit k for lane k), as
+// IntersectEdge computes them.
+template <bool steepRays>
+inline void RayCandidates(const QuickEdge& edge, F2 s, F2 t, F2& x, F2& y, int& sameSlope) {
+  const F2 one = Splat(1.0);
+  sameSlope = 0;
   if (edge.vertical) {
     x = Load(edge.fromX);
-  } else {
-    F2 edgeSlope = Load(edge.slope);
-    sameSlope = LaneBits(Equal(edgeSlope, slope));
-    x = Div(Sub(rays.lanes.intercept, Load(edge.intercept)), Sub(edgeSlope, slope));
+    y = steepRays ? Div(Sub(x, t), s) : Add(Mul(s, x), t);
+    return;
   }
-  F2 y = Add(Mul(slope, x), rays.lanes.intercept);
+  F2 slope = Load(edge.slope);
+  F2 intercept = Load(edge.intercept);
+  if (edge.steep == steepRays) {
+    sameSlope = LaneBits(Equal(slope, s));
+    F2 v = Div(Sub(t, intercept), Sub(slope, s));
+    F2 u = Add(Mul(s, v), t);
+    x = steepRays ? u : v;
+    y = steepRays ? v : u;
+  } else if (steepRays) {
+    y = Div(Add(Mul(slope, t), intercept), Sub(one, Mul(slope, s)));
+    x = Add(Mul(s, y), t);
+  } else {
+    x = Div(Add(Mul(slope, t), intercept), Sub(one, Mul(slope, s)));
+    y = Add(Mul(s, x), t);
+  }
+}
+
+// The parity of the crossings of edge e with each lane's ray (bit k for lane
+// k), as ForEachCrossing counts them: the candidate that IntersectEdge computes
+// for a vertical edge or one of another form or slope, taken when
+// AcceptCrossing takes it, with its eight strict comparisons folded into six
+// (see LowerBoundLanes; the upper bounds, never NaN, as their smaller); an
+// edge of a ray's form and slope goes the scalar way for that ray. Rays of
+// two forms get the candidates of both, each lane keeping its own.
+template <RayForms forms>
+inline int CrossingsWithRays(const EraseRegion& region, int e, Point query, const QuickRays& rays) {
+  const QuickEdge& edge = region.insideTest.edges[static_cast<std::size_t>(e)];
+  const F2 s = rays.lanes.slope;
+  const F2 t = rays.lanes.intercept;
+  F2 x;
+  F2 y;
+  int sameSlope;
+  if constexpr (forms == RayForms::Mixed) {
+    F2 flatX;
+    F2 flatY;
+    int flatSame;
+    RayCandidates<false>(edge, s, t, flatX, flatY, flatSame);
+    F2 steepX;
+    F2 steepY;
+    int steepSame;
+    RayCandidates<true>(edge, s, t, steepX, steepY, steepSame);
+    const M2 steep = rays.lanes.steep;
+    x = Select(steep, steepX, flatX);
+    y = Select(steep, steepY, flatY);
+    const int steepLanes = LaneBits(steep);
+    sameSlope = (flatSame & ~steepLanes) | (steepSame & steepLanes);
+  } else {
+    RayCandidates<forms == RayForms::Steep>(edge, s, t, x, y, sameSlope);
+  }
   const LowerBoundLanes& lower = rays.third ? edge.thirdRay : edge.firstRays;
   M2 withinX = And(Less(Load(lower.x), x), Less(x, Min(Load(edge.xHi), rays.xHi)));
   M2 withinY = And(Less(Load(lower.y), y), Less(y, Min(Load(edge.yHi), rays.yHi)));
@@ -311,17 +397,33 @@ struct MetEdges {
 };
 
 // The parity of the crossings of the edges of the set with each lane's ray
-// (bit k for lane k).
+// (bit k for lane k), for rays of these forms.
+template <RayForms forms>
+inline int ParitiesOfForms(const EraseRegion& region,
+                           Point query,
+                           const QuickRays& rays,
+                           const MetEdges& edges) {
+  int odd = 0;
+  for (int w = 0; w < edges.count; ++w) {
+    for (std::uint64_t bits = edges.words[w]; bits != 0; bits &= bits - 1)
+      odd ^= CrossingsWithRays<forms>(region, 64 * w + std::countr_zero(bits), query, rays);
+  }
+  return odd;
+}
+
 inline int ParitiesOver(const EraseRegion& region,
                         Point query,
                         const QuickRays& rays,
                         const MetEdges& edges) {
-  int odd = 0;
-  for (int w = 0; w < edges.count; ++w) {
-    for (std::uint64_t bits = edges.words[w]; bits != 0; bits &= bits - 1)
-      odd ^= CrossingsWithRays(region, 64 * w + std::countr_zero(bits), query, rays);
+  switch (rays.lanes.forms) {
+    case RayForms::Flat:
+      return ParitiesOfForms<RayForms::Flat>(region, query, rays, edges);
+    case RayForms::Steep:
+      return ParitiesOfForms<RayForms::Steep>(region, query, rays, edges);
+    case RayForms::Mixed:
+      break;
   }
-  return odd;
+  return ParitiesOfForms<RayForms::Mixed>(region, query, rays, edges);
 }
 
 // The vote of the three rays from the query point, intersected only with
@@ -399,18 +501,16 @@ bool EdgesNearRays(const DirectionIndex& directions,
                    EdgeMask& edges) {
   if (!directions.built)
     return false;
-  EdgeMask first;
-  if (!directions.EdgesNear(firstRay, query, Lane(lanes.slope, 0), Lane(lanes.intercept, 0), first))
-    return false;
-  if (rays == 1) {
-    edges = first;
-    return true;
+  const int steep = LaneBits(lanes.steep);
+  EdgeMask found;
+  for (int lane = 0; lane < rays; ++lane) {
+    EdgeMask ray;
+    if (!directions.EdgesNear(firstRay + lane, query, (steep & (1 << lane)) != 0,
+                              Lane(lanes.slope, lane), Lane(lanes.intercept, lane), ray))
+      return false;
+    found = found | ray;
   }
-  EdgeMask second;
-  if (!directions.EdgesNear(firstRay + 1, query, Lane(lanes.slope, 1), Lane(lanes.intercept, 1),
-                            second))
-    return false;
-  edges = first | second;
+  edges = found;
   return true;
 }
 

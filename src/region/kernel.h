@@ -36,19 +36,37 @@ inline bool AcceptCrossing(const WidenedBox& edgeBox, const WidenedBox& lineBox,
 // The points where the line through a region edge may cross the line c–d,
 // before AcceptCrossing: none for parallel lines, the end points of the edge
 // when the lines coincide, else the one intersection. Lines are vertical, and
-// coincide, only under exact equality.
+// coincide, only under exact equality. Each coordinate of an intersection is
+// taken from a line along which it is well conditioned (see LineForm): with
+// the edge's line 1 and c–d's line 2, in this order of evaluation,
+// - both flat: X = (k2 - k1) / (m1 - m2), Y = m2·X + k2;
+// - edge flat, c–d steep: Y = (m1·h2 + k1) / (1 - m1·n2), X = n2·Y + h2;
+// - edge steep, c–d flat: X = (n1·k2 + h1) / (1 - n1·m2), Y = m2·X + k2;
+// - both steep: Y = (h2 - h1) / (n1 - n2), X = n2·Y + h2;
+// - one vertical at X: Y from the other line, k + m·X for a flat one and
+//   (X - h) / n for a steep one.
+// Equal slopes (m1 == m2 for two flat lines, n1 == n2 for two steep ones)
+// are parallel, or coincide when the intercepts are equal too.
 struct EdgeCandidates {
   Point points[2];
   int count = 0;
 };
+
+// The y at which a line that is not vertical passes x.
+inline double YAt(const LineForm& line, double x) {
+  return line.steep ? (x - line.xIntercept) / line.inverseSlope : line.slope * x + line.intercept;
+}
+
 inline EdgeCandidates IntersectEdge(const RegionEdge& edge, const CrossingLine& line) {
   EdgeCandidates candidates;
   auto add = [&](double x, double y) { candidates.points[candidates.count++] = {x, y}; };
   Point a = edge.from;
   Point b = edge.to;
-  if (line.vertical) {
+  const LineForm& e = edge.form;
+  const LineForm& l = line.form;
+  if (l.vertical) {
     double x = line.c.x;
-    if (edge.vertical) {
+    if (e.vertical) {
       // Two vertical lines: they coincide only at exactly the same x, and then
       // the edge's own end points are the candidates.
       if (a.x == line.c.x) {
@@ -57,25 +75,45 @@ inline EdgeCandidates IntersectEdge(const RegionEdge& edge, const CrossingLine& 
       }
       return candidates;
     }
-    add(x, edge.slope * x + edge.intercept);
+    add(x, YAt(e, x));
     return candidates;
   }
-  if (edge.vertical) {
+  if (e.vertical) {
     double x = a.x;
-    add(x, line.slope * x + line.intercept);
+    add(x, YAt(l, x));
     return candidates;
   }
-  if (edge.slope == line.slope) {
+  if (e.steep != l.steep) {
+    if (l.steep) {
+      double y = (e.slope * l.xIntercept + e.intercept) / (1.0 - e.slope * l.inverseSlope);
+      add(l.inverseSlope * y + l.xIntercept, y);
+    } else {
+      double x = (e.inverseSlope * l.intercept + e.xIntercept) / (1.0 - e.inverseSlope * l.slope);
+      add(x, l.slope * x + l.intercept);
+    }
+    return candidates;
+  }
+  // Both flat or both steep: the same form.
+  double slope1 = e.steep ? e.inverseSlope : e.slope;
+  double slope2 = l.steep ? l.inverseSlope : l.slope;
+  double intercept1 = e.steep ? e.xIntercept : e.intercept;
+  double intercept2 = l.steep ? l.xIntercept : l.intercept;
+  if (slope1 == slope2) {
     // Equal slopes: coinciding lines give the edge's end points, parallel
     // ones nothing.
-    if (edge.intercept == line.intercept) {
+    if (intercept1 == intercept2) {
       add(a.x, a.y);
       add(b.x, b.y);
     }
     return candidates;
   }
-  double x = (line.intercept - edge.intercept) / (edge.slope - line.slope);
-  add(x, line.slope * x + line.intercept);
+  // The coordinate the form solves for: x of flat lines, y of steep ones.
+  double v = (intercept2 - intercept1) / (slope1 - slope2);
+  double u = slope2 * v + intercept2;
+  if (l.steep)
+    add(u, v);
+  else
+    add(v, u);
   return candidates;
 }
 

@@ -371,10 +371,11 @@ TEST(LocatePiece, TestsTheMidpoint) {
 }
 
 // The kernel as its rule reads, with nothing computed ahead: for each edge in
-// order, the two lines' slopes and intercepts, the candidates, and the two
-// boxes tested with IsWithinWidened. The kernel's own arrangement (edge data
-// made at set-up, a line's slope once, boxes that cannot meet skipped, the
-// vote ended once two rays agree) must give the same bits.
+// order, the two lines' forms (flat y = m·x + k, steep x = n·y + h when
+// |Δx| < |Δy|), the candidates, and the two boxes tested with
+// IsWithinWidened. The kernel's own arrangement (edge data made at set-up, a
+// line's form once, SSE2 lanes, boxes that cannot meet skipped, the vote
+// ended once two rays agree) must give the same bits.
 namespace rule {
 
 void Crossings(const EraseRegion& region, Point c, Point d, double tol, std::vector<Exact>& out) {
@@ -384,6 +385,7 @@ void Crossings(const EraseRegion& region, Point c, Point d, double tol, std::vec
       out.emplace_back(x, y);
     }
   };
+  auto steep = [](Point p, Point q) { return std::fabs(p.x - q.x) < std::fabs(p.y - q.y); };
   ForEachEdge(region, [&](Point a, Point b) {
     if (c.x == d.x) {
       double x = c.x;
@@ -394,20 +396,57 @@ void Crossings(const EraseRegion& region, Point c, Point d, double tol, std::vec
         }
         return;
       }
+      if (steep(a, b)) {
+        double n1 = (a.x - b.x) / (a.y - b.y);
+        double h1 = a.x - n1 * a.y;
+        test(a, b, x, (x - h1) / n1);
+        return;
+      }
       double m1 = (a.y - b.y) / (a.x - b.x);
       double k1 = a.y - m1 * a.x;
       test(a, b, x, m1 * x + k1);
       return;
     }
-    double m2 = (c.y - d.y) / (c.x - d.x);
-    double k2 = c.y - m2 * c.x;
+    bool steep2 = steep(c, d);
+    double m2 = 0, k2 = 0, n2 = 0, h2 = 0;
+    if (steep2) {
+      n2 = (c.x - d.x) / (c.y - d.y);
+      h2 = c.x - n2 * c.y;
+    } else {
+      m2 = (c.y - d.y) / (c.x - d.x);
+      k2 = c.y - m2 * c.x;
+    }
     if (a.x == b.x) {
       double x = a.x;
-      test(a, b, x, m2 * x + k2);
+      test(a, b, x, steep2 ? (x - h2) / n2 : m2 * x + k2);
+      return;
+    }
+    if (steep(a, b)) {
+      double n1 = (a.x - b.x) / (a.y - b.y);
+      double h1 = a.x - n1 * a.y;
+      if (!steep2) {
+        double x = (n1 * k2 + h1) / (1 - n1 * m2);
+        test(a, b, x, m2 * x + k2);
+        return;
+      }
+      if (n1 == n2) {
+        if (h1 == h2) {
+          test(a, b, a.x, a.y);
+          test(a, b, b.x, b.y);
+        }
+        return;
+      }
+      double y = (h2 - h1) / (n1 - n2);
+      test(a, b, n2 * y + h2, y);
       return;
     }
     double m1 = (a.y - b.y) / (a.x - b.x);
     double k1 = a.y - m1 * a.x;
+    if (steep2) {
+      double y = (m1 * h2 + k1) / (1 - m1 * n2);
+      test(a, b, n2 * y + h2, y);
+      return;
+    }
     if (m1 == m2) {
       if (k1 == k2) {
         test(a, b, a.x, a.y);

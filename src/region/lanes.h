@@ -35,6 +35,8 @@ inline F2 Sub(F2 a, F2 b) { return _mm_sub_pd(a, b); }
 inline F2 Mul(F2 a, F2 b) { return _mm_mul_pd(a, b); }
 inline F2 Div(F2 a, F2 b) { return _mm_div_pd(a, b); }
 inline F2 Sqrt(F2 a) { return _mm_sqrt_pd(a); }
+// |a| lane by lane: the sign bit cleared, as fabs clears it.
+inline F2 Abs(F2 a) { return _mm_andnot_pd(_mm_set1_pd(-0.0), a); }
 // The smaller of a and b lane by lane, for lanes where neither is NaN.
 inline F2 Min(F2 a, F2 b) { return _mm_min_pd(a, b); }
 

@@ -3,6 +3,8 @@
 #ifndef KAGEO_REGION_REGION_EDGE_H_
 #define KAGEO_REGION_REGION_EDGE_H_
 
+#include <cmath>
+
 #include "records/shapes.h"
 
 namespace kageo {
@@ -68,53 +70,56 @@ inline WidenedBox WidenedBoxOf(Point p, Point q, double tol) {
   return {Widen(p.x, q.x, tol), Widen(p.y, q.y, tol)};
 }
 
-// The line through c and d (a region edge, the segment being cut, or a ray
-// of the inside test) with what every crossing test needs of it.
+// How a line that is not vertical is written: a flat one as y = m·x + k,
+// a steep one (|Δx| < |Δy|, with Δ its first point minus its second, compared
+// as doubles) as x = n·y + h, so that the coordinate taken from the formula
+// is always the one along which the line is well conditioned.
+struct LineForm {
+  bool vertical;        // first.x == second.x exactly
+  bool steep;           // not vertical, and |Δx| < |Δy|
+  double slope;         // flat: m = Δy / Δx; else 0
+  double intercept;     // flat: k = first.y - m · first.x; else 0
+  double inverseSlope;  // steep: n = Δx / Δy; else 0
+  double xIntercept;    // steep: h = first.x - n · first.y; else 0
+};
+
+inline LineForm FormOf(Point first, Point second) {
+  LineForm form{first.x == second.x, false, 0.0, 0.0, 0.0, 0.0};
+  if (form.vertical)
+    return form;
+  double dx = first.x - second.x;
+  double dy = first.y - second.y;
+  form.steep = std::fabs(dx) < std::fabs(dy);
+  if (form.steep) {
+    form.inverseSlope = dx / dy;
+    form.xIntercept = first.x - form.inverseSlope * first.y;
+  } else {
+    form.slope = dy / dx;
+    form.intercept = first.y - form.slope * first.x;
+  }
+  return form;
+}
+
+// The line through c and d (the segment being cut, or a ray of the inside
+// test) with what every crossing test needs of it.
 struct CrossingLine {
   Point c;
   Point d;
-  bool vertical;     // c.x == d.x exactly
-  double slope;      // (c.y - d.y) / (c.x - d.x); 0 for a vertical line
-  double intercept;  // c.y - slope * c.x; 0 for a vertical line
-  WidenedBox box;    // the box of c–d widened by tol
+  LineForm form;
+  WidenedBox box;  // the box of c–d widened by tol
 };
 
 inline CrossingLine LineThrough(Point c, Point d, double tol) {
-  CrossingLine line{c, d, c.x == d.x, 0.0, 0.0, WidenedBoxOf(c, d, tol)};
-  if (!line.vertical) {
-    line.slope = (c.y - d.y) / (c.x - d.x);
-    line.intercept = c.y - line.slope * c.x;
-  }
-  return line;
+  return {c, d, FormOf(c, d), WidenedBoxOf(c, d, tol)};
 }
-
-// What a circle's crossing with the line through an edge needs of the edge
-// alone, in the order the formula uses it.
-struct CircleCrossingTerms {
-  // A sloped edge is y = m·x + b, solved for x; a steep one (not vertical,
-  // |from.x - to.x| < |from.y - to.y|) is x = m·y + b, solved for y.
-  bool solvedForY;
-  double slope;                // m
-  double intercept;            // b
-  double slopeSquaredPlusOne;  // 1 + m * m
-  double slopeTimesIntercept;  // m * b
-  double interceptSquared;     // b * b
-  double twiceIntercept;       // 2 * b
-  // A vertical edge at x:
-  double minusXSquared;  // -x * x
-  double twiceX;         // 2 * x
-};
 
 // A region edge with what every crossing test needs of it, computed once.
 struct RegionEdge {
   Point from;
   Point to;
-  bool vertical;        // from.x == to.x exactly
-  double slope;         // (from.y - to.y) / (from.x - to.x); 0 for a vertical edge
-  double intercept;     // from.y - slope * from.x; 0 for a vertical edge
+  LineForm form;        // of from–to
   WidenedBox countBox;  // widened by tolerance / 100, for the inside test
   WidenedBox cutBox;    // widened by tolerance, for cutting (lines and circles)
-  CircleCrossingTerms circle;
 
   const WidenedBox& Box(CrossingMode mode) const {
     return mode == CrossingMode::Count ? countBox : cutBox;

@@ -33,17 +33,23 @@ TEST(Widen, PassesExactlyWhatIsWithinWidenedPasses) {
   }
 }
 
-// An edge's slope, intercept and inside-test box are those of the line
-// through its ends, as the rays and the segments being cut have them.
+// An edge's form and inside-test box are those of the line through its
+// ends, as the rays and the segments being cut have them.
 TEST(EdgeBetween, IsTheLineThroughItsEnds) {
-  const Point ends[][2] = {
-      {{0, 0}, {10, 3}}, {{4, 10}, {0, 0}}, {{5, -1}, {5, 7}}, {{-3, 2}, {8, 2}}};
+  const Point ends[][2] = {{{0, 0}, {10, 3}},
+                           {{4, 10}, {0, 0}},
+                           {{5, -1}, {5, 7}},
+                           {{-3, 2}, {8, 2}},
+                           {{1, 1}, {2, -2}}};
   for (const auto& e : ends) {
     RegionEdge edge = EdgeBetween(e[0], e[1], 0.00032);
     CrossingLine line = LineThrough(e[0], e[1], 0.00032 / 100.0);
-    EXPECT_EQ(line.vertical, edge.vertical);
-    EXPECT_EQ(line.slope, edge.slope);
-    EXPECT_EQ(line.intercept, edge.intercept);
+    EXPECT_EQ(line.form.vertical, edge.form.vertical);
+    EXPECT_EQ(line.form.steep, edge.form.steep);
+    EXPECT_EQ(line.form.slope, edge.form.slope);
+    EXPECT_EQ(line.form.intercept, edge.form.intercept);
+    EXPECT_EQ(line.form.inverseSlope, edge.form.inverseSlope);
+    EXPECT_EQ(line.form.xIntercept, edge.form.xIntercept);
     EXPECT_EQ(line.box.x.lo, edge.countBox.x.lo);
     EXPECT_EQ(line.box.y.hi, edge.countBox.y.hi);
     EXPECT_EQ(WidenedBoxOf(e[0], e[1], 0.00032).x.lo, edge.cutBox.x.lo);
