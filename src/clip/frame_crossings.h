@@ -28,12 +28,23 @@ inline void RecordFrameAngle(const ArcBounds& arc, Point q, ArcCuts& cuts) {
   cuts.Append(a);
 }
 
+// Which of the lanes that are not vertical hold steep lines.
+enum class SteepLanes { None, All, Some };
+
+// a and b exchanged in the lanes of the mask, bit for bit.
+inline void SwapWhere(M2 mask, F2& a, F2& b) {
+  F2 t = And(Xor(a, b), mask);
+  a = Xor(a, t);
+  b = Xor(b, t);
+}
+
 // The crossings with the lines through both edges, in the frame, as
 // CrossCircleWithLine finds them for the centre (0, 0): the same operations
 // on the same values in the same order, zero terms included (they decide the
-// signs of zeros), the solved coordinate v being x for a flat line and y for a
-// steep one, written out for each form so that a pair of one form pays for
-// no choosing.
+// signs of zeros), with the solved coordinate v being x for a flat line and
+// y for a steep one (the coordinates of a steep lane exchanged on the way in
+// and out), written out for each kind of pair so that a pair of one form
+// pays for no choosing. The lanes of a vertical line take its own formula.
 struct FrameCrossingLanes {
   F2 x1;
   F2 y1;
@@ -42,25 +53,23 @@ struct FrameCrossingLanes {
   M2 crosses;  // the lanes where the line meets the circle
 };
 
-template <bool withVertical, bool steepOnly, bool withSteep>
+template <bool withVertical, SteepLanes steepLanes>
 inline FrameCrossingLanes CrossCircleInFrame(
     F2 fromU, F2 fromW, F2 toU, F2 toW, F2 rSquared, M2 vertical, M2 steep) {
   const F2 zero = Splat(0.0);
-  // The solved coordinate v and the other one u of each vertex.
+  // The solved coordinate v and the other one, o, of each vertex.
   F2 fromV = fromU;
   F2 toV = toU;
   F2 fromO = fromW;
   F2 toO = toW;
-  if constexpr (steepOnly) {
+  if constexpr (steepLanes == SteepLanes::All) {
     fromV = fromW;
     toV = toW;
     fromO = fromU;
     toO = toU;
-  } else if constexpr (withSteep) {
-    fromV = Select(steep, fromW, fromU);
-    toV = Select(steep, toW, toU);
-    fromO = Select(steep, fromU, fromW);
-    toO = Select(steep, toU, toW);
+  } else if constexpr (steepLanes == SteepLanes::Some) {
+    SwapWhere(steep, fromV, fromO);
+    SwapWhere(steep, toV, toO);
   }
   F2 m = Div(Sub(fromO, toO), Sub(fromV, toV));
   F2 b = Sub(fromO, Mul(m, fromV));
@@ -86,23 +95,22 @@ inline FrameCrossingLanes CrossCircleInFrame(
   F2 minusP = Xor(p, Splat(-0.0));  // -p: the sign alone changes, as negation does
   F2 v1 = Add(minusP, s);
   F2 v2 = Sub(minusP, s);
-  F2 u1 = Add(Mul(m, v1), b);
-  F2 u2 = Add(Mul(m, v2), b);
-  if constexpr (steepOnly) {
-    c.x1 = u1;
+  F2 o1 = Add(Mul(m, v1), b);
+  F2 o2 = Add(Mul(m, v2), b);
+  if constexpr (steepLanes == SteepLanes::All) {
+    c.x1 = o1;
     c.y1 = v1;
-    c.x2 = u2;
+    c.x2 = o2;
     c.y2 = v2;
-  } else if constexpr (withSteep) {
-    c.x1 = Select(steep, u1, v1);
-    c.y1 = Select(steep, v1, u1);
-    c.x2 = Select(steep, u2, v2);
-    c.y2 = Select(steep, v2, u2);
   } else {
     c.x1 = v1;
-    c.y1 = u1;
+    c.y1 = o1;
     c.x2 = v2;
-    c.y2 = u2;
+    c.y2 = o2;
+    if constexpr (steepLanes == SteepLanes::Some) {
+      SwapWhere(steep, c.x1, c.y1);
+      SwapWhere(steep, c.x2, c.y2);
+    }
   }
   if constexpr (withVertical) {
     F2 root = Sqrt(d);
@@ -112,6 +120,27 @@ inline FrameCrossingLanes CrossCircleInFrame(
     c.x2 = Select(vertical, fromU, c.x2);
   }
   return c;
+}
+
+// CrossCircleInFrame for the kind of pair the masks give.
+template <bool withVertical>
+inline FrameCrossingLanes CrossCircleInFrameOf(F2 fromU,
+                                               F2 fromW,
+                                               F2 toU,
+                                               F2 toW,
+                                               F2 rSquared,
+                                               M2 vertical,
+                                               M2 steep,
+                                               int steepBits,
+                                               int nonVerticalBits) {
+  if (steepBits == 0)
+    return CrossCircleInFrame<withVertical, SteepLanes::None>(fromU, fromW, toU, toW, rSquared,
+                                                              vertical, steep);
+  if (steepBits == nonVerticalBits)
+    return CrossCircleInFrame<withVertical, SteepLanes::All>(fromU, fromW, toU, toW, rSquared,
+                                                             vertical, steep);
+  return CrossCircleInFrame<withVertical, SteepLanes::Some>(fromU, fromW, toU, toW, rSquared,
+                                                            vertical, steep);
 }
 
 // Appends the angles of the crossings of the circle of this radius about
@@ -139,13 +168,12 @@ inline void CollectPairCutsInFrame(const EdgePair& pair,
   M2 steep = AndNot(Less(Abs(Sub(fromU, toU)), Abs(Sub(fromW, toW))), vertical);
   const int verticalLanes = LaneBits(vertical);
   const int steepLanes = LaneBits(steep);
-  FrameCrossingLanes c;
-  if (verticalLanes == 0 && steepLanes == 0)
-    c = CrossCircleInFrame<false, false, false>(fromU, fromW, toU, toW, rSquared, vertical, steep);
-  else if (verticalLanes == 0 && steepLanes == 3)
-    c = CrossCircleInFrame<false, true, false>(fromU, fromW, toU, toW, rSquared, vertical, steep);
-  else
-    c = CrossCircleInFrame<true, false, true>(fromU, fromW, toU, toW, rSquared, vertical, steep);
+  const int nonVerticalLanes = 3 & ~verticalLanes;
+  FrameCrossingLanes c =
+      verticalLanes == 0 ? CrossCircleInFrameOf<false>(fromU, fromW, toU, toW, rSquared, vertical,
+                                                       steep, steepLanes, nonVerticalLanes)
+                         : CrossCircleInFrameOf<true>(fromU, fromW, toU, toW, rSquared, vertical,
+                                                      steep, steepLanes, nonVerticalLanes);
   int crosses = LaneBits(c.crosses) & lanes;
   if (crosses == 0)
     return;

@@ -91,7 +91,10 @@ Quadrant DirectionClass(Point from, Point to) {
   return Quadrant::Fourth;
 }
 
-void OrderCutPoints(SegmentCuts& cuts, double tolerance, CornerLimit limit) {
+void OrderCutPoints(SegmentCuts& cuts,
+                    const Segment& segment,
+                    double tolerance,
+                    CornerLimit limit) {
   if (cuts.count > MaxCuts(limit))
     cuts.count = MaxCuts(limit);
 
@@ -106,11 +109,24 @@ void OrderCutPoints(SegmentCuts& cuts, double tolerance, CornerLimit limit) {
                               return dx * dx < squaredTolerance && dy * dy < squaredTolerance;
                             }));
 
+  std::span<Point> points(cuts.points, static_cast<std::size_t>(cuts.count));
+  // A steep segment (not vertical, |Δx| < |Δy| with Δ its start minus its
+  // end) by y alone, in the direction in which its x ascends: its crossings
+  // take their y from its own line, and two whose x round alike could come
+  // against the segment by x.
+  double dx = segment.x1 - segment.x2;
+  double dy = segment.y1 - segment.y2;
+  if (segment.x1 != segment.x2 && std::fabs(dx) < std::fabs(dy)) {
+    if ((dx < 0.0) == (dy < 0.0))
+      InsertionSort(points, [](Point p, Point earlier) { return p.y < earlier.y; });
+    else
+      InsertionSort(points, [](Point p, Point earlier) { return p.y > earlier.y; });
+    return;
+  }
   // By x, then by y.
-  InsertionSort(std::span<Point>(cuts.points, static_cast<std::size_t>(cuts.count)),
-                [](Point p, Point earlier) {
-                  return p.x < earlier.x || (p.x == earlier.x && p.y < earlier.y);
-                });
+  InsertionSort(points, [](Point p, Point earlier) {
+    return p.x < earlier.x || (p.x == earlier.x && p.y < earlier.y);
+  });
 }
 
 void OrientPieces(const Segment& segment, LinePieceTable& table) {
@@ -146,7 +162,7 @@ void ClipLineRecord(const Segment& segment,
   cuts.Append(segment.Start());
   cuts.Append(segment.End());
   CutSegmentAtRegion(region, segment.Start(), segment.End(), cuts);
-  OrderCutPoints(cuts, region.tolerance, region.cornerLimit);
+  OrderCutPoints(cuts, segment, region.tolerance, region.cornerLimit);
   const PieceLimit limit = LinePieceLimit(region.cornerLimit);
 
   for (int k = 0; k + 1 < cuts.count; ++k) {

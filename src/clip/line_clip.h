@@ -60,9 +60,12 @@ bool IsKeptWhole(const Segment& segment, const LinePieceTable& table);
 
 // Caps the cut points at MaxCuts of the limit (20 for nine corners),
 // removes points within the strict tolerance box of an earlier point (the
-// earlier one survives; not transitive), then sorts by x and, for equal x, by
-// y, keeping equal points in order.
-void OrderCutPoints(SegmentCuts& cuts, double tolerance, CornerLimit limit);
+// earlier one survives; not transitive), then sorts them along the segment,
+// keeping equal points in order: a steep segment (x1 != x2 and
+// |x1 - x2| < |y1 - y2|) by y alone, ascending when x1 - x2 and y1 - y2 have
+// the same sign and descending otherwise, so that x ascends; any other by x
+// and, for equal x, by y.
+void OrderCutPoints(SegmentCuts& cuts, const Segment& segment, double tolerance, CornerLimit limit);
 
 // Turns every piece whose direction class differs from the segment's and
 // sorts the pieces stably by the squared distance of their start from the

@@ -127,11 +127,40 @@ TEST(OrderCutPointsTest, RemovesNearDuplicatesThenSorts) {
        {{-0.0, 1}, {0.0, 1}, {-1, 0}},
        {{-1, 0}, {-0.0, 1}, {0.0, 1}}},
       {"one point", 0.5, {{3, 3}}, {{3, 3}}},
+      // A steep segment (the first two points) by y alone, in the direction
+      // in which its x ascends.
+      {"steep, x and y ascending together: by y ascending",
+       0.0,
+       {{0, 0}, {1, 10}, {0.5, 5}, {0.2, 2}},
+       {{0, 0}, {0.2, 2}, {0.5, 5}, {1, 10}}},
+      {"steep, given end first: the same order",
+       0.0,
+       {{1, 10}, {0, 0}, {0.5, 5}, {0.2, 2}},
+       {{0, 0}, {0.2, 2}, {0.5, 5}, {1, 10}}},
+      {"steep, x ascending as y descends: by y descending",
+       0.0,
+       {{0, 10}, {1, 0}, {0.2, 8}, {0.5, 5}},
+       {{0, 10}, {0.2, 8}, {0.5, 5}, {1, 0}}},
+      // By x, the two crossings would come against the segment.
+      {"steep, crossings whose x round against their y: by y",
+       0.0,
+       {{0, 0}, {1, 10}, {0.3, 3}, {0.30000000000000004, 2}},
+       {{0, 0}, {0.30000000000000004, 2}, {0.3, 3}, {1, 10}}},
+      {"steep, equal y keep their order",
+       0.0,
+       {{0, 0}, {1, 10}, {0.6, 5}, {0.4, 5}},
+       {{0, 0}, {0.6, 5}, {0.4, 5}, {1, 10}}},
+      {"45 degrees is not steep: by x",
+       0.0,
+       {{0, 0}, {10, 10}, {6, 5}, {5, 6}},
+       {{0, 0}, {5, 6}, {6, 5}, {10, 10}}},
   };
   for (const OrderCase& c : kCases) {
     SCOPED_TRACE(c.name);
     SegmentCuts cuts = CutsOf(c.in);
-    OrderCutPoints(cuts, c.tolerance, CornerLimit::Nine);
+    const ExactPoint& start = c.in.front();
+    const ExactPoint& end = c.in.size() > 1 ? c.in[1] : c.in.front();
+    OrderCutPoints(cuts, {start.x, start.y, end.x, end.y}, c.tolerance, CornerLimit::Nine);
     EXPECT_EQ(c.out, PointsOf(cuts));
   }
 }
@@ -145,7 +174,7 @@ TEST(OrderCutPointsTest, CapsAtTwentyBeforeRemovingNearDuplicates) {
   points.push_back({-5, 0});
   SegmentCuts cuts = CutsOf(points);
   ASSERT_EQ(21, cuts.count);
-  OrderCutPoints(cuts, 0.5, CornerLimit::Nine);
+  OrderCutPoints(cuts, {0, 0, 19, 0}, 0.5, CornerLimit::Nine);
 
   std::vector<ExactPoint> expected{{0, 0}};
   for (int i = 2; i < 20; ++i) expected.push_back({static_cast<double>(i), 0});
@@ -156,7 +185,7 @@ TEST(OrderCutPointsTest, KeepsTwentyPoints) {
   std::vector<ExactPoint> points;
   for (int i = 19; i >= 0; --i) points.push_back({static_cast<double>(i), 0});
   SegmentCuts cuts = CutsOf(points);
-  OrderCutPoints(cuts, 0.5, CornerLimit::Nine);
+  OrderCutPoints(cuts, {19, 0, 0, 0}, 0.5, CornerLimit::Nine);
   ASSERT_EQ(20, cuts.count);
   EXPECT_EQ((ExactPoint{0, 0}), PointsOf(cuts).front());
   EXPECT_EQ((ExactPoint{19, 0}), PointsOf(cuts).back());

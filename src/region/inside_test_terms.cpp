@@ -142,8 +142,8 @@ InsideTestTerms InsideTestTermsOf(std::span<const RegionEdge> edges,
     lower(quickEdge.firstRays, 1, r[1]);
     lower(quickEdge.thirdRay, 0, r[2]);
     lower(quickEdge.thirdRay, 1, r[2]);
-    quickEdge.vertical = form.vertical;
-    quickEdge.steep = form.steep;
+    std::size_t e = terms.edges.size() - 1;
+    (form.vertical ? terms.verticalEdges : form.steep ? terms.steepEdges : terms.flatEdges).Set(e);
   }
   return terms;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "records/shapes.h"
+#include "region/edge_index.h"
 #include "region/region_edge.h"
 
 namespace kageo {
@@ -117,8 +118,6 @@ struct QuickEdge {
   alignas(16) double yHi[2];
   LowerBoundLanes firstRays;
   LowerBoundLanes thirdRay;
-  bool vertical;
-  bool steep;
 };
 
 struct InsideTestTerms {
@@ -135,6 +134,11 @@ struct InsideTestTerms {
   ReferenceLanes firstRays = {};
   ReferenceLanes thirdRay = {};
   std::vector<QuickEdge> edges;  // in the order of the region's edges
+  // The edges by their form, for the quick path to intersect each kind in a
+  // loop of its own (a count's parity does not depend on the order).
+  EdgeMask flatEdges;
+  EdgeMask steepEdges;
+  EdgeMask verticalEdges;
 };
 
 // The terms of the inside test for these edges, the three reference points

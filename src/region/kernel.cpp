@@ -241,7 +241,7 @@ struct RayLanes {
 // The quick path's query points lie right of and above every reference
 // point, so Δx and Δy are above 0 (a difference of two doubles that are not
 // equal is never 0) and no ray is vertical.
-RayLanes RaysFrom(Point query, const ReferenceLanes& references) {
+[[gnu::always_inline]] inline RayLanes RaysFrom(Point query, const ReferenceLanes& references) {
   F2 qx = Splat(query.x);
   F2 qy = Splat(query.y);
   F2 dx = Sub(qx, Load(references.x));
@@ -295,49 +295,57 @@ inline Location ThreeRayVote(bool first, bool second, ThirdVote third) {
 struct QuickRays {
   const ReferenceLanes& references;
   RayLanes lanes;
-  bool third;  // the lanes hold ray 2, else rays 0 and 1
-  F2 xHi;      // query.x + tolerance / 100
-  F2 yHi;      // query.y + tolerance / 100
+  F2 xHi;  // query.x + tolerance / 100
+  F2 yHi;  // query.y + tolerance / 100
 };
 
-// Each lane's candidate of the edge with its ray, all rays of one form, and
-// the lanes whose ray has the edge's form and slope (bit k for lane k), as
-// IntersectEdge computes them.
-template <bool steepRays>
-inline void RayCandidates(const QuickEdge& edge, F2 s, F2 t, F2& x, F2& y, int& sameSlope) {
-  const F2 one = Splat(1.0);
+// The forms of edges (see LineForm).
+enum class EdgeForm { Flat, Steep, Vertical };
+
+// Each lane's candidate of an edge of this form with its ray, all rays of
+// one form, and the lanes whose ray has the edge's form and slope (bit k for
+// lane k), as IntersectEdge computes them.
+template <EdgeForm edgeForm, bool steepRays>
+[[gnu::always_inline]] inline void RayCandidates(
+    const QuickEdge& edge, F2 s, F2 t, F2& x, F2& y, int& sameSlope) {
   sameSlope = 0;
-  if (edge.vertical) {
+  if constexpr (edgeForm == EdgeForm::Vertical) {
     x = Load(edge.fromX);
     y = steepRays ? Div(Sub(x, t), s) : Add(Mul(s, x), t);
     return;
-  }
-  F2 slope = Load(edge.slope);
-  F2 intercept = Load(edge.intercept);
-  if (edge.steep == steepRays) {
-    sameSlope = LaneBits(Equal(slope, s));
-    F2 v = Div(Sub(t, intercept), Sub(slope, s));
-    F2 u = Add(Mul(s, v), t);
-    x = steepRays ? u : v;
-    y = steepRays ? v : u;
-  } else if (steepRays) {
-    y = Div(Add(Mul(slope, t), intercept), Sub(one, Mul(slope, s)));
-    x = Add(Mul(s, y), t);
   } else {
-    x = Div(Add(Mul(slope, t), intercept), Sub(one, Mul(slope, s)));
-    y = Add(Mul(s, x), t);
+    F2 slope = Load(edge.slope);
+    F2 intercept = Load(edge.intercept);
+    if constexpr ((edgeForm == EdgeForm::Steep) == steepRays) {
+      sameSlope = LaneBits(Equal(slope, s));
+      F2 v = Div(Sub(t, intercept), Sub(slope, s));
+      F2 u = Add(Mul(s, v), t);
+      x = steepRays ? u : v;
+      y = steepRays ? v : u;
+    } else {
+      // A flat edge with steep rays (y from the edge), or a steep edge with
+      // flat rays (x from the edge).
+      F2 v = Div(Add(Mul(slope, t), intercept), Sub(Splat(1.0), Mul(slope, s)));
+      F2 u = Add(Mul(s, v), t);
+      x = steepRays ? u : v;
+      y = steepRays ? v : u;
+    }
   }
 }
 
-// The parity of the crossings of edge e with each lane's ray (bit k for lane
-// k), as ForEachCrossing counts them: the candidate that IntersectEdge computes
-// for a vertical edge or one of another form or slope, taken when
-// AcceptCrossing takes it, with its eight strict comparisons folded into six
-// (see LowerBoundLanes; the upper bounds, never NaN, as their smaller); an
-// edge of a ray's form and slope goes the scalar way for that ray. Rays of
-// two forms get the candidates of both, each lane keeping its own.
-template <RayForms forms>
-inline int CrossingsWithRays(const EraseRegion& region, int e, Point query, const QuickRays& rays) {
+// The parity of the crossings of edge e, of this form, with each lane's ray
+// (bit k for lane k), as ForEachCrossing counts them: the candidate that
+// IntersectEdge computes for a vertical edge or one of another form or slope,
+// taken when AcceptCrossing takes it, with its eight strict comparisons
+// folded into six (see LowerBoundLanes; the upper bounds, never NaN, as their
+// smaller); an edge of a ray's form and slope goes the scalar way for that
+// ray. Rays of two forms get the candidates of both, each lane keeping its
+// own. The lanes hold ray 2 when thirdRay, else rays 0 and 1.
+template <EdgeForm edgeForm, RayForms forms, bool thirdRay>
+[[gnu::always_inline]] inline int CrossingsWithRays(const EraseRegion& region,
+                                                    int e,
+                                                    Point query,
+                                                    const QuickRays& rays) {
   const QuickEdge& edge = region.insideTest.edges[static_cast<std::size_t>(e)];
   const F2 s = rays.lanes.slope;
   const F2 t = rays.lanes.intercept;
@@ -348,28 +356,32 @@ inline int CrossingsWithRays(const EraseRegion& region, int e, Point query, cons
     F2 flatX;
     F2 flatY;
     int flatSame;
-    RayCandidates<false>(edge, s, t, flatX, flatY, flatSame);
+    RayCandidates<edgeForm, false>(edge, s, t, flatX, flatY, flatSame);
     F2 steepX;
     F2 steepY;
     int steepSame;
-    RayCandidates<true>(edge, s, t, steepX, steepY, steepSame);
+    RayCandidates<edgeForm, true>(edge, s, t, steepX, steepY, steepSame);
     const M2 steep = rays.lanes.steep;
     x = Select(steep, steepX, flatX);
     y = Select(steep, steepY, flatY);
     const int steepLanes = LaneBits(steep);
     sameSlope = (flatSame & ~steepLanes) | (steepSame & steepLanes);
   } else {
-    RayCandidates<forms == RayForms::Steep>(edge, s, t, x, y, sameSlope);
+    RayCandidates<edgeForm, forms == RayForms::Steep>(edge, s, t, x, y, sameSlope);
   }
-  const LowerBoundLanes& lower = rays.third ? edge.thirdRay : edge.firstRays;
+  const LowerBoundLanes& lower = thirdRay ? edge.thirdRay : edge.firstRays;
   M2 withinX = And(Less(Load(lower.x), x), Less(x, Min(Load(edge.xHi), rays.xHi)));
   M2 withinY = And(Less(Load(lower.y), y), Less(y, Min(Load(edge.yHi), rays.yHi)));
   int crossings = LaneBits(And(withinX, withinY));
-  if (sameSlope == 0)
+  if constexpr (edgeForm == EdgeForm::Vertical) {
     return crossings;
-  return (crossings & ~sameSlope) |
-         CrossingsOfSameSlope(sameSlope, region.edges[static_cast<std::size_t>(e)], query,
-                              rays.references, region.countTolerance);
+  } else {
+    if (sameSlope == 0)
+      return crossings;
+    return (crossings & ~sameSlope) |
+           CrossingsOfSameSlope(sameSlope, region.edges[static_cast<std::size_t>(e)], query,
+                                rays.references, region.countTolerance);
+  }
 }
 
 constexpr int kMaskWords = kEdgeMaskWords;
@@ -396,51 +408,70 @@ struct MetEdges {
   int count;
 };
 
-// The parity of the crossings of the edges of the set with each lane's ray
-// (bit k for lane k), for rays of these forms.
-template <RayForms forms>
-inline int ParitiesOfForms(const EraseRegion& region,
-                           Point query,
-                           const QuickRays& rays,
-                           const MetEdges& edges) {
+// The parities of the crossings of the two lanes' rays (bit k for lane k)
+// with the edges of the set met (bit e of word e / 64 for edge e) only; the
+// lanes hold ray 2 when thirdRay, else rays 0 and 1.
+template <RayForms forms, bool thirdRay>
+[[gnu::always_inline]] inline int ParitiesOfMetEdges(const EraseRegion& region,
+                                                     Point query,
+                                                     const QuickRays& rays,
+                                                     const std::uint64_t (&met)[kMaskWords],
+                                                     int words) {
+  const InsideTestTerms& terms = region.insideTest;
   int odd = 0;
-  for (int w = 0; w < edges.count; ++w) {
-    for (std::uint64_t bits = edges.words[w]; bits != 0; bits &= bits - 1)
-      odd ^= CrossingsWithRays<forms>(region, 64 * w + std::countr_zero(bits), query, rays);
+  for (int w = 0; w < words; ++w) {
+    for (std::uint64_t bits = met[w] & terms.flatEdges.words[w]; bits != 0; bits &= bits - 1) {
+      odd ^= CrossingsWithRays<EdgeForm::Flat, forms, thirdRay>(
+          region, 64 * w + std::countr_zero(bits), query, rays);
+    }
+    for (std::uint64_t bits = met[w] & terms.steepEdges.words[w]; bits != 0; bits &= bits - 1) {
+      odd ^= CrossingsWithRays<EdgeForm::Steep, forms, thirdRay>(
+          region, 64 * w + std::countr_zero(bits), query, rays);
+    }
+    for (std::uint64_t bits = met[w] & terms.verticalEdges.words[w]; bits != 0; bits &= bits - 1) {
+      odd ^= CrossingsWithRays<EdgeForm::Vertical, forms, thirdRay>(
+          region, 64 * w + std::countr_zero(bits), query, rays);
+    }
   }
   return odd;
 }
 
-inline int ParitiesOver(const EraseRegion& region,
-                        Point query,
-                        const QuickRays& rays,
-                        const MetEdges& edges) {
-  switch (rays.lanes.forms) {
-    case RayForms::Flat:
-      return ParitiesOfForms<RayForms::Flat>(region, query, rays, edges);
-    case RayForms::Steep:
-      return ParitiesOfForms<RayForms::Steep>(region, query, rays, edges);
-    case RayForms::Mixed:
-      break;
-  }
-  return ParitiesOfForms<RayForms::Mixed>(region, query, rays, edges);
-}
-
 // The vote of the three rays from the query point, intersected only with
-// the edges that edgesOf(rayLanes, firstRay, lanes) gives of those met: for
-// rays 0 and 1 together (firstRay 0, two lanes), then, when they disagree,
-// for ray 2 (firstRay 2, one lane).
+// the edges that edgesOf(rayLanes, firstRay, lanes) gives: for rays 0 and 1
+// together (firstRay 0, two lanes), then, when they disagree, for ray 2
+// (firstRay 2, one lane).
 template <typename EdgesOf>
 [[gnu::always_inline]] inline Location VoteOfMetEdges(
     const EraseRegion& region, Point query, F2 xHi, F2 yHi, EdgesOf edgesOf) {
   const InsideTestTerms& terms = region.insideTest;
-  const RayLanes first = RaysFrom(query, terms.firstRays);
-  int odd =
-      ParitiesOver(region, query, {terms.firstRays, first, false, xHi, yHi}, edgesOf(first, 0, 2));
+  const QuickRays first{terms.firstRays, RaysFrom(query, terms.firstRays), xHi, yHi};
+  const MetEdges& firstMet = edgesOf(first.lanes, 0, 2);
+  int odd;
+  switch (first.lanes.forms) {
+    case RayForms::Flat:
+      odd = ParitiesOfMetEdges<RayForms::Flat, false>(region, query, first, firstMet.words,
+                                                      firstMet.count);
+      break;
+    case RayForms::Steep:
+      odd = ParitiesOfMetEdges<RayForms::Steep, false>(region, query, first, firstMet.words,
+                                                       firstMet.count);
+      break;
+    default:
+      odd = ParitiesOfMetEdges<RayForms::Mixed, false>(region, query, first, firstMet.words,
+                                                       firstMet.count);
+      break;
+  }
   return ThreeRayVote((odd & 1) != 0, (odd & 2) != 0, [&] {
-    const RayLanes third = RaysFrom(query, terms.thirdRay);
-    return (ParitiesOver(region, query, {terms.thirdRay, third, true, xHi, yHi},
-                         edgesOf(third, 2, 1)) &
+    // Ray 2 in both lanes: both of one form.
+    const QuickRays third{terms.thirdRay, RaysFrom(query, terms.thirdRay), xHi, yHi};
+    const MetEdges& thirdMet = edgesOf(third.lanes, 2, 1);
+    if (third.lanes.forms == RayForms::Flat) {
+      return (ParitiesOfMetEdges<RayForms::Flat, true>(region, query, third, thirdMet.words,
+                                                       thirdMet.count) &
+              1) != 0;
+    }
+    return (ParitiesOfMetEdges<RayForms::Steep, true>(region, query, third, thirdMet.words,
+                                                      thirdMet.count) &
             1) != 0;
   });
 }

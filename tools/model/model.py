@@ -299,38 +299,61 @@ class Run:
                 self.CY[self.ns] = y
             self.ns += 1
 
+    @staticmethod
+    def line_form(PX, PY, p, q):
+        """The form of the line through slots p and q, not vertical: a flat
+        line y = m*x + k as (False, m, k), a steep one (|dx| < |dy|, with d
+        the first slot minus the second) x = n*y + h as (True, n, h)."""
+        dx = PX[p] - PX[q]
+        dy = PY[p] - PY[q]
+        if abs(dx) < abs(dy):
+            n = fdiv(dx, dy)
+            return True, n, PX[p] - n * PY[p]
+        m = fdiv(dy, dx)
+        return False, m, PY[p] - m * PX[p]
+
     def intersect_edge(self, a, b, c, d, mode):
         PX, PY = self.PX, self.PY
+        acc = lambda X, Y: self.accept(a, b, c, d, X, Y, mode, PX, PY)
         if PX[c] == PX[d]:
             X = PX[c]
             if PX[a] == PX[b]:
                 if PX[a] == PX[c]:
-                    self.accept(a, b, c, d, X, PY[a], mode, PX, PY)
-                    self.accept(a, b, c, d, X, PY[b], mode, PX, PY)
+                    acc(X, PY[a])
+                    acc(X, PY[b])
                 return
-            m1 = fdiv(PY[a] - PY[b], PX[a] - PX[b])
-            k1 = PY[a] - m1 * PX[a]
-            Y = m1 * X + k1
-            self.accept(a, b, c, d, X, Y, mode, PX, PY)
+            steep1, s1, t1 = self.line_form(PX, PY, a, b)
+            acc(X, fdiv(X - t1, s1) if steep1 else s1 * X + t1)
             return
-        m2 = fdiv(PY[c] - PY[d], PX[c] - PX[d])
-        k2 = PY[c] - m2 * PX[c]
+        steep2, s2, t2 = self.line_form(PX, PY, c, d)
         if PX[a] == PX[b]:
             X = PX[a]
-            Y = m2 * X + k2
-            self.accept(a, b, c, d, X, Y, mode, PX, PY)
+            acc(X, fdiv(X - t2, s2) if steep2 else s2 * X + t2)
             return
-        m1 = fdiv(PY[a] - PY[b], PX[a] - PX[b])
-        k1 = PY[a] - m1 * PX[a]
-        if m1 == m2 and k1 == k2:
-            self.accept(a, b, c, d, PX[a], PY[a], mode, PX, PY)
-            self.accept(a, b, c, d, PX[b], PY[b], mode, PX, PY)
+        steep1, s1, t1 = self.line_form(PX, PY, a, b)
+        if not steep1 and steep2:
+            # y = m1*x + k1 and x = n2*y + h2
+            Y = fdiv(s1 * t2 + t1, 1 - s1 * s2)
+            acc(s2 * Y + t2, Y)
             return
-        if m1 == m2:
+        if steep1 and not steep2:
+            # x = n1*y + h1 and y = m2*x + k2
+            X = fdiv(s1 * t2 + t1, 1 - s1 * s2)
+            acc(X, s2 * X + t2)
             return
-        X = fdiv(k2 - k1, m1 - m2)
-        Y = m2 * X + k2
-        self.accept(a, b, c, d, X, Y, mode, PX, PY)
+        # Both of one form: equal slopes coincide or are parallel.
+        if s1 == s2 and t1 == t2:
+            acc(PX[a], PY[a])
+            acc(PX[b], PY[b])
+            return
+        if s1 == s2:
+            return
+        V = fdiv(t2 - t1, s1 - s2)
+        U = s2 * V + t2
+        if steep2:
+            acc(U, V)
+        else:
+            acc(V, U)
 
     def edges(self):
         n = self.vc
@@ -474,11 +497,21 @@ class Run:
                 else:
                     j += 1
             i += 1
-        # insertion sort by x then y
+        # insertion sort: a steep segment by y alone, in the direction in
+        # which its x ascends; any other by x then y
+        dx = self.x1 - self.x2
+        dy = self.y1 - self.y2
+        if self.x1 != self.x2 and abs(dx) < abs(dy):
+            if (dx < 0) == (dy < 0):
+                later = lambda b, px, py: self.CY[b] > py
+            else:
+                later = lambda b, px, py: self.CY[b] < py
+        else:
+            later = lambda b, px, py: self.CX[b] > px or (self.CX[b] == px and self.CY[b] > py)
         for a in range(2, cnt + 1):
             px, py = self.CX[a], self.CY[a]
             b = a - 1
-            while b >= 1 and (self.CX[b] > px or (self.CX[b] == px and self.CY[b] > py)):
+            while b >= 1 and later(b, px, py):
                 self.CX[b + 1] = self.CX[b]
                 self.CY[b + 1] = self.CY[b]
                 b -= 1
@@ -537,65 +570,79 @@ class Run:
                     self.plOpen = 0
 
     # ------------------------------------------------------------ circles
-    def record_cut_angle(self, i, j, x, y):
-        t = self.tol
-        PX, PY = self.PX, self.PY
-        okx = (PX[i] - t < x and x < PX[j] + t) or (PX[j] - t < x and x < PX[i] + t)
-        oky = (PY[i] - t < y and y < PY[j] + t) or (PY[j] - t < y and y < PY[i] + t)
-        if not (okx and oky):
-            return
-        dx = x - self.cx
-        dy = y - self.cy
-        if dx == 0 and dy == 0:
-            return
-        a = fdiv(c_atan2(dy, dx) * 180, PI)
-        if a < 0:
-            a = a + 360
-        S, E = self.CX[1], self.CX[2]
-        if S < E:
-            ok = S < a < E
-        else:
-            ok = (0 <= a < E) or (S < a <= 360)
-        if ok:
-            self.CX[self.ns] = a
-            self.ns += 1
+    def circle_cuts(self, S, E):
+        """The angles at which the region's edges cut the circle, found in its
+        own frame: every vertex moved by the centre, the circle about the
+        origin there, a candidate (u, w) tested on the edge as
+        (cx + u, cy + w), its angle atan2(w, u)."""
+        cx, cy = self.cx, self.cy
+        self.frame_cuts(S, E, lambda x, y: (x - cx, y - cy),
+                        lambda u, w: (cx + u, cy + w))
 
-    def intersect_circle_edge(self, i, j):
-        xi, yi, xj, yj = self.PX[i], self.PY[i], self.PX[j], self.PY[j]
-        cx, cy, r = self.cx, self.cy, self.r
-        if xi == xj:
-            x = xi
-            D = -x * x - cx * cx + r * r + 2 * x * cx
-            if D >= 0:
-                s = c_sqrt(D)
-                self.record_cut_angle(i, j, x, cy + s)
-                self.record_cut_angle(i, j, x, cy - s)
-            return
-        if abs(xi - xj) < abs(yi - yj):
-            # Steeper than 45 degrees: x = m*y + b, solved for y.
-            m = fdiv(xi - xj, yi - yj)
-            b = xi - m * yi
+    def frame_cuts(self, S, E, to_frame, to_drawing):
+        """The angles at which the region's edges cut a circle or an ellipse,
+        appended from slot ns on: every vertex goes into the figure's frame,
+        where it is the circle of radius r about the origin, the circle's
+        formulas run there, and each candidate comes back into the drawing
+        for the box test; its angle is taken in the frame."""
+        r, t = self.r, self.tol
+        PX, PY = self.PX, self.PY
+
+        def candidate(i, j, u, w):
+            x, y = to_drawing(u, w)
+            okx = (PX[i] - t < x and x < PX[j] + t) or (PX[j] - t < x and x < PX[i] + t)
+            oky = (PY[i] - t < y and y < PY[j] + t) or (PY[j] - t < y and y < PY[i] + t)
+            if not (okx and oky):
+                return
+            if u == 0 and w == 0:
+                return
+            a = fdiv(c_atan2(w, u) * 180, PI)
+            if a < 0:
+                a = a + 360
+            if S < E:
+                ok = S < a < E
+            else:
+                ok = (0 <= a < E) or (S < a <= 360)
+            if ok:
+                self.CX[self.ns] = a
+                self.ns += 1
+
+        for i, j in self.edges():
+            ui, wi = to_frame(PX[i], PY[i])
+            uj, wj = to_frame(PX[j], PY[j])
+            if ui == uj:
+                u = ui
+                D = -u * u - 0.0 * 0.0 + r * r + 2 * u * 0.0
+                if D >= 0:
+                    s = c_sqrt(D)
+                    candidate(i, j, u, 0.0 + s)
+                    candidate(i, j, u, 0.0 - s)
+                continue
+            if abs(ui - uj) < abs(wi - wj):
+                # Steeper than 45 degrees in the frame: u = m*w + b, solved for w.
+                m = fdiv(ui - uj, wi - wj)
+                b = ui - m * wi
+                A = 1 + m * m
+                p = fdiv(m * b - 0.0 - m * 0.0, A)
+                q = fdiv(0.0 * 0.0 + b * b + 0.0 * 0.0 - r * r - 2 * b * 0.0, A)
+                if p * p >= q:
+                    s = c_sqrt(p * p - q)
+                    w = -p + s
+                    candidate(i, j, m * w + b, w)
+                    w = -p - s
+                    candidate(i, j, m * w + b, w)
+                continue
+            m = fdiv(wi - wj, ui - uj)
+            b = wi - m * ui
             A = 1 + m * m
-            p = fdiv(m * b - cy - m * cx, A)
-            q = fdiv(cx * cx + b * b + cy * cy - r * r - 2 * b * cx, A)
+            p = fdiv(m * b - 0.0 - m * 0.0, A)
+            q = fdiv(0.0 * 0.0 + b * b + 0.0 * 0.0 - r * r - 2 * b * 0.0, A)
             if p * p >= q:
                 s = c_sqrt(p * p - q)
-                y = -p + s
-                self.record_cut_angle(i, j, m * y + b, y)
-                y = -p - s
-                self.record_cut_angle(i, j, m * y + b, y)
-            return
-        m = fdiv(yi - yj, xi - xj)
-        b = yi - m * xi
-        A = 1 + m * m
-        p = fdiv(m * b - cx - m * cy, A)
-        q = fdiv(cy * cy + b * b + cx * cx - r * r - 2 * b * cy, A)
-        if p * p >= q:
-            s = c_sqrt(p * p - q)
-            x = -p + s
-            self.record_cut_angle(i, j, x, m * x + b)
-            x = -p - s
-            self.record_cut_angle(i, j, x, m * x + b)
+                u = -p + s
+                candidate(i, j, u, m * u + b)
+                u = -p - s
+                candidate(i, j, u, m * u + b)
 
     def write_ci(self, s, e, ratio, tilt):
         self.zline()
@@ -630,8 +677,7 @@ class Run:
         self.ns = 3
         # Radius 0: no cuts at all; the centre decides.
         if self.r != 0:
-            for i, j in self.edges():
-                self.intersect_circle_edge(i, j)
+            self.circle_cuts(AS, AE)
         # Uncut, a whole turn (or an arc whose ends are equal) is the full circle.
         if self.ns == 3 and (AS == AE or whole) and not (AS == 0 and AE == 360):
             AS, AE = 0.0, 360.0
@@ -699,78 +745,23 @@ class Run:
         return c_cos(turn), c_sin(turn)
 
     def ellipse_cuts(self, S, E):
-        """The parametric angles at which the region's edges cut the ellipse,
-        appended from slot ns on: every vertex goes into the frame where the
-        ellipse is the circle of radius r about the origin, the circle's
-        formulas run there, and each candidate comes back into the drawing
-        for the box test."""
+        """The parametric angles at which the region's edges cut the ellipse:
+        its frame is the one in which it is the circle of radius r about the
+        origin."""
         if self.r == 0:
             return
         cs, sn = self.ellipse_frame()
-        cx, cy, k, r, t = self.cx, self.cy, self.ratio, self.r, self.tol
-        PX, PY = self.PX, self.PY
+        cx, cy, k = self.cx, self.cy, self.ratio
 
         def to_frame(x, y):
             dx = x - cx
             dy = y - cy
             return dx * cs + dy * sn, fdiv(dy * cs - dx * sn, k)
 
-        def candidate(i, j, u, w):
-            x = cx + (u * cs - (k * w) * sn)
-            y = cy + (u * sn + (k * w) * cs)
-            okx = (PX[i] - t < x and x < PX[j] + t) or (PX[j] - t < x and x < PX[i] + t)
-            oky = (PY[i] - t < y and y < PY[j] + t) or (PY[j] - t < y and y < PY[i] + t)
-            if not (okx and oky):
-                return
-            if u == 0 and w == 0:
-                return
-            a = fdiv(c_atan2(w, u) * 180, PI)
-            if a < 0:
-                a = a + 360
-            if S < E:
-                ok = S < a < E
-            else:
-                ok = (0 <= a < E) or (S < a <= 360)
-            if ok:
-                self.CX[self.ns] = a
-                self.ns += 1
+        def to_drawing(u, w):
+            return cx + (u * cs - (k * w) * sn), cy + (u * sn + (k * w) * cs)
 
-        for i, j in self.edges():
-            ui, wi = to_frame(PX[i], PY[i])
-            uj, wj = to_frame(PX[j], PY[j])
-            if ui == uj:
-                u = ui
-                D = -u * u - 0.0 * 0.0 + r * r + 2 * u * 0.0
-                if D >= 0:
-                    s = c_sqrt(D)
-                    candidate(i, j, u, 0.0 + s)
-                    candidate(i, j, u, 0.0 - s)
-                continue
-            if abs(ui - uj) < abs(wi - wj):
-                # Steeper than 45 degrees in the frame: u = m*w + b, solved for w.
-                m = fdiv(ui - uj, wi - wj)
-                b = ui - m * wi
-                A = 1 + m * m
-                p = fdiv(m * b - 0.0 - m * 0.0, A)
-                q = fdiv(0.0 * 0.0 + b * b + 0.0 * 0.0 - r * r - 2 * b * 0.0, A)
-                if p * p >= q:
-                    s = c_sqrt(p * p - q)
-                    w = -p + s
-                    candidate(i, j, m * w + b, w)
-                    w = -p - s
-                    candidate(i, j, m * w + b, w)
-                continue
-            m = fdiv(wi - wj, ui - uj)
-            b = wi - m * ui
-            A = 1 + m * m
-            p = fdiv(m * b - 0.0 - m * 0.0, A)
-            q = fdiv(0.0 * 0.0 + b * b + 0.0 * 0.0 - r * r - 2 * b * 0.0, A)
-            if p * p >= q:
-                s = c_sqrt(p * p - q)
-                u = -p + s
-                candidate(i, j, u, m * u + b)
-                u = -p - s
-                candidate(i, j, u, m * u + b)
+        self.frame_cuts(S, E, to_frame, to_drawing)
 
     def clip_ellipse(self, start, end):
         """-l: a ci record whose ratio k is finite, above 0 and not 1."""
