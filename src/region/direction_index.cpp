@@ -73,15 +73,11 @@ namespace kageo {
 // besides, further than that.
 namespace {
 
-constexpr double kU = 0x1p-53;
-constexpr double kTiny = 0x1p-1070;
+constexpr double kU = DirectionIndex::kU;
 
 // A double no larger than any real within a factor 1 ± 8u and 8η of q.
 double Lower(double q) { return q * (1.0 - 0x1p-48) - 0x1p-1060; }
 double Upper(double q) { return q * (1.0 + 0x1p-48) + 0x1p-1060; }
-
-// A ray whose reach covers more slabs than this visits the edges met.
-constexpr int kMostSlabs = 8;
 
 // The slopes that the slabs cover end here: a ray's slope is at most 1, and
 // a larger least or most falls in the last slab.
@@ -165,31 +161,6 @@ bool HasFiniteForm(const RegionEdge& edge) {
 }
 
 }  // namespace
-
-bool DirectionIndex::EdgesNear(
-    int r, Point query, bool steepRay, double slope, double intercept, EdgeMask& edges) const {
-  const DirectionOrder& order = (steepRay ? steep : flat)[static_cast<std::size_t>(r)];
-  const Point p = InView(query, steepRay);
-  const double ax = std::fabs(p.x);
-  const double w =
-      2.0 * kU * (slope * (order.farX + ax) + 4.0 * std::fabs(intercept) + 4.0 * std::fabs(p.y)) +
-      0x1p-1069 * ax + order.referenceTerms;
-  const double reach = w * order.nearestInverse + slope * 0x1p-50 + kTiny;
-  const double hi = slope + reach;
-  const double lo = slope - reach;
-  // A NaN or infinite bound fails.
-  if (!std::isfinite(hi - lo))
-    return false;
-  const int first = order.Slab(lo);
-  const int last = order.Slab(hi);
-  if (last - first > kMostSlabs)
-    return false;
-  EdgeMask found = order.slabs[static_cast<std::size_t>(first + 1)];
-  for (int slab = first + 1; slab <= last; ++slab)
-    found = found | order.slabs[static_cast<std::size_t>(slab + 1)];
-  edges = found;
-  return true;
-}
 
 DirectionIndex DirectionIndexOf(std::span<const RegionEdge> edges,
                                 const std::array<Point, 3>& references) {

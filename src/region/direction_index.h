@@ -6,6 +6,7 @@
 #define KAGEO_REGION_DIRECTION_INDEX_H_
 
 #include <array>
+#include <cmath>
 #include <span>
 #include <vector>
 
@@ -66,11 +67,40 @@ struct DirectionIndex {
   // where the bound is not finite or reaches over many slabs: the caller
   // then visits the edges as without the index.
   bool EdgesNear(
-      int r, Point query, bool steepRay, double slope, double intercept, EdgeMask& edges) const;
+      int r, Point query, bool steepRay, double slope, double intercept, EdgeMask& edges) const {
+    const DirectionOrder& order = (steepRay ? steep : flat)[static_cast<std::size_t>(r)];
+    const Point p = steepRay ? Point{query.y, query.x} : query;
+    const double ax = std::fabs(p.x);
+    const double w =
+        2.0 * kU * (slope * (order.farX + ax) + 4.0 * std::fabs(intercept) + 4.0 * std::fabs(p.y)) +
+        0x1p-1069 * ax + order.referenceTerms;
+    const double reach = w * order.nearestInverse + slope * 0x1p-50 + 0x1p-1070;
+    const double hi = slope + reach;
+    const double lo = slope - reach;
+    // A NaN or infinite bound fails.
+    if (!std::isfinite(hi - lo))
+      return false;
+    const int first = order.Slab(lo);
+    const int last = order.Slab(hi);
+    if (last - first > kMostSlabs)
+      return false;
+    EdgeMask found = order.slabs[static_cast<std::size_t>(first + 1)];
+    for (int slab = first + 1; slab <= last; ++slab)
+      found = found | order.slabs[static_cast<std::size_t>(slab + 1)];
+    edges = found;
+    return true;
+  }
+
+  static constexpr double kU = 0x1p-53;
+  // A ray whose reach covers more slabs than this visits the edges met.
+  static constexpr int kMostSlabs = 8;
 };
 
-// Regions of more edges than this are indexed by direction.
-inline constexpr std::size_t kDirectionIndexedEdges = 10;
+// Regions of more edges than this are indexed by direction: on the
+// benchmark's regions a ray of an index looks up its edges in fewer
+// instructions than the edge index finds those its box meets from 12 edges
+// on, and in more at 11.
+inline constexpr std::size_t kDirectionIndexedEdges = 11;
 
 // The direction index of the edges for the reference points, built when
 // there are more than kDirectionIndexedEdges, all bounds of their count boxes

@@ -37,14 +37,14 @@ TEST(DirectionIndex, IsBuiltOnlyWhereItsBoundHolds) {
   std::vector<Point> star = testing::Star99();
   std::vector<Point> starWithInfinity = star;
   starWithInfinity[5] = {inf, 0};
-  std::vector<Point> ten(star.begin(), star.begin() + 10);
+  std::vector<Point> twelve(star.begin(), star.begin() + 12);
   double lowestY = star[0].y;
   for (const Point& p : star) lowestY = std::fmin(lowestY, p.y);
   std::vector<Point> eleven(star.begin(), star.begin() + 11);
   const Case cases[] = {
       {"99 corners", star, {setUp[0], setUp[1], setUp[2]}, 0.00032, true},
-      {"11 corners", eleven, {setUp[0], setUp[1], setUp[2]}, 0.00032, true},
-      {"10 corners: scanned", ten, {setUp[0], setUp[1], setUp[2]}, 0.00032, false},
+      {"12 corners", twelve, {setUp[0], setUp[1], setUp[2]}, 0.00032, true},
+      {"11 corners: not indexed", eleven, {setUp[0], setUp[1], setUp[2]}, 0.00032, false},
       {"a corner at infinity", starWithInfinity, {setUp[0], setUp[1], setUp[2]}, 0.00032, false},
       {"a reference point inside", star, {setUp[0], {0, 0}, setUp[2]}, 0.00032, false},
       {"a reference point level with the lowest box",
