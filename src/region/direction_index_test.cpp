@@ -38,9 +38,9 @@ TEST(DirectionIndex, IsBuiltOnlyWhereItsBoundHolds) {
   std::vector<Point> starWithInfinity = star;
   starWithInfinity[5] = {inf, 0};
   std::vector<Point> twelve(star.begin(), star.begin() + 12);
+  std::vector<Point> eleven(star.begin(), star.begin() + 11);
   double lowestY = star[0].y;
   for (const Point& p : star) lowestY = std::fmin(lowestY, p.y);
-  std::vector<Point> eleven(star.begin(), star.begin() + 11);
   const Case cases[] = {
       {"99 corners", star, {setUp[0], setUp[1], setUp[2]}, 0.00032, true},
       {"12 corners", twelve, {setUp[0], setUp[1], setUp[2]}, 0.00032, true},
