@@ -53,19 +53,25 @@ namespace kageo {
 // sees it lies within W / nearest of m, and strictly between the edge's
 // `least` and `most`.
 //
-// EdgesNear computes w, more than twice W's terms with each factor rounded
-// up (R's terms once, at set-up). All its terms are positive and none goes
-// through more than 14 roundings, so w ≥ 2·(1 − 14u)·W / 1.0000001 > 1.9·W
-// (2^-1069 times a number of at least 1 rounds to no less than 63η times
-// it, and η·|P.x| for |P.x| below 1 is less than the 2η of W). The reach
-//   ρ = fl(fl(w · nearestInverse) + fl(m · 2^-50) + 2^-1070)
-// is then at least 1.8·W / nearest + 7u·m, so that hi = fl(m + ρ), which
-// loses at most u·(m + ρ), is at least m + W / nearest, and lo = fl(m − ρ)
-// at most m − W / nearest. An edge that yields a crossing has
-// least < σ ≤ hi and most > σ ≥ lo, so Slab(least) ≤ Slab(hi) and
-// Slab(most) ≥ Slab(lo): the slabs from Slab(lo) to Slab(hi) hold it. Where
-// any of this is not finite (huge or NaN coordinates, an overflowing slope)
-// the bound says nothing and the caller visits every edge met as before.
+// EdgesNear bounds W before the ray's line is known, so that the look-up
+// need not wait for it: m ≤ 1 and |k| ≤ 1.0000001·(|P.y| + |P.x|), so
+//   W ≤ u·(farX + 4.0000005·|P.x| + 6.0000006·|P.y| + 7.0000002·farY
+//          + 3.0000001·|R.y|) + η·(2 + 2·farX + |P.x| + |R.x|).
+// It computes w = 2u·(farX + 5·|P.x| + 8·|P.y|) + 2^-1069·|P.x| plus R's
+// terms 2u·(8·farY + 4·|R.y|) + 2^-1069·(2 + 2·farX + |R.x|) (at set-up),
+// more than twice W's terms. All are positive and none goes through more
+// than 10 roundings, so w ≥ 2·(1 − 10u)·W > 1.9·W (2^-1069 times a number of
+// at least 1 rounds to no less than 63η times it, and η·|P.x| for |P.x|
+// below 1 is less than the 2η of W). The reach
+//   ρ = fl(fl(w · nearestInverse) + 2^-50 + 2^-1070)
+// is then at least 1.8·W / nearest + 7u ≥ 1.8·W / nearest + 7u·m, so that
+// hi = fl(m + ρ), which loses at most u·(m + ρ), is at least
+// m + W / nearest, and lo = fl(m − ρ) at most m − W / nearest. An edge that
+// yields a crossing has least < σ ≤ hi and most > σ ≥ lo, so
+// Slab(least) ≤ Slab(hi) and Slab(most) ≥ Slab(lo): the slabs from
+// Slab(lo) to Slab(hi) hold it. Where any of this is not finite (huge or
+// NaN coordinates, an overflowing slope) the bound says nothing and the
+// caller visits every edge met as before.
 //
 // The edge's `least` and `most` come from quotients of two differences, each
 // rounded: the real slope lies within a factor 1 ± 3.0000001u and η of the

@@ -61,20 +61,18 @@ struct DirectionIndex {
 
   // Sets `edges` to a set that holds every edge of which the inside test's
   // ray from `query` to reference point r can accept a crossing, the ray's
-  // line in the form that LineThrough gives it (slope and intercept m and k
-  // of a flat one, n and h of a steep one). The query point lies strictly
+  // line in the form that LineThrough gives it (slope m of a flat one, n of
+  // a steep one). The query point lies strictly
   // right of and above the reference point. False (and `edges` untouched)
   // where the bound is not finite or reaches over many slabs: the caller
   // then visits the edges as without the index.
-  bool EdgesNear(
-      int r, Point query, bool steepRay, double slope, double intercept, EdgeMask& edges) const {
+  bool EdgesNear(int r, Point query, bool steepRay, double slope, EdgeMask& edges) const {
     const DirectionOrder& order = (steepRay ? steep : flat)[static_cast<std::size_t>(r)];
     const Point p = steepRay ? Point{query.y, query.x} : query;
     const double ax = std::fabs(p.x);
-    const double w =
-        2.0 * kU * (slope * (order.farX + ax) + 4.0 * std::fabs(intercept) + 4.0 * std::fabs(p.y)) +
-        0x1p-1069 * ax + order.referenceTerms;
-    const double reach = w * order.nearestInverse + slope * 0x1p-50 + 0x1p-1070;
+    const double w = 2.0 * kU * (order.farX + 5.0 * ax + 8.0 * std::fabs(p.y)) + 0x1p-1069 * ax +
+                     order.referenceTerms;
+    const double reach = w * order.nearestInverse + 0x1p-50 + 0x1p-1070;
     const double hi = slope + reach;
     const double lo = slope - reach;
     // A NaN or infinite bound fails.

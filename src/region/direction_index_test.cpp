@@ -96,8 +96,7 @@ TEST(DirectionIndex, LeavesOutOnlyEdgesTheRayDoesNotCross) {
         steepRays += form.steep ? 1 : 0;
         EdgeMask nearEdges;
         if (!region.directionIndex.EdgesNear(
-                r, query, form.steep, form.steep ? form.inverseSlope : form.slope,
-                form.steep ? form.xIntercept : form.intercept, nearEdges)) {
+                r, query, form.steep, form.steep ? form.inverseSlope : form.slope, nearEdges)) {
           ++unknown;
           continue;
         }

@@ -537,7 +537,7 @@ bool EdgesNearRays(const DirectionIndex& directions,
   for (int lane = 0; lane < rays; ++lane) {
     EdgeMask ray;
     if (!directions.EdgesNear(firstRay + lane, query, (steep & (1 << lane)) != 0,
-                              Lane(lanes.slope, lane), Lane(lanes.intercept, lane), ray))
+                              Lane(lanes.slope, lane), ray))
       return false;
     found = found | ray;
   }
