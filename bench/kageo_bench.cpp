@@ -532,7 +532,7 @@ void BM_CollectCircleCuts(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * static_cast<long>(points.size()));
 }
-BENCHMARK(BM_CollectCircleCuts)->Arg(9)->Arg(99);
+BENCHMARK(BM_CollectCircleCuts)->Arg(9)->Arg(16)->Arg(24)->Arg(28)->Arg(32)->Arg(48)->Arg(99);
 
 }  // namespace
 }  // namespace kageo

@@ -39,19 +39,6 @@ inline void ForEachEdgeOf(const EdgeMask& edges, Visit visit) {
   }
 }
 
-// Calls visit(k) for each pair of edges of which the set holds one or both,
-// in the region's order.
-template <typename Visit>
-inline void ForEachPairOf(const EdgeMask& edges, Visit visit) {
-  for (int w = 0; w < kEdgeMaskWords; ++w) {
-    for (std::uint64_t bits = edges.words[w]; bits != 0;) {
-      int lane0 = std::countr_zero(bits) & ~1;
-      bits &= ~(std::uint64_t{3} << lane0);
-      visit(static_cast<std::size_t>((64 * w + lane0) / 2));
-    }
-  }
-}
-
 // Calls take(crossing) for every candidate that AcceptCrossing takes with
 // the boxes of the mode, edge by edge in the region's order.
 template <typename Take>
@@ -185,8 +172,8 @@ template <typename Take>
     return;
   }
   const LineLanes lanes = LanesOf(line);
-  ForEachPairOf(edges,
-                [&](std::size_t k) { TakeCrossingsOfPair(region, k, line, lanes, mode, take); });
+  ForEachPairIn(
+      edges, [&](std::size_t k, int) { TakeCrossingsOfPair(region, k, line, lanes, mode, take); });
 }
 
 // As ForEachCrossingOneByOne, in the same order.
