@@ -94,6 +94,7 @@ struct PairVerdict {
   int special;
 };
 
+template <bool steepLine>
 inline PairVerdict JudgePair(const EdgePair& pair, const BoxLanes& box, const LineLanes& line) {
   PairVerdict verdict{};
   F2 xLo = Load(box.xLo);
@@ -105,13 +106,13 @@ inline PairVerdict JudgePair(const EdgePair& pair, const BoxLanes& box, const Li
                  And(Less(yLo, line.yHi), Less(line.yLo, yHi)));
   if (LaneBits(share) == 0)
     return verdict;
-  const MeetingLanes& terms = pair.Against(line.steep);
+  const MeetingLanes& terms = pair.Against(steepLine);
   M2 vertical = LoadMask(pair.vertical);
   M2 sameSlope = Equal(Load(terms.parallelSlope), line.slope);
   F2 v = SolvedCoordinate(terms, line.slope, line.intercept);
   F2 x;
   F2 y;
-  if (line.steep) {
+  if constexpr (steepLine) {
     // A vertical edge's terms give its y; its x is its own.
     y = v;
     x = Select(vertical, Load(pair.fromX), Add(Mul(line.slope, y), line.intercept));
@@ -129,9 +130,9 @@ inline PairVerdict JudgePair(const EdgePair& pair, const BoxLanes& box, const Li
   return verdict;
 }
 
-// Calls take(crossing) for the crossings of the line with pair k's edges, in
-// their order.
-template <typename Take>
+// Calls take(crossing) for the crossings of the line (steep when steepLine)
+// with pair k's edges, in their order.
+template <bool steepLine, typename Take>
 [[gnu::always_inline]] inline void TakeCrossingsOfPair(const EraseRegion& region,
                                                        std::size_t k,
                                                        const CrossingLine& line,
@@ -139,7 +140,7 @@ template <typename Take>
                                                        CrossingMode mode,
                                                        Take& take) {
   const EdgePair& pair = region.edgePairs[k];
-  PairVerdict verdict = JudgePair(pair, pair.Box(mode), lanes);
+  PairVerdict verdict = JudgePair<steepLine>(pair, pair.Box(mode), lanes);
   if ((verdict.accepted | verdict.special) == 0)
     return;
   for (int lane = 0; lane < 2; ++lane) {
@@ -172,8 +173,15 @@ template <typename Take>
     return;
   }
   const LineLanes lanes = LanesOf(line);
-  ForEachPairIn(
-      edges, [&](std::size_t k, int) { TakeCrossingsOfPair(region, k, line, lanes, mode, take); });
+  if (lanes.steep) {
+    ForEachPairIn(edges, [&](std::size_t k, int) {
+      TakeCrossingsOfPair<true>(region, k, line, lanes, mode, take);
+    });
+  } else {
+    ForEachPairIn(edges, [&](std::size_t k, int) {
+      TakeCrossingsOfPair<false>(region, k, line, lanes, mode, take);
+    });
+  }
 }
 
 // As ForEachCrossingOneByOne, in the same order.
@@ -190,8 +198,13 @@ void ForEachCrossing(const EraseRegion& region, Point c, Point d, CrossingMode m
     return;
   }
   const LineLanes lanes = LanesOf(line);
-  for (std::size_t k = 0; k < region.edgePairs.size(); ++k)
-    TakeCrossingsOfPair(region, k, line, lanes, mode, take);
+  if (lanes.steep) {
+    for (std::size_t k = 0; k < region.edgePairs.size(); ++k)
+      TakeCrossingsOfPair<true>(region, k, line, lanes, mode, take);
+  } else {
+    for (std::size_t k = 0; k < region.edgePairs.size(); ++k)
+      TakeCrossingsOfPair<false>(region, k, line, lanes, mode, take);
+  }
 }
 
 }  // namespace
@@ -388,25 +401,21 @@ std::uint64_t MeetsOfPairs(const EdgePair* pairs, F2 xHi, F2 yHi, std::index_seq
   return (Meets(pairs[k], k, xHi, yHi) | ...);
 }
 
-// A set of edges as the quick path goes through them: bit e % 64 of word
-// e / 64 for edge e, in the first `count` words.
-struct MetEdges {
-  std::uint64_t words[kMaskWords];
-  int count;
-};
-
 // The parities of the crossings of the two lanes' rays (bit k for lane k)
 // with the edges of the set met (bit e of word e / 64 for edge e) only; the
-// lanes hold ray 2 when thirdRay, else rays 0 and 1.
-template <RayForms forms, bool thirdRay>
+// lanes hold ray 2 when thirdRay, else rays 0 and 1. The set has `words`
+// words, or fixedWords when that is above 0. Each form of edge goes in a loop
+// of its own: the order does not change a parity.
+template <RayForms forms, bool thirdRay, int fixedWords>
 [[gnu::always_inline]] inline int ParitiesOfMetEdges(const EraseRegion& region,
                                                      Point query,
                                                      const QuickRays& rays,
                                                      const std::uint64_t (&met)[kMaskWords],
                                                      int words) {
   const InsideTestTerms& terms = region.insideTest;
+  const int n = fixedWords > 0 ? fixedWords : words;
   int odd = 0;
-  for (int w = 0; w < words; ++w) {
+  for (int w = 0; w < n; ++w) {
     for (std::uint64_t bits = met[w] & terms.flatEdges.words[w]; bits != 0; bits &= bits - 1) {
       odd ^= CrossingsWithRays<EdgeForm::Flat, forms, thirdRay>(
           region, 64 * w + std::countr_zero(bits), query, rays);
@@ -423,42 +432,48 @@ template <RayForms forms, bool thirdRay>
   return odd;
 }
 
+// A set of edges as the quick path goes through them: bit e % 64 of word
+// e / 64 for edge e, in the first `count` words.
+struct MetEdges {
+  std::uint64_t words[kMaskWords];
+  int count;
+};
+
 // The vote of the three rays from the query point, intersected only with
-// the edges that edgesOf(rayLanes, firstRay, lanes) gives: for rays 0 and 1
-// together (firstRay 0, two lanes), then, when they disagree, for ray 2
-// (firstRay 2, one lane).
-template <typename EdgesOf>
+// the edges that edgesOf(rayLanes, firstRay, lanes) gives (of fixedWords
+// words when that is above 0): for rays 0 and 1 together (firstRay 0, two
+// lanes), then, when they disagree, for ray 2 (firstRay 2, one lane).
+template <int fixedWords, typename EdgesOf>
 [[gnu::always_inline]] inline Location VoteOfMetEdges(
     const EraseRegion& region, Point query, F2 xHi, F2 yHi, EdgesOf edgesOf) {
   const InsideTestTerms& terms = region.insideTest;
   const QuickRays first{terms.firstRays, RaysFrom(query, terms.firstRays), xHi, yHi};
-  const MetEdges& firstMet = edgesOf(first.lanes, 0, 2);
+  const MetEdges& met = edgesOf(first.lanes, 0, 2);
   int odd;
   switch (first.lanes.forms) {
     case RayForms::Flat:
-      odd = ParitiesOfMetEdges<RayForms::Flat, false>(region, query, first, firstMet.words,
-                                                      firstMet.count);
+      odd = ParitiesOfMetEdges<RayForms::Flat, false, fixedWords>(region, query, first, met.words,
+                                                                  met.count);
       break;
     case RayForms::Steep:
-      odd = ParitiesOfMetEdges<RayForms::Steep, false>(region, query, first, firstMet.words,
-                                                       firstMet.count);
+      odd = ParitiesOfMetEdges<RayForms::Steep, false, fixedWords>(region, query, first, met.words,
+                                                                   met.count);
       break;
     default:
-      odd = ParitiesOfMetEdges<RayForms::Mixed, false>(region, query, first, firstMet.words,
-                                                       firstMet.count);
+      odd = ParitiesOfMetEdges<RayForms::Mixed, false, fixedWords>(region, query, first, met.words,
+                                                                   met.count);
       break;
   }
   return ThreeRayVote((odd & 1) != 0, (odd & 2) != 0, [&] {
     // Ray 2 in both lanes: both of one form.
     const QuickRays third{terms.thirdRay, RaysFrom(query, terms.thirdRay), xHi, yHi};
     const MetEdges& thirdMet = edgesOf(third.lanes, 2, 1);
-    if (third.lanes.forms == RayForms::Flat) {
-      return (ParitiesOfMetEdges<RayForms::Flat, true>(region, query, third, thirdMet.words,
-                                                       thirdMet.count) &
+    if (third.lanes.forms == RayForms::Flat)
+      return (ParitiesOfMetEdges<RayForms::Flat, true, fixedWords>(region, query, third,
+                                                                   thirdMet.words, thirdMet.count) &
               1) != 0;
-    }
-    return (ParitiesOfMetEdges<RayForms::Steep, true>(region, query, third, thirdMet.words,
-                                                      thirdMet.count) &
+    return (ParitiesOfMetEdges<RayForms::Steep, true, fixedWords>(region, query, third,
+                                                                  thirdMet.words, thirdMet.count) &
             1) != 0;
   });
 }
@@ -479,9 +494,10 @@ template <typename EdgesOf>
   // a register, and those of a region of up to nine corners (two to five
   // pairs) without a loop.
   MetEdges met;
+  met.count = 1;
+  auto metEdges = [&](const RayLanes&, int, int) -> const MetEdges& { return met; };
   const EdgePair* pair = region.edgePairs.data();
   const std::size_t pairs = region.edgePairs.size();
-  met.count = 1;
   switch (pairs) {
     case 2:
       met.words[0] = MeetsOfPairs(pair, xHi, yHi, std::make_index_sequence<2>());
@@ -503,9 +519,9 @@ template <typename EdgesOf>
           word |= Meets(pair[first + k], k, xHi, yHi);
         met.words[met.count++] = word;
       }
+      return VoteOfMetEdges<0>(region, query, xHi, yHi, metEdges);
   }
-  return VoteOfMetEdges(region, query, xHi, yHi,
-                        [&](const RayLanes&, int, int) -> const MetEdges& { return met; });
+  return VoteOfMetEdges<1>(region, query, xHi, yHi, metEdges);
 }
 
 // Sets `edges` to those that the rays of the lanes (firstRay and, for two
@@ -551,7 +567,7 @@ bool EdgesNearRays(const DirectionIndex& directions,
     met.count = kMaskWords;
     return met;
   };
-  return VoteOfMetEdges(region, query, Splat(xHi), Splat(yHi), edgesOf);
+  return VoteOfMetEdges<kMaskWords>(region, query, Splat(xHi), Splat(yHi), edgesOf);
 }
 
 // LocatePoint by counting each ray's crossings, for any query point; kept

@@ -164,6 +164,21 @@ TEST(IntersectEdge, HandlesEveryPairOfLines) {
       {"slopes differing in the last bit", {0, 0}, {3, 1}, {0, 0}, {justBelowThree, 1},
        {{-0.0, 0}}},
       {"exactly equal slopes from other points", {0, 0}, {3, 1}, {0, 0}, {-3, -1}, {{0, 0}}},
+      // Steep lines (|Δx| < |Δy|) are x = n·y + h: the coordinate along which
+      // a line is well conditioned comes from it.
+      {"flat edge, segment a hair off vertical: x from the segment", {10, 10}, {0, 10}, {5, 5},
+       {5.000000000000001, 20}, {{5.000000000000001, 10}}},
+      {"steep edge, flat segment: x from the edge", {0, 0}, {1, 10}, {-5, 5}, {5, 5},
+       {{0.5, 5}}},
+      {"both steep: y from both, x from the segment", {0, 0}, {1, 10}, {2, 0}, {0, 10},
+       {{0.6666666666666667, 6.666666666666666}}},
+      {"both steep and coinciding: the edge's end points", {0, 0}, {1, 10}, {-1, -10}, {2, 20},
+       {{0, 0}, {1, 10}}},
+      {"both steep and parallel", {0, 0}, {1, 10}, {1, 0}, {2, 10}, {}},
+      {"segment vertical, steep edge: y = (x - h) / n", {0, 0}, {1, 10}, {0.5, -5}, {0.5, 15},
+       {{0.5, 5}}},
+      {"edge vertical, steep segment", {10, 0}, {10, 10}, {9, 0}, {11, 20}, {{10, 10}}},
+      {"45 degrees is flat", {0, 0}, {10, 10}, {0, 10}, {10, 0}, {{5, 5}}},
   };
   // clang-format on
   for (const Case& c : cases) {
@@ -672,6 +687,120 @@ TEST(Kernel, EdgeIndexKeepsTheRuleBitForBitOnLargeRegions) {
   // Many probes lie inside and many segments cross edges.
   EXPECT_GT(located, 15000 / 20);
   EXPECT_GT(crossed, 15000 / 5);
+}
+
+// Points for steep and near-vertical lines at one scale: x from a few values
+// that many points share, moved by a few ulps or by a tiny part of the scale,
+// y spread over the scale; now and then a point on a 45° line through an
+// earlier one, exactly or an ulp off, where flat turns steep.
+class SteepPoints {
+ public:
+  SteepPoints(std::mt19937& random, double scale, double offset)
+      : random_(random), scale_(scale), offset_(offset) {
+    for (int i = 0; i < 3; ++i) xs_.push_back(offset + scale * Uniform(-20.0, 20.0));
+  }
+
+  Point Next() {
+    const double inf = std::numeric_limits<double>::infinity();
+    if (!points_.empty() && Pick(6) == 0) {
+      const Point& p = points_[Pick(points_.size())];
+      double d = scale_ * Uniform(-20.0, 20.0);
+      Point q{p.x + d, Pick(2) == 0 ? p.y + d : p.y - d};
+      if (Pick(2) == 0)
+        q.x = std::nextafter(q.x, Pick(2) == 0 ? inf : -inf);
+      return Keep(q);
+    }
+    double x = xs_[Pick(xs_.size())];
+    switch (Pick(5)) {
+      case 0:
+        break;
+      case 1:
+        for (int i = static_cast<int>(Pick(7)) - 3; i != 0; i += i > 0 ? -1 : 1)
+          x = std::nextafter(x, i > 0 ? inf : -inf);
+        break;
+      case 2:
+        x += scale_ * 1e-7 * Uniform(-1.0, 1.0);
+        break;
+      case 3:
+        x += scale_ * 1e-15 * Uniform(-4.0, 4.0);
+        break;
+      default:
+        x += scale_ * 1e-3 * Uniform(-1.0, 1.0);
+        break;
+    }
+    return Keep({x, offset_ + scale_ * Uniform(-20.0, 20.0)});
+  }
+
+ private:
+  double Uniform(double lo, double hi) {
+    return std::uniform_real_distribution<double>(lo, hi)(random_);
+  }
+  std::size_t Pick(std::size_t n) {
+    return std::uniform_int_distribution<std::size_t>(0, n - 1)(random_);
+  }
+  Point Keep(Point p) {
+    points_.push_back(p);
+    return p;
+  }
+
+  std::mt19937& random_;
+  double scale_;
+  double offset_;
+  std::vector<double> xs_;
+  std::vector<Point> points_;
+};
+
+// Regions and segments of steep and near-vertical lines, at unit scale, at
+// survey coordinates (about 4.5e7) and from 1e-300 to 1e300, with reference
+// points placed as set-up places them, so that the quick path, the pair lanes
+// and, past ten edges, the edge index all serve: every way counts, cuts and
+// locates as the rule does.
+TEST(Kernel, SteepLinesAgreeBitForBitWithTheRuleAtEveryScale) {
+  std::mt19937 random(20261231);
+  testing::Coordinates coordinates(20261231);
+  struct Scale {
+    double scale;
+    double offset;
+  };
+  const Scale scales[] = {{1.0, 0.0},   {1.0, 4.5e7}, {0.5, 4.5e7}, {1e-300, 0.0},
+                          {1e300, 0.0}, {1e-6, 1.0},  {1e6, -3e8}};
+  const double tolerances[] = {0.00032, 0.0032, 0.75, 0.0};
+  int steepSegments = 0;
+  int crossed = 0;
+  for (int round = 0; round < 6000; ++round) {
+    const Scale& at = scales[random() % std::size(scales)];
+    SteepPoints points(random, at.scale, at.offset);
+    int n = random() % 8 == 0 ? std::uniform_int_distribution<int>(3, kMaxManyVertices)(random)
+                              : std::uniform_int_distribution<int>(3, kMaxVertices)(random);
+    std::vector<Point> corners;
+    for (int i = 0; i < n; ++i) corners.push_back(points.Next());
+    Point references[3];
+    PlaceReferences(corners, random, references);
+    double tolerance = tolerances[random() % std::size(tolerances)] * at.scale;
+    const EraseRegion region = testing::HandMadeRegion(corners, tolerance, references);
+    EraseRegion scanned = region;
+    scanned.edgeIndex = EdgeIndex{};
+    for (int probe = 0; probe < 10; ++probe) {
+      Point query = points.Next();
+      Point end = probe % 3 == 0 ? Probe(coordinates, corners, references) : points.Next();
+      SCOPED_TRACE(::testing::Message()
+                   << std::setprecision(17) << "round " << round << " probe " << probe << " query "
+                   << query.x << " " << query.y << " end " << end.x << " " << end.y);
+      ASSERT_EQ(rule::Locate(region, query), LocatePoint(region, query));
+      ASSERT_EQ(LocatePoint(scanned, query), LocatePoint(region, query));
+      std::vector<Exact> cuts = KernelCuts(region, query, end);
+      ASSERT_EQ(RuleCuts(region, query, end), cuts);
+      ASSERT_EQ(KernelCuts(scanned, query, end), cuts);
+      std::vector<Exact> counted;
+      rule::Crossings(region, query, end, region.tolerance / 100.0, counted);
+      ASSERT_EQ(static_cast<int>(counted.size()), CountRayCrossings(region, query, end));
+      steepSegments += std::fabs(query.x - end.x) < std::fabs(query.y - end.y) ? 1 : 0;
+      crossed += cuts.size() > 2 ? 1 : 0;
+    }
+  }
+  // Most segments are steep, and many cross edges.
+  EXPECT_GT(steepSegments, 60000 / 2);
+  EXPECT_GT(crossed, 60000 / 10);
 }
 
 // A point near one of the bounds beyond which the inside test answers
