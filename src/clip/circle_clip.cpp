@@ -203,10 +203,10 @@ inline bool MayCut(const BoxLanes& box, const ReachLanes& reach) {
 
 }  // namespace
 
-void CollectCircleCuts(const CircleRecord& circle,
-                       const ArcBounds& arc,
-                       const EraseRegion& region,
-                       ArcCuts& cuts) {
+[[gnu::flatten]] void CollectCircleCuts(const CircleRecord& circle,
+                                        const ArcBounds& arc,
+                                        const EraseRegion& region,
+                                        ArcCuts& cuts) {
   const CircleFrameLanes frame{Splat(circle.centreX), Splat(circle.centreY)};
   const F2 rSquared = Splat(circle.radius * circle.radius);
   const CircleReach reach = ReachOfCircle(circle);

@@ -93,11 +93,11 @@ struct EllipseFrameLanes {
   }
 };
 
-void CollectCutsInFrame(const CircleRecord& ellipse,
-                        const EllipseFrame& frame,
-                        const ArcBounds& arc,
-                        const EraseRegion& region,
-                        ArcCuts& cuts) {
+[[gnu::flatten]] void CollectCutsInFrame(const CircleRecord& ellipse,
+                                         const EllipseFrame& frame,
+                                         const ArcBounds& arc,
+                                         const EraseRegion& region,
+                                         ArcCuts& cuts) {
   // A radius of 0 is a point, which no edge cuts.
   if (ellipse.radius == 0.0)
     return;
