@@ -612,7 +612,7 @@ void BM_LocatePoint(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * static_cast<long>(points.size()));
 }
-BENCHMARK(BM_LocatePoint)->Arg(9)->Arg(99);
+BENCHMARK(BM_LocatePoint)->Arg(9)->Arg(11)->Arg(12)->Arg(13)->Arg(16)->Arg(24)->Arg(99);
 
 // ns per segment cut at the region's edges.
 void BM_CutSegmentAtRegion(benchmark::State& state) {
@@ -649,7 +649,7 @@ void BM_CollectCircleCuts(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * static_cast<long>(points.size()));
 }
-BENCHMARK(BM_CollectCircleCuts)->Arg(9)->Arg(99);
+BENCHMARK(BM_CollectCircleCuts)->Arg(9)->Arg(16)->Arg(24)->Arg(28)->Arg(32)->Arg(48)->Arg(99);
 
 }  // namespace
 }  // namespace kageo

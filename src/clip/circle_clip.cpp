@@ -203,16 +203,25 @@ inline bool MayCut(const BoxLanes& box, const ReachLanes& reach) {
 
 }  // namespace
 
-void CollectCircleCuts(const CircleRecord& circle,
-                       const ArcBounds& arc,
-                       const EraseRegion& region,
-                       ArcCuts& cuts) {
+[[gnu::flatten]] void CollectCircleCuts(const CircleRecord& circle,
+                                        const ArcBounds& arc,
+                                        const EraseRegion& region,
+                                        ArcCuts& cuts) {
   const CircleFrameLanes frame{Splat(circle.centreX), Splat(circle.centreY)};
   const F2 rSquared = Splat(circle.radius * circle.radius);
   const CircleReach reach = ReachOfCircle(circle);
   const ReachLanes reachLanes{Splat(reach.xLo), Splat(reach.xHi), Splat(reach.yLo),
                               Splat(reach.yHi)};
   const EdgePair* pairs = region.edgePairs.data();
+  if (region.edgeIndex.built && region.edges.size() > kArcIndexedEdges) {
+    // The pairs of which MayCut holds, as the index finds them: the same
+    // four strict comparisons, edge by edge.
+    const WidenedBox reachBox{{reach.xLo, reach.xHi}, {reach.yLo, reach.yHi}};
+    ForEachPairIn(region.edgeIndex.cutBoxes.CanShareWith(reachBox), [&](std::size_t k, int) {
+      CollectPairCutsInFrame(pairs[k], 3, frame, rSquared, arc, cuts);
+    });
+    return;
+  }
   const std::size_t pairCount = region.edgePairs.size();
   for (std::size_t k = 0;; ++k) {
     // A pair whose boxes both lie beyond the circle's reach records nothing.

@@ -93,11 +93,11 @@ struct EllipseFrameLanes {
   }
 };
 
-void CollectCutsInFrame(const CircleRecord& ellipse,
-                        const EllipseFrame& frame,
-                        const ArcBounds& arc,
-                        const EraseRegion& region,
-                        ArcCuts& cuts) {
+[[gnu::flatten]] void CollectCutsInFrame(const CircleRecord& ellipse,
+                                         const EllipseFrame& frame,
+                                         const ArcBounds& arc,
+                                         const EraseRegion& region,
+                                         ArcCuts& cuts) {
   // A radius of 0 is a point, which no edge cuts.
   if (ellipse.radius == 0.0)
     return;
@@ -106,6 +106,15 @@ void CollectCutsInFrame(const CircleRecord& ellipse,
                                 Splat(frame.cs), Splat(frame.sn)};
   const F2 rSquared = Splat(ellipse.radius * ellipse.radius);
   const std::size_t edgeCount = region.edges.size();
+  if (region.edgeIndex.built && edgeCount > kArcIndexedEdges && reach.x.lo == reach.x.lo) {
+    // The lanes of which MayPass holds, as the index finds them: the same
+    // four strict comparisons, edge by edge (none for a padding lane).
+    ForEachPairIn(region.edgeIndex.cutBoxes.CanShareWith({reach.x, reach.y}),
+                  [&](std::size_t k, int tried) {
+                    CollectPairCutsInFrame(region.edgePairs[k], tried, lanes, rSquared, arc, cuts);
+                  });
+    return;
+  }
   for (std::size_t k = 0; 2 * k < edgeCount; ++k) {
     const EdgePair& pair = region.edgePairs[k];
     // An edge whose box lies beyond every crossing the ellipse can have

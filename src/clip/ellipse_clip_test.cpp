@@ -232,6 +232,41 @@ TEST(CollectEllipseCutsTest, AgreesBitForBitWithTheRuleOnRandomGeometry) {
   }
 }
 
+// The same with regions of up to 99 corners, whose edges the ellipse finds
+// through the edge index past a few dozen.
+TEST(CollectEllipseCutsTest, AgreesBitForBitWithTheRuleOnManyCorners) {
+  testing::Coordinates coordinates(4243);
+  std::mt19937& random = coordinates.random();
+  const double ratios[] = {0.5, 2.0, 1e-9, 1e9, 3.0};
+  const double tilts[] = {0.0, 30.0, 90.0, 12.3456789, 1e-7};
+  for (int round = 0; round < 2000; ++round) {
+    coordinates.Reset();
+    int n = std::uniform_int_distribution<int>(3, kMaxManyVertices)(random);
+    std::vector<Point> corners;
+    for (int i = 0; i < n; ++i) corners.push_back(coordinates.NextPoint());
+    const Point references[3] = {{-30, -30}, {-31, -30}, {-32, -30}};
+    EraseRegion region = testing::HandMadeRegion(corners, 0.00032, references);
+    for (int probe = 0; probe < 4; ++probe) {
+      SCOPED_TRACE(::testing::Message() << "round " << round << " probe " << probe);
+      CircleRecord e =
+          MakeEllipse(coordinates.Next(), coordinates.Next(), 0.0,
+                      ratios[random() % std::size(ratios)], tilts[random() % std::size(tilts)]);
+      Point corner = corners[random() % corners.size()];
+      if (random() % 2) {
+        Point q = FrameOf(e).ToFrame(corner);
+        e.radius = std::hypot(q.x, q.y);
+      } else {
+        e.radius = coordinates.Next();
+      }
+      const ArcBounds arc{0, 360};
+      std::vector<std::uint64_t> collected;
+      for (double angle : CollectedAngles(e, arc, region))
+        collected.push_back(std::bit_cast<std::uint64_t>(angle));
+      ASSERT_EQ(RuleEllipseCuts(e, arc, region), collected);
+    }
+  }
+}
+
 TEST(LocateEllipsePieceTest, TheEllipsesPointAtTheMiddleAngle) {
   EraseRegion square = SetUpRegion(kSquare);
   CircleRecord across = MakeEllipse(10, 5, 4, 0.5, 0);

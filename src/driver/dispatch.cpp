@@ -172,11 +172,8 @@ DispatchResult HandleComment(std::string_view record,
   if (state.regionPending) {
     state.regionPending = false;
     RegionSetUpOutput out{options.echoOutline, streams.output, streams.console, options.numberText};
-    std::optional<EraseRegion> region = SetUpEraseRegion(
-        state.corners, options.cornerLimit, state.attributes.Current(Attribute::Lg), out);
-    if (region) {
-      state.region = std::move(*region);
-    } else {
+    if (!SetUpEraseRegionIn(state.region, state.corners, options.cornerLimit,
+                            state.attributes.Current(Attribute::Lg), out)) {
       streams.output.Write(kRangeErrorRecord);
       result = DispatchResult::Stop;
     }

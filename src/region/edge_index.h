@@ -6,6 +6,7 @@
 #define KAGEO_REGION_EDGE_INDEX_H_
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -28,8 +29,28 @@ struct EdgeMask {
     for (int w = 0; w < kEdgeMaskWords; ++w) both.words[w] = words[w] & other.words[w];
     return both;
   }
+  EdgeMask operator|(const EdgeMask& other) const {
+    EdgeMask either;
+    for (int w = 0; w < kEdgeMaskWords; ++w) either.words[w] = words[w] | other.words[w];
+    return either;
+  }
   void Set(std::size_t e) { words[e / 64] |= std::uint64_t{1} << (e % 64); }
 };
+
+// Calls visit(k, lanes) for each pair of edges 2k and 2k + 1 of which the
+// set holds one or both, in the region's order; bit 0 of lanes is set when
+// it holds edge 2k, bit 1 when it holds edge 2k + 1.
+template <typename Visit>
+inline void ForEachPairIn(const EdgeMask& edges, Visit visit) {
+  for (int w = 0; w < kEdgeMaskWords; ++w) {
+    for (std::uint64_t bits = edges.words[w]; bits != 0;) {
+      int lane0 = std::countr_zero(bits) & ~1;
+      int lanes = static_cast<int>((bits >> lane0) & 3);
+      bits &= ~(std::uint64_t{3} << lane0);
+      visit(static_cast<std::size_t>((64 * w + lane0) / 2), lanes);
+    }
+  }
+}
 
 // The edges by one bound of their boxes. The bounds that are not NaN,
 // ascending, each with the set of the edges of this bound or a smaller one
@@ -94,6 +115,12 @@ struct EdgeIndex {
 
 // Regions of more edges than this are indexed.
 inline constexpr std::size_t kIndexedEdges = 10;
+
+// A circle or an ellipse finds the edges its reach meets through the index
+// in a region of more edges than this: on the benchmark's circles the
+// look-up costs fewer instructions than a look at every pair's boxes from 28
+// edges on, and more at 24.
+inline constexpr std::size_t kArcIndexedEdges = 26;
 
 // The index of the edges, built when there are more than kIndexedEdges.
 EdgeIndex EdgeIndexOf(std::span<const RegionEdge> edges);

@@ -64,15 +64,16 @@ WidenedBox CutReachOf(const std::vector<RegionEdge>& edges) {
 
 }  // namespace
 
-EraseRegion MakeEraseRegion(std::vector<Point> vertices,
-                            const std::array<Point, 3>& references,
-                            double tolerance,
-                            CornerLimit limit) {
-  EraseRegion region;
+void BuildEraseRegion(EraseRegion& region,
+                      std::vector<Point> vertices,
+                      const std::array<Point, 3>& references,
+                      double tolerance,
+                      CornerLimit limit) {
   region.vertices = std::move(vertices);
   region.references = references;
   region.tolerance = tolerance;
   region.cornerLimit = limit;
+  region.edges.clear();
   ForEachEdge(region, [&](Point from, Point to) {
     region.edges.push_back(EdgeBetween(from, to, region.tolerance));
   });
@@ -81,6 +82,15 @@ EraseRegion MakeEraseRegion(std::vector<Point> vertices,
   region.insideTest = InsideTestTermsOf(region.edges, region.references, region.countTolerance);
   region.edgeIndex = EdgeIndexOf(region.edges);
   region.cutReach = CutReachOf(region.edges);
+  region.directionIndex = DirectionIndexOf(region.edges, region.references);
+}
+
+EraseRegion MakeEraseRegion(std::vector<Point> vertices,
+                            const std::array<Point, 3>& references,
+                            double tolerance,
+                            CornerLimit limit) {
+  EraseRegion region;
+  BuildEraseRegion(region, std::move(vertices), references, tolerance, limit);
   return region;
 }
 
@@ -94,20 +104,21 @@ double LayerGroupScale(const RegionCorners& corners, std::int16_t layerGroup) {
   return scale;
 }
 
-std::optional<EraseRegion> SetUpEraseRegion(const RegionCorners& corners,
-                                            CornerLimit limit,
-                                            std::int16_t layerGroup,
-                                            const RegionSetUpOutput& out) {
+bool SetUpEraseRegionIn(EraseRegion& region,
+                        const RegionCorners& corners,
+                        CornerLimit limit,
+                        std::int16_t layerGroup,
+                        const RegionSetUpOutput& out) {
   if (!CornersComplete(corners, limit)) {
     ReportBadRegion(out.console, corners.vertexCount);
-    return std::nullopt;
+    return false;
   }
   std::vector<Point> vertices(corners.picked.begin(), corners.picked.begin() + corners.vertexCount);
   RemoveRepeatedVertices(vertices);
   const int count = static_cast<int>(vertices.size());
   if (count < kMinVertices) {
     ReportBadRegion(out.console, count);
-    return std::nullopt;
+    return false;
   }
   if (out.echoOutline)
     EchoRegionOutline(vertices, out.output, out.numberText);
@@ -126,7 +137,18 @@ std::optional<EraseRegion> SetUpEraseRegion(const RegionCorners& corners,
   double y = minY - kReferenceBelow * s;
   std::array<Point, 3> references;
   for (int r = 0; r < 3; ++r) references[r] = {minX - kReferenceLeft[r] * s, y};
-  return MakeEraseRegion(std::move(vertices), references, tolerance, limit);
+  BuildEraseRegion(region, std::move(vertices), references, tolerance, limit);
+  return true;
+}
+
+std::optional<EraseRegion> SetUpEraseRegion(const RegionCorners& corners,
+                                            CornerLimit limit,
+                                            std::int16_t layerGroup,
+                                            const RegionSetUpOutput& out) {
+  std::optional<EraseRegion> region(std::in_place);
+  if (!SetUpEraseRegionIn(*region, corners, limit, layerGroup, out))
+    return std::nullopt;
+  return region;
 }
 
 }  // namespace kageo

@@ -14,6 +14,7 @@
 #include "common/text_sink.h"
 #include "records/region_corners.h"
 #include "records/shapes.h"
+#include "region/direction_index.h"
 #include "region/edge_index.h"
 #include "region/inside_test_terms.h"
 #include "region/region_edge.h"
@@ -37,7 +38,8 @@ struct EraseRegion {
   std::vector<EdgePair> edgePairs;                 // the edges two by two
   double countTolerance = kBaseTolerance / 100.0;  // tolerance / 100
   InsideTestTerms insideTest;
-  EdgeIndex edgeIndex;  // the edges by their boxes, for a region of many edges
+  EdgeIndex edgeIndex;            // the edges by their boxes, for a region of many edges
+  DirectionIndex directionIndex;  // the edges by direction from each reference point, likewise
   // The smallest box that holds every edge's cut box: a point outside it lies
   // in none of them.
   WidenedBox cutReach = {{0.0, 0.0}, {0.0, 0.0}};
@@ -51,6 +53,14 @@ EraseRegion MakeEraseRegion(std::vector<Point> vertices,
                             const std::array<Point, 3>& references,
                             double tolerance,
                             CornerLimit limit = CornerLimit::Nine);
+
+// MakeEraseRegion into a region that already exists (the run's own), so
+// that no second region lives on the stack; what it held is replaced.
+void BuildEraseRegion(EraseRegion& region,
+                      std::vector<Point> vertices,
+                      const std::array<Point, 3>& references,
+                      double tolerance,
+                      CornerLimit limit);
 
 // Calls visit(from, to) for the edges of the vertices in their fixed order:
 // 1→2, 2→3 … (n-1)→n, then the closing edge n→1.
@@ -85,6 +95,14 @@ std::optional<EraseRegion> SetUpEraseRegion(const RegionCorners& corners,
                                             CornerLimit limit,
                                             std::int16_t layerGroup,
                                             const RegionSetUpOutput& out);
+
+// SetUpEraseRegion into the run's own region: true when it is set up; on
+// failure region is left as it was.
+bool SetUpEraseRegionIn(EraseRegion& region,
+                        const RegionCorners& corners,
+                        CornerLimit limit,
+                        std::int16_t layerGroup,
+                        const RegionSetUpOutput& out);
 
 // Removes every later repetition of a vertex (exact equality), keeping the
 // order of first occurrence.

@@ -39,19 +39,6 @@ inline void ForEachEdgeOf(const EdgeMask& edges, Visit visit) {
   }
 }
 
-// Calls visit(k) for each pair of edges of which the set holds one or both,
-// in the region's order.
-template <typename Visit>
-inline void ForEachPairOf(const EdgeMask& edges, Visit visit) {
-  for (int w = 0; w < kEdgeMaskWords; ++w) {
-    for (std::uint64_t bits = edges.words[w]; bits != 0;) {
-      int lane0 = std::countr_zero(bits) & ~1;
-      bits &= ~(std::uint64_t{3} << lane0);
-      visit(static_cast<std::size_t>((64 * w + lane0) / 2));
-    }
-  }
-}
-
 // Calls take(crossing) for every candidate that AcceptCrossing takes with
 // the boxes of the mode, edge by edge in the region's order.
 template <typename Take>
@@ -187,11 +174,11 @@ template <typename Take>
   }
   const LineLanes lanes = LanesOf(line);
   if (lanes.steep) {
-    ForEachPairOf(edges, [&](std::size_t k) {
+    ForEachPairIn(edges, [&](std::size_t k, int) {
       TakeCrossingsOfPair<true>(region, k, line, lanes, mode, take);
     });
   } else {
-    ForEachPairOf(edges, [&](std::size_t k) {
+    ForEachPairIn(edges, [&](std::size_t k, int) {
       TakeCrossingsOfPair<false>(region, k, line, lanes, mode, take);
     });
   }
@@ -445,40 +432,48 @@ template <RayForms forms, bool thirdRay, int fixedWords>
   return odd;
 }
 
-// The vote of the three rays from the query point, intersected with the
-// edges of the set met only (of fixedWords words when that is above 0).
-template <int fixedWords>
-[[gnu::always_inline]] inline Location VoteOfMetEdges(const EraseRegion& region,
-                                                      Point query,
-                                                      F2 xHi,
-                                                      F2 yHi,
-                                                      const std::uint64_t (&met)[kMaskWords],
-                                                      int words) {
+// A set of edges as the quick path goes through them: bit e % 64 of word
+// e / 64 for edge e, in the first `count` words.
+struct MetEdges {
+  std::uint64_t words[kMaskWords];
+  int count;
+};
+
+// The vote of the three rays from the query point, intersected only with
+// the edges that edgesOf(rayLanes, firstRay, lanes) gives (of fixedWords
+// words when that is above 0): for rays 0 and 1 together (firstRay 0, two
+// lanes), then, when they disagree, for ray 2 (firstRay 2, one lane).
+template <int fixedWords, typename EdgesOf>
+[[gnu::always_inline]] inline Location VoteOfMetEdges(
+    const EraseRegion& region, Point query, F2 xHi, F2 yHi, EdgesOf edgesOf) {
   const InsideTestTerms& terms = region.insideTest;
   const QuickRays first{terms.firstRays, RaysFrom(query, terms.firstRays), xHi, yHi};
+  const MetEdges& met = edgesOf(first.lanes, 0, 2);
   int odd;
   switch (first.lanes.forms) {
     case RayForms::Flat:
-      odd = ParitiesOfMetEdges<RayForms::Flat, false, fixedWords>(region, query, first, met, words);
+      odd = ParitiesOfMetEdges<RayForms::Flat, false, fixedWords>(region, query, first, met.words,
+                                                                  met.count);
       break;
     case RayForms::Steep:
-      odd =
-          ParitiesOfMetEdges<RayForms::Steep, false, fixedWords>(region, query, first, met, words);
+      odd = ParitiesOfMetEdges<RayForms::Steep, false, fixedWords>(region, query, first, met.words,
+                                                                   met.count);
       break;
     default:
-      odd =
-          ParitiesOfMetEdges<RayForms::Mixed, false, fixedWords>(region, query, first, met, words);
+      odd = ParitiesOfMetEdges<RayForms::Mixed, false, fixedWords>(region, query, first, met.words,
+                                                                   met.count);
       break;
   }
   return ThreeRayVote((odd & 1) != 0, (odd & 2) != 0, [&] {
     // Ray 2 in both lanes: both of one form.
     const QuickRays third{terms.thirdRay, RaysFrom(query, terms.thirdRay), xHi, yHi};
+    const MetEdges& thirdMet = edgesOf(third.lanes, 2, 1);
     if (third.lanes.forms == RayForms::Flat)
-      return (ParitiesOfMetEdges<RayForms::Flat, true, fixedWords>(region, query, third, met,
-                                                                   words) &
+      return (ParitiesOfMetEdges<RayForms::Flat, true, fixedWords>(region, query, third,
+                                                                   thirdMet.words, thirdMet.count) &
               1) != 0;
-    return (ParitiesOfMetEdges<RayForms::Steep, true, fixedWords>(region, query, third, met,
-                                                                  words) &
+    return (ParitiesOfMetEdges<RayForms::Steep, true, fixedWords>(region, query, third,
+                                                                  thirdMet.words, thirdMet.count) &
             1) != 0;
   });
 }
@@ -498,47 +493,81 @@ template <int fixedWords>
   // Bit e of word e / 64 for edge e; the pairs of one word are gathered in
   // a register, and those of a region of up to nine corners (two to five
   // pairs) without a loop.
-  std::uint64_t met[kMaskWords];
+  MetEdges met;
+  met.count = 1;
+  auto metEdges = [&](const RayLanes&, int, int) -> const MetEdges& { return met; };
   const EdgePair* pair = region.edgePairs.data();
   const std::size_t pairs = region.edgePairs.size();
   switch (pairs) {
     case 2:
-      met[0] = MeetsOfPairs(pair, xHi, yHi, std::make_index_sequence<2>());
+      met.words[0] = MeetsOfPairs(pair, xHi, yHi, std::make_index_sequence<2>());
       break;
     case 3:
-      met[0] = MeetsOfPairs(pair, xHi, yHi, std::make_index_sequence<3>());
+      met.words[0] = MeetsOfPairs(pair, xHi, yHi, std::make_index_sequence<3>());
       break;
     case 4:
-      met[0] = MeetsOfPairs(pair, xHi, yHi, std::make_index_sequence<4>());
+      met.words[0] = MeetsOfPairs(pair, xHi, yHi, std::make_index_sequence<4>());
       break;
     case 5:
-      met[0] = MeetsOfPairs(pair, xHi, yHi, std::make_index_sequence<5>());
+      met.words[0] = MeetsOfPairs(pair, xHi, yHi, std::make_index_sequence<5>());
       break;
     default:
-      int words = 0;
+      met.count = 0;
       for (std::size_t first = 0; first < pairs; first += 32) {
         std::uint64_t word = 0;
         for (std::size_t k = 0; k < 32 && first + k < pairs; ++k)
           word |= Meets(pair[first + k], k, xHi, yHi);
-        met[words++] = word;
+        met.words[met.count++] = word;
       }
-      return VoteOfMetEdges<0>(region, query, xHi, yHi, met, words);
+      return VoteOfMetEdges<0>(region, query, xHi, yHi, metEdges);
   }
-  return VoteOfMetEdges<1>(region, query, xHi, yHi, met, 1);
+  return VoteOfMetEdges<1>(region, query, xHi, yHi, metEdges);
 }
 
-// LocateQuickly for a region with an edge index, which finds the edges that
-// Meets finds (their count boxes start left of and below the query point plus
-// the tolerance) by two binary searches.
+// Sets `edges` to those that the rays of the lanes (firstRay and, for two
+// lanes, the next) can cross as the direction index finds them; false where
+// it is not built or cannot say.
+bool EdgesNearRays(const DirectionIndex& directions,
+                   Point query,
+                   const RayLanes& lanes,
+                   int firstRay,
+                   int rays,
+                   EdgeMask& edges) {
+  if (!directions.built)
+    return false;
+  const int steep = LaneBits(lanes.steep);
+  EdgeMask found;
+  for (int lane = 0; lane < rays; ++lane) {
+    EdgeMask ray;
+    if (!directions.EdgesNear(firstRay + lane, query, (steep & (1 << lane)) != 0,
+                              Lane(lanes.slope, lane), ray))
+      return false;
+    found = found | ray;
+  }
+  edges = found;
+  return true;
+}
+
+// LocateQuickly for a region with an edge index. The rays visit the edges
+// that the direction index says they can cross, or, where it cannot say, the
+// edges that Meets finds (their count boxes start left of and below the query
+// point plus the tolerance), found by two binary searches.
 [[gnu::noinline]] Location LocateQuicklyByIndex(const EraseRegion& region, Point query) {
   const double tol = region.countTolerance;
   const double xHi = query.x + tol;
   const double yHi = query.y + tol;
-  const BoxOrder& boxes = region.edgeIndex.countBoxes;
-  const EdgeMask edges = boxes.xLo.Below(xHi) & boxes.yLo.Below(yHi);
-  std::uint64_t met[kMaskWords];
-  for (int w = 0; w < kMaskWords; ++w) met[w] = edges.words[w];
-  return VoteOfMetEdges<kMaskWords>(region, query, Splat(xHi), Splat(yHi), met, kMaskWords);
+  auto edgesOf = [&](const RayLanes& lanes, int firstRay, int rays) {
+    EdgeMask edges;
+    if (!EdgesNearRays(region.directionIndex, query, lanes, firstRay, rays, edges)) {
+      const BoxOrder& boxes = region.edgeIndex.countBoxes;
+      edges = boxes.xLo.Below(xHi) & boxes.yLo.Below(yHi);
+    }
+    MetEdges met;
+    for (int w = 0; w < kMaskWords; ++w) met.words[w] = edges.words[w];
+    met.count = kMaskWords;
+    return met;
+  };
+  return VoteOfMetEdges<kMaskWords>(region, query, Splat(xHi), Splat(yHi), edgesOf);
 }
 
 // LocatePoint by counting each ray's crossings, for any query point; kept

@@ -912,5 +912,35 @@ TEST(Kernel, OutsideAtOnceBeyondTheReferencePointsAgreesBitForBitWithTheRule) {
   EXPECT_LT(atOnce, probes * 4 / 5);
 }
 
+// Regions of many corners indexed by direction, at scales from 1e-300 to
+// 1e300, with edges all but parallel to the rays and degenerate ones: the
+// inside test, visiting only the edges the direction index leaves it,
+// locates as the rule does and as it does without the index.
+TEST(Kernel, DirectionIndexKeepsTheRuleBitForBitOnLargeRegions) {
+  testing::Coordinates coordinates(20261231);
+  int built = 0;
+  int inside = 0;
+  int probes = 0;
+  for (int round = 0; round < 2000; ++round) {
+    const testing::ManyCornerRegion made = testing::RandomManyCornerRegion(coordinates);
+    const EraseRegion& region = made.region;
+    built += region.directionIndex.built ? 1 : 0;
+    EraseRegion unindexed = region;
+    unindexed.directionIndex = DirectionIndex{};
+    for (int probe = 0; probe < 8; ++probe) {
+      Point query = testing::RandomRayQuery(coordinates, made);
+      SCOPED_TRACE(::testing::Message() << "round " << round << " probe " << probe);
+      Location location = LocatePoint(region, query);
+      ASSERT_EQ(rule::Locate(region, query), location);
+      ASSERT_EQ(LocatePoint(unindexed, query), location);
+      inside += location == Location::Inside ? 1 : 0;
+      ++probes;
+    }
+  }
+  // Most regions are indexed, and many probes lie inside.
+  EXPECT_GT(built, 2000 * 2 / 3);
+  EXPECT_GT(inside, probes / 10);
+}
+
 }  // namespace
 }  // namespace kageo
