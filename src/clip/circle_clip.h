@@ -246,9 +246,37 @@ bool KeepJoinedArcPieces(const ArcCuts& cuts,
   return everyPieceKept && out.count > 0;
 }
 
+// True when no piece of the ordered cuts has a length: the arc's ends and
+// every cut lie within the angular tolerance of one angle, so that the list
+// holds that angle alone or twice.
+bool HasNoPieceOfLength(const ArcCuts& cuts);
+
+// Under -p, a figure whose cuts have no piece of length: located as one
+// piece, the whole turn from the one angle left round to itself, or, where
+// that piece's middle lies off the arc (an arc shorter than the tolerance),
+// the arc itself. On the kept side it is kept whole, as the one piece of the
+// arc; else it is erased. True when kept.
+template <typename Locate>
+bool KeepArcOfNoPieceLength(const ArcCuts& cuts,
+                            const ArcBounds& arc,
+                            ArcPieceLocation kept,
+                            Locate locate,
+                            ArcPieces& out) {
+  out.count = 0;
+  double at = cuts.angles[0];
+  ArcPieceLocation where = locate(at, at);
+  if (where == ArcPieceLocation::OffArc)
+    where = locate(arc.startAngle, arc.endAngle);
+  if (where != kept)
+    return false;
+  out.pieces[out.count++] = {arc.startAngle, arc.endAngle};
+  return true;
+}
+
 // The pieces of the ordered cuts to write, by the output's rules, and true
-// when the figure is kept whole: under -p as KeepJoinedArcPieces takes them,
-// else as KeepArcPieces does, kept whole when the one piece spans the arc.
+// when the figure is kept whole: under -p as KeepJoinedArcPieces takes them
+// (or KeepArcOfNoPieceLength, where no piece has a length), else as
+// KeepArcPieces does, kept whole when the one piece spans the arc.
 template <typename Locate>
 bool SelectArcPieces(const ArcCuts& cuts,
                      const ArcBounds& arc,
@@ -258,6 +286,8 @@ bool SelectArcPieces(const ArcCuts& cuts,
                      ArcPieces& pieces) {
   const ArcPieceLocation kept =
       out.keptSide == Location::Inside ? ArcPieceLocation::Inside : ArcPieceLocation::Outside;
+  if (JoinsKeptPieces(out) && HasNoPieceOfLength(cuts))
+    return KeepArcOfNoPieceLength(cuts, arc, kept, locate, pieces);
   if (JoinsKeptPieces(out))
     return KeepJoinedArcPieces(cuts, kept, limit, out.console, locate, pieces);
   KeepArcPieces(cuts, kept, limit, out.console, locate, pieces);
