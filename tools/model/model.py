@@ -9,9 +9,10 @@ was read from, and every number of a record the tool builds is the shortest
 text that reads back to the same double; kept pieces that meet are joined,
 a piece is of length zero only when its ends are equal, a figure all of
 whose pieces are kept is kept whole, and a line of length zero, or an arc
-none of whose pieces has a length, is located as a point), -k (a probe point of a line piece, a point or a text that lies
-on an edge counts as on the kept side) and -l (ellipses and elliptic arcs
-are cut too, in the frame in which the ellipse is a circle about the origin);
+none of whose pieces has a length, is located as a point), -k (a probe
+point of a line piece, a point or a text that lies on an edge counts as on
+the kept side) and -l (ellipses and elliptic arcs are cut too, in the frame
+in which the ellipse is a circle about the origin);
 they combine. -n lifts the limit of 50000 records.
 """
 import ctypes
