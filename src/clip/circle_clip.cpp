@@ -286,6 +286,14 @@ ArcPieceLocation LocateArcPiece(const CircleRecord& circle,
                                                         : ArcPieceLocation::Outside;
 }
 
+bool HasNoPieceOfLength(const ArcCuts& cuts) {
+  for (int k = 0; k + 1 < cuts.count; ++k) {
+    if (cuts.angles[k] != cuts.angles[k + 1])
+      return false;
+  }
+  return cuts.count > 0;
+}
+
 double MiddleAngle(double from, double to) {
   if (from < to)
     return (from + to) / 2.0;

@@ -171,6 +171,11 @@ struct ArcSelection {
   bool movedWhole = false;  // the figure lies wholly on the moved side
 };
 
+// True when no piece of the ordered cuts has a length: the arc's ends and
+// every cut lie within the angular tolerance of one angle, so that the list
+// holds that angle alone or twice.
+bool HasNoPieceOfLength(const ArcCuts& cuts);
+
 // Takes the pieces of the ordered cuts on each side, as locate(from, to)
 // finds them, once for both: the kept side's into selection.kept, the other
 // side's into selection.moved when out.moved is set. A piece from an angle
@@ -182,9 +187,11 @@ struct ArcSelection {
 // (across a skipped piece of length zero too), the last piece also joins the
 // first where it ends at the first's start (at a cut, or at the start of a
 // whole turn split there), and a side is whole when a piece was taken there
-// and every piece on the arc lies there, none dropped. Without -p a side is
-// whole when its one piece spans the arc. Without -y (Moves false) the
-// other side's pieces are dropped.
+// and every piece on the arc lies there, none dropped; a figure with no
+// piece of length (its ends and cuts merged into one angle) goes whole to
+// the side where it lies. Without -p a side is whole when its one piece
+// spans the arc. Without -y (Moves false) the other side's pieces are
+// dropped.
 template <bool Moves, typename Locate>
 void SelectArcPieces(const ArcCuts& cuts,
                      const ArcBounds& arc,
@@ -199,6 +206,26 @@ void SelectArcPieces(const ArcCuts& cuts,
   bool everyPiece[2] = {true, true};
   selection.kept.count = 0;
   selection.moved.count = 0;
+  selection.keptWhole = false;
+  selection.movedWhole = false;
+  if (joins && HasNoPieceOfLength(cuts)) {
+    // Under -p a figure with no piece of length is located as one piece, the
+    // whole turn from the one angle left round to itself, or, where that
+    // piece's middle lies off the arc (an arc shorter than the tolerance),
+    // the arc itself; it goes whole to the side where it lies.
+    double at = cuts.angles[0];
+    ArcPieceLocation where = locate(at, at);
+    if (where == ArcPieceLocation::OffArc)
+      where = locate(arc.startAngle, arc.endAngle);
+    if (where == ArcPieceLocation::OffArc)
+      return;
+    const int side = where == kept ? 0 : 1;
+    if (!Moves && side != 0)
+      return;
+    sides[side]->pieces[sides[side]->count++] = {arc.startAngle, arc.endAngle};
+    *(side == 0 ? &selection.keptWhole : &selection.movedWhole) = true;
+    return;
+  }
   for (int k = 0; k + 1 < cuts.count; ++k) {
     double from = cuts.angles[k];
     double to = cuts.angles[k + 1];

@@ -933,7 +933,7 @@ TEST(KeepJoinedArcPiecesTest, JoinsWhatMeetsAndTellsKeptWhole) {
        {{0, 90}, {180, 270}},
        false},
       {"nothing kept", {0, 360}, {kIn}, {}, false},
-      {"off the arc only", {60, 60}, {}, {}, false},
+      {"no piece of length: the whole turn from 60 inside", {60, 60}, {kIn}, {}, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -1051,6 +1051,126 @@ TEST(KeepJoinedArcPiecesTest, MovedSideTakesTheOtherPiecesByTheSameRules) {
       // Each piece is located once, for both sides.
       EXPECT_EQ(c.locations.size(), asked);
     }
+  }
+}
+
+// Under -p, cuts that merged into one angle leave no piece of length: the
+// figure is located by the whole turn from that angle round to itself, or by
+// the arc itself where that turn's middle lies off the arc.
+TEST(SelectArcPiecesTest, NoPieceOfLengthLocatedByTheWholeTurnOrTheArc) {
+  constexpr auto kOut = ArcPieceLocation::Outside;
+  constexpr auto kIn = ArcPieceLocation::Inside;
+  constexpr auto kOff = ArcPieceLocation::OffArc;
+  const struct {
+    const char* name;
+    std::vector<double> cuts;
+    ArcBounds arc;
+    std::vector<ArcPieceLocation> locations;  // of each piece asked, in turn
+    std::vector<std::pair<double, double>> asked;
+    bool kept;
+  } cases[] = {
+      {"a near whole turn on the kept side",
+       {89.99, 89.99},
+       {90, 89.99},
+       {kOut},
+       {{89.99, 89.99}},
+       true},
+      {"a near whole turn on the other side",
+       {89.99, 89.99},
+       {90, 89.99},
+       {kIn},
+       {{89.99, 89.99}},
+       false},
+      {"a full circle merged into 0", {0}, {0, 360}, {kOut}, {{0, 0}}, true},
+      {"an arc shorter than the tolerance: its own middle",
+       {90, 90},
+       {90, 90.001},
+       {kOff, kOut},
+       {{90, 90}, {90, 90.001}},
+       true},
+      {"an arc shorter than the tolerance on the other side",
+       {90, 90},
+       {90, 90.001},
+       {kOff, kIn},
+       {{90, 90}, {90, 90.001}},
+       false},
+      {"off the arc both ways", {90, 90}, {90, 90}, {kOff, kOff}, {{90, 90}, {90, 90}}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ArcCuts cuts = LoadAngles(c.cuts);
+    EXPECT_TRUE(HasNoPieceOfLength(cuts));
+    std::vector<std::pair<double, double>> asked;
+    auto locate = [&](double from, double to) {
+      asked.emplace_back(from, to);
+      return asked.size() <= c.locations.size() ? c.locations[asked.size() - 1] : kIn;
+    };
+    StringSink output;
+    StringSink console;
+    FigureOutput out{output, console, 0, Location::Outside, NumberText::Shortest};
+    ArcSelection selection;
+    SelectArcPieces(cuts, c.arc, kArcPieceLimit, out, locate, selection);
+    const ArcPieces& pieces = selection.kept;
+    EXPECT_EQ(c.kept, selection.keptWhole);
+    EXPECT_EQ(c.asked, asked);
+    ASSERT_EQ(c.kept ? 1 : 0, pieces.count);
+    if (c.kept) {
+      EXPECT_EQ(c.arc.startAngle, pieces.pieces[0].start);
+      EXPECT_EQ(c.arc.endAngle, pieces.pieces[0].end);
+    }
+  }
+  EXPECT_FALSE(HasNoPieceOfLength(LoadAngles({0, 360})));
+  EXPECT_FALSE(HasNoPieceOfLength(LoadAngles({90, 90, 180, 90})));
+}
+
+// Arcs whose cuts merge, on the square (0, 0) to (10, 10): under -p they go
+// back as read on the kept side and vanish on the other; without -p such an
+// arc writes nothing wherever it lies, as it always has.
+TEST(ClipCircleRecordTest, UnderPreciseAnArcWithNoPieceOfLengthKeepsItsPlace) {
+  auto arcOf = [](double cx, double start, double end) {
+    CircleRecord circle = MakeCircle(cx, 5, 0.5);
+    circle.startAngle = start;
+    circle.endAngle = end;
+    return circle;
+  };
+  const struct {
+    const char* name;
+    CircleRecord circle;
+    Location keptSide;
+    NumberText form;
+    const char* output;
+  } cases[] = {
+      {"a near whole turn outside", arcOf(20, 90, 89.99), Location::Outside, NumberText::Shortest,
+       "AS READ\n"},
+      {"a near whole turn outside, under -o", arcOf(20, 90, 89.99), Location::Inside,
+       NumberText::Shortest, ""},
+      {"a near whole turn inside, under -o", arcOf(5, 90, 89.99), Location::Inside,
+       NumberText::Shortest, "AS READ\n"},
+      {"a near whole turn inside", arcOf(5, 90, 89.99), Location::Outside, NumberText::Shortest,
+       ""},
+      {"a circle smaller than the tolerance on the right edge: its middle at 180 inside",
+       MakeCircle(10, 5, 0.00001), Location::Outside, NumberText::Shortest, ""},
+      {"the same under -o", MakeCircle(10, 5, 0.00001), Location::Inside, NumberText::Shortest,
+       "AS READ\n"},
+      {"an arc shorter than the tolerance outside", arcOf(20, 90, 90.001), Location::Outside,
+       NumberText::Shortest, "AS READ\n"},
+      {"an arc shorter than the tolerance inside, under -o", arcOf(5, 90, 90.001), Location::Inside,
+       NumberText::Shortest, "AS READ\n"},
+      {"a full circle smaller than the tolerance outside", MakeCircle(20, 5, 0.00001),
+       Location::Outside, NumberText::Shortest, "AS READ\n"},
+      {"without -p: nothing", arcOf(20, 90, 89.99), Location::Outside, NumberText::E, ""},
+  };
+  EraseRegion square = MakeSquare();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    StringSink output;
+    StringSink console;
+    ArcCuts cuts;
+    ArcSelection selection;
+    ClipCircleRecord(c.circle, square, cuts, selection,
+                     {output, console, 0, c.keptSide, c.form, "AS READ\n"});
+    EXPECT_EQ(c.output, output.text());
+    EXPECT_EQ("", console.text());
   }
 }
 

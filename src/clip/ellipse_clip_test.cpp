@@ -347,6 +347,38 @@ TEST(ClipEllipseRecordTest, WritesTheKeptPiecesWithRatioAndTiltAsRead) {
   }
 }
 
+// Under -p an elliptic arc whose ends merge within the angular tolerance has
+// no piece of length: it goes back as read where its middle lies on the kept
+// side, and vanishes on the other.
+TEST(ClipEllipseRecordTest, UnderPreciseAnArcWithNoPieceOfLengthKeepsItsPlace) {
+  const struct {
+    const char* name;
+    CircleRecord ellipse;
+    Location keptSide;
+    const char* output;
+  } cases[] = {
+      {"outside", WithAngles(MakeEllipse(20, 5, 0.5, 0.5, 30), 90, 89.99), Location::Outside,
+       "AS READ\n"},
+      {"outside, under -o", WithAngles(MakeEllipse(20, 5, 0.5, 0.5, 30), 90, 89.99),
+       Location::Inside, ""},
+      {"inside, under -o", WithAngles(MakeEllipse(5, 5, 0.5, 0.5, 30), 90, 89.99), Location::Inside,
+       "AS READ\n"},
+      {"inside", WithAngles(MakeEllipse(5, 5, 0.5, 0.5, 30), 90, 89.99), Location::Outside, ""},
+  };
+  EraseRegion square = SetUpRegion(kSquare);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    StringSink output;
+    StringSink console;
+    ArcCuts cuts;
+    ArcSelection selection;
+    ClipEllipseRecord(c.ellipse, square, cuts, selection,
+                      {output, console, 0, c.keptSide, NumberText::Shortest, "AS READ\n"});
+    EXPECT_EQ(c.output, output.text());
+    EXPECT_EQ("", console.text());
+  }
+}
+
 // An ellipse 0.0001 wide and 5 high across the bottom edge: its cuts at 0
 // and 180 lie 0.0001 apart, within the angle the tolerance subtends at the
 // smaller semi-axis (183°), but far apart at the larger one. Taken at the

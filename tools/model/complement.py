@@ -116,16 +116,15 @@ def pieces(lines, prefix):
     return [l for l in lines if l.startswith(prefix)]
 
 
-def check_line(rec, written, tolerance, joined=False):
+def check_line(rec, written, tolerance):
     """written: the pieces of both runs. They must form one chain through the
     line's start and end as printed, which are its ends unless the line is
-    steep enough for the crossings' x to come out of order (or shorter than
-    the tolerance, when its end merges into its start)."""
+    shorter than the tolerance (when its end merges into its start) or has
+    a number that is not finite or not below 1e12 in size."""
     n, (x1, y1, x2, y2) = numbers(rec[1:], 4, [0, 0, 0, 0])
     start, end = "%s %s" % (fe(x1), fe(y1)), "%s %s" % (fe(x2), fe(y2))
     short = abs(x2 - x1) < tolerance and abs(y2 - y1) < tolerance
-    steady = all(math.isfinite(v) and abs(v) < 1e12 for v in (x1, y1, x2, y2)) and (
-        x1 == x2 or abs(y2 - y1) < 1e6 * abs(x2 - x1))
+    steady = all(math.isfinite(v) and abs(v) < 1e12 for v in (x1, y1, x2, y2))
     if not written:
         finite = all(math.isfinite(v) for v in (x1, y1, x2, y2))
         return None if start == end or short or not finite else "no piece in either run"
@@ -144,9 +143,7 @@ def check_line(rec, written, tolerance, joined=False):
         return None
     if steady and ends != sorted([start, end]):
         return "the chain runs between %s, not from %s to %s" % (ends, start, end)
-    # Joined pieces (-p) of a line whose crossings' x come out of order may
-    # hold its start or end inside a piece.
-    if (start not in d or end not in d) and (steady or not joined):
+    if start not in d or end not in d:
         return "the chain misses the start or the end"
     return None
 
@@ -324,7 +321,7 @@ def check_file(seed):
             if both and not boundary:
                 problem = "a piece in both runs"
             written = pieces(a, b" ") + [p for p in pieces(b, b" ") if p not in both]
-            problem = problem or check_line(rec, written, tolerance, joined=precise)
+            problem = problem or check_line(rec, written, tolerance)
         elif kind == b"ci":
             if not WHOLE_TURN and whole_turn_as_read(rec):
                 continue

@@ -8,10 +8,11 @@ the outside), -p (precise: a figure kept whole goes back as the record it
 was read from, and every number of a record the tool builds is the shortest
 text that reads back to the same double; kept pieces that meet are joined,
 a piece is of length zero only when its ends are equal, a figure all of
-whose pieces are kept is kept whole, and a line of length zero is located
-as a point), -k (a probe point of a line piece, a point or a text that lies
-on an edge counts as on the kept side) and -l (ellipses and elliptic arcs
-are cut too, in the frame in which the ellipse is a circle about the origin);
+whose pieces are kept is kept whole, and a line of length zero, or an arc
+none of whose pieces has a length, is located as a point), -k (a probe
+point of a line piece, a point or a text that lies on an edge counts as on
+the kept side) and -l (ellipses and elliptic arcs are cut too, in the frame
+in which the ellipse is a circle about the origin);
 they combine. -n lifts the limit of 50000 records.
 -y<h> writes what would be erased on layer h, each moved record and every
 other one after the ly line that puts the output on its layer when it is not
@@ -957,6 +958,17 @@ class Run:
         return table, len(table) == 1 and table[0] == [AS, AE]
 
     def joined_arc_pieces(self, ang, ns, AS, AE, piece_status, moved=False):
+        if all(ang[k] == ang[k + 1] for k in range(1, ns - 1)):
+            # No piece has a length: the ends and every cut merged into one
+            # angle. The figure lies where the whole turn from that angle
+            # round to itself has its middle, or, where that is off the arc
+            # (an arc shorter than the tolerance), where the arc has it.
+            st = piece_status(ang[1], ang[1], AS, AE)
+            if st == 5:
+                st = piece_status(AS, AE, AS, AE)
+            if st != 5 and self.on_side(st, moved):
+                return [[AS, AE]], True
+            return [], False
         table = []
         every = True
         for k in range(1, ns - 1):
