@@ -23,7 +23,7 @@ constexpr char kCtrlZ = '\x1a';
 enum class Argument {
   None,
   EraseKey,    // byte 1 in decimal
-  LayerDigit,  // the low four bits of byte 4, one hexadecimal digit
+  LayerDigit,  // byte 4: a hexadecimal digit in one of the forms of LayerText
 };
 
 // An option the input can set: its bit in the header, its text, the
@@ -49,13 +49,43 @@ constexpr FuzzedOption kFuzzedOptions[] = {
     {0, 128, "-e", Argument::EraseKey, true},
     {3, 1, "-l", Argument::None, true},
     {3, 2, "-p", Argument::None, true},
-    {3, 4, "-k", Argument::None, true},  // the boundary belongs to the kept side
-    {3, 8, "-n", Argument::None, true},  // no limit of 50000 records
-    // Switch it on once kageo takes it.
-    {3, 16, "-y", Argument::LayerDigit, false},  // erased figures move to a layer
-    // As the batch files run it: the -e value read as a drafter types it.
+    {3, 4, "-k", Argument::None, true},         // the boundary belongs to the kept side
+    {3, 8, "-n", Argument::None, true},         // no limit of 50000 records
+    {3, 16, "-y", Argument::LayerDigit, true},  // erased figures move to a layer
+    // As the batch files run it: the -e and -y values read as a drafter types them.
     {3, 32, "-j", Argument::None, true},
 };
+
+// The layer of -y: the digit of the low four bits of byte, in the form its
+// next three bits choose: as kageo takes it by hand, or as only a drafter's
+// answer reads (full-width, with blanks), or as neither reads.
+std::string LayerText(unsigned char byte) {
+  int digit = byte & 15;
+  // ０ to ９ are 0x82 0x4F to 0x58, Ａ to Ｆ 0x82 0x60 to 0x65, ａ to ｆ 0x82 0x81 to 0x86.
+  auto fullWidth = [digit](unsigned char firstLetter) {
+    int trail = digit < 10 ? 0x4F + digit : firstLetter + digit - 10;
+    return std::string{'\x82', static_cast<char>(trail)};
+  };
+  switch ((byte >> 4) & 7) {
+    case 0:
+      return std::string(1, "0123456789abcdef"[digit]);
+    case 1:
+      return std::string(1, "0123456789ABCDEF"[digit]);
+    case 2:
+      return fullWidth(0x60);
+    case 3:
+      return fullWidth(0x81);
+    case 4:
+      // An ideographic space (0x81 0x40) before, a blank after.
+      return "\x81\x40" + std::string(1, "0123456789ABCDEF"[digit]) + " ";
+    case 5:
+      return "";  // an empty answer
+    case 6:
+      return std::string(2, "0123456789abcdef"[digit]);  // two digits
+    default:
+      return std::string(1, "ghijklmnopqrstuv"[digit]);  // no hex digit
+  }
+}
 
 std::string ArgumentText(Argument argument, const unsigned char* header) {
   switch (argument) {
@@ -64,7 +94,7 @@ std::string ArgumentText(Argument argument, const unsigned char* header) {
     case Argument::EraseKey:
       return std::to_string(static_cast<signed char>(header[1]));
     case Argument::LayerDigit:
-      return std::string(1, "0123456789abcdef"[header[4] & 15]);
+      return LayerText(header[4]);
   }
   return "";
 }
@@ -259,25 +289,33 @@ std::string CheckWholeRun(std::string_view bytes) {
   std::string failures;
   unsigned long records = CountRecords(input.exchange);
   bool tooMany = input.recordCap && records > kRecordLimit;
-  // Under -j a key that a drafter could not have meant refuses the run
-  // before the lock, so the folder stays as it was, leftovers included.
+  // Under -j a key or a layer that a drafter could not have meant refuses
+  // the run before the lock, so the folder stays as it was, leftovers
+  // included.
   bool forDrafter =
       std::find(input.arguments.begin(), input.arguments.end(), "-j") != input.arguments.end();
   bool badKey = false;
-  if (forDrafter) {
-    for (const std::string& argument : input.arguments) {
-      if (argument.size() >= 2 && argument[1] == 'e') {
-        EraseKey key;
-        badKey = ReadDraftersEraseKey(std::string_view(argument).substr(2), key) ==
-                 DraftersKeyReading::Unreadable;
-      }
+  // By hand a -y that is not one hex digit is an illegal option; under -j
+  // one that a drafter could not have meant refuses the run, as a key does.
+  bool badLayer = false;
+  bool illegalLayer = false;
+  for (const std::string& argument : input.arguments) {
+    std::string_view value = std::string_view(argument).substr(2);
+    if (forDrafter && argument[1] == 'e') {
+      EraseKey key;
+      badKey = ReadDraftersEraseKey(value, key) == DraftersKeyReading::Unreadable;
+    }
+    if (argument[1] == 'y') {
+      badLayer = forDrafter && !ReadDraftersLayer(value).has_value();
+      illegalLayer = !forDrafter && !ReadLayerDigit(value).has_value();
     }
   }
-  if (badKey) {
+  bool refused = badKey || badLayer;
+  if (refused) {
     expectedNames = {kExchangeFileName};
     for (const Leftover& leftover : leftovers) expectedNames.push_back(leftover.name);
   }
-  int expectedStatus = tooMany || badKey ? kStatusFailed : kStatusDone;
+  int expectedStatus = tooMany || refused ? kStatusFailed : kStatusDone;
   // Under -j a completed run that wrote a message ends with 2.
   if (forDrafter && expectedStatus == kStatusDone && !errors.text().empty())
     expectedStatus = kStatusDoneWithMessage;
@@ -285,15 +323,17 @@ std::string CheckWholeRun(std::string_view bytes) {
     failures += "status " + std::to_string(status) + " after " + CountOf(records, "records") +
                 ", not " + std::to_string(expectedStatus) + "\n";
   }
-  // Every option given is known: nothing is reported but too many records
-  // (and under -j the messages a drafter is shown, each line explained).
+  // Every option given is known: nothing is reported but an illegal -y and
+  // too many records (and under -j the messages a drafter is shown, each
+  // line explained).
   if (forDrafter) {
     std::string_view text = errors.text();
     if (!text.empty() && text.back() != '\n')
       failures += "standard error does not end in a line feed: " + Shown(text) + "\n";
     if (text.find("Illegal Option.") != std::string_view::npos)
       failures += "standard error: " + Shown(text) + "\n";
-  } else if (errors.text() != (tooMany ? kTooManyRecordsMessage : std::string_view())) {
+  } else if (errors.text() != std::string(illegalLayer ? "\nIllegal Option.\n" : "") +
+                                  std::string(tooMany ? kTooManyRecordsMessage : "")) {
     failures += "standard error: " + Shown(errors.text()) + "\n";
   }
 
@@ -326,7 +366,7 @@ std::string CheckWholeRun(std::string_view bytes) {
   }
   for (const Leftover& leftover : leftovers) {
     const std::string* left = fs.Find(leftover.name);
-    if ((leftover.stays || badKey) && left != nullptr && *left != leftover.bytes)
+    if ((leftover.stays || refused) && left != nullptr && *left != leftover.bytes)
       failures += leftover.name + " changed\n";
   }
   if (fs.locked())

@@ -10,9 +10,12 @@
 //           2: 50000 empty records come before the exchange file's bytes,
 //              so that any record in them passes the limit of 50000;
 //           the other six bits: the most bytes a read hands out (0: all)
-//   byte 3  more options: 1 -l, 2 -p, 4 -k, 8 -n, 16 -y<digit>, 32 the strict
+//   byte 3  more options: 1 -l, 2 -p, 4 -k, 8 -n, 16 -y<layer>, 32 the strict
 //           erase key with its key; 64 and 128 are free
-//   byte 4  the low four bits: the hexadecimal digit of -y
+//   byte 4  the low four bits: the hexadecimal digit of -y; the next three
+//           its form: 0 ASCII, 1 ASCII capitals, 2 full-width with capitals,
+//           3 full-width with small letters, 4 between an ideographic space
+//           and a blank, 5 nothing, 6 the digit twice, 7 a letter after f
 //   byte 5  the key of the strict erase key, as a signed byte in decimal
 // The options are listed, with where each one's argument comes from, in
 // kFuzzedOptions (run_properties.cpp); those kageo does not take yet are

@@ -19,10 +19,9 @@ TEST(RunPropertiesTest, DecodesTheHeader) {
   EXPECT_FALSE(plain.leftovers);
   EXPECT_EQ(plain.readChunk, 0u);
 
-  // The bits of options kageo does not take yet (-y) set nothing.
   RunInput all = DecodeRunInput(std::string("\xff\xf9\x0d\xff\xfa\x05", 6) + "hq\r\n");
   EXPECT_EQ(all.arguments, (std::vector<std::string>{"-u", "-c", "-b", "-b1", "-b2", "-m", "-o",
-                                                     "-e-7", "-l", "-p", "-k", "-n", "-j"}));
+                                                     "-e-7", "-l", "-p", "-k", "-n", "-yq", "-j"}));
   EXPECT_TRUE(all.leftovers);
   EXPECT_EQ(all.readChunk, 3u);
   EXPECT_FALSE(all.recordCap);
@@ -36,6 +35,32 @@ TEST(RunPropertiesTest, DecodesTheHeader) {
   RunInput shortHeader = DecodeRunInput(std::string("\x01\x00\x00\x01", 4));
   EXPECT_EQ(shortHeader.arguments, (std::vector<std::string>{"-u", "-l"}));
   EXPECT_EQ(shortHeader.exchange, "");
+}
+
+// Byte 4 gives the layer of -y: its digit, and the form of the digit.
+TEST(RunPropertiesTest, DecodesTheLayerInEachForm) {
+  struct Case {
+    char byte;
+    std::string_view argument;
+  };
+  const Case kCases[] = {
+      {'\x0c', "-yc"},
+      {'\x1c', "-yC"},
+      {'\x2c', "-y\x82\x62"},  // Ｃ
+      {'\x3c', "-y\x82\x83"},  // ｃ
+      {'\x37', "-y\x82\x56"},  // ７
+      {'\x4c',
+       "-y\x81\x40"
+       "C "},
+      {'\x5c', "-y"},
+      {'\x6c', "-ycc"},
+      {'\x7c', "-ys"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.argument)));
+    RunInput input = DecodeRunInput(std::string("\0\0\0\x10", 4) + c.byte);
+    EXPECT_EQ(input.arguments, std::vector<std::string>{std::string(c.argument)});
+  }
 }
 
 TEST(RunPropertiesTest, CountsRecordsAsTheReaderReadsThem) {

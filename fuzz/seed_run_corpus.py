@@ -48,6 +48,16 @@ def main():
     (CORPUS / "header_short_reads").write_bytes(header(["-u", "-c"], 3 << 2) + square)
     (CORPUS / "header_too_many_records").write_bytes(header(["-u", "-c"], 2) + b"lx\r\n")
     (CORPUS / "header_at_the_limit").write_bytes(header(["-u", "-c"], 2))
+    # -y (byte 3 bit 16) with its layer in byte 4, by hand and under -j (bit
+    # 32): a digit, a full-width capital, an empty answer, two digits.
+    for name, extra_options, layer in [("moved_layer", 16, 0x0F),
+                                       ("moved_layer_two_digits", 16, 0x6F),
+                                       ("drafters_layer_full_width", 48, 0x2F),
+                                       ("drafters_layer_empty", 48, 0x5F)]:
+        data = bytearray(header(["-u", "-c", "-p"]))
+        data[3] |= extra_options
+        data[4] = layer
+        (CORPUS / ("header_" + name)).write_bytes(bytes(data) + square)
 
 
 if __name__ == "__main__":

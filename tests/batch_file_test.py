@@ -1,15 +1,19 @@
 #!/usr/bin/env python3
 """Checks a batch file that a user chooses in JW_CAD: its form (CP932, CR LF,
-the description line, the directives with #jww, one plain call of kageo.exe
-with the options every batch file passes, then its own, then the host's
-answer whole as "%*"), and that running it under wine's cmd in a folder with
-jwc_temp.txt rewrites the file exactly as kageo.exe called directly with the
-arguments the batch file hands on. The answers tried are none, "/e23" (an
-erase key from the #c prompt), "/e" alone (an empty answer), which must run
-as without -e, and "/e3 2", which must run as "/e32". A run that fails (no
-jwc_temp.txt, an erase key that cannot be read) or that has a message to show
-(a region of two corners) must keep the window open with pause, so that its
-message can be read; a run that succeeds without one must not.
+the description line, the directives with #jww, one #c prompt, one plain call
+of kageo.exe with the options every batch file passes, then its own, then the
+host's answer whole as "%*"), and that running it under wine's cmd in a
+folder with jwc_temp.txt rewrites the file exactly as kageo.exe called
+directly with the arguments the batch file hands on.
+The answers tried follow the option the #c prompt asks for. For the erase key
+(/e) they are none, "/e23", "/e" alone (an empty answer), which must run as
+without -e, and "/e3 2", which must run as "/e32". For the layer that -y
+moves to (/y) they are "/yF", "/yf" and "/y F", each of which must move the
+figures onto layer F as kageo.exe -yF run by hand does.
+A run that fails (no jwc_temp.txt, an answer that cannot be read, "/e2x3" or
+the empty "/y") or that has a message to show (a region of two corners) must
+keep the window open with pause, so that its message can be read; a run that
+succeeds without one must not.
 
 Usage: tests/batch_file_test.py wine-run kageo.exe batch-file input-file options
   options: the options every batch file passes, comma-separated (-j,-m,-p,-l)"""
@@ -20,7 +24,14 @@ import tempfile
 
 from folder_run import run_in
 
-ANSWERS = [[], ["/e23"], ["/e"], ["/e3", "2"], ["/e32"]]
+# For each option a #c prompt asks for: the answers that must run, one that
+# must be refused and its message, and the answer of the run with a message.
+PROMPTS = {
+    "/e": dict(answers=[[], ["/e23"], ["/e"], ["/e3", "2"], ["/e32"]], refused=["/e2x3"],
+               refusal=b'Cannot read erase key: "2x3"\n', with_message=[]),
+    "/y": dict(answers=[["/yF"], ["/yf"], ["/y", "F"]], refused=["/y"],
+               refusal=b'Cannot read layer: ""\n', with_message=["/yF"]),
+}
 # A region of two corners: the run completes with a message.
 TWO_CORNERS = b"hq\r\nhp1+ 0 0\r\nhp2+ 10 0\r\n#\r\n 0 5 20 5\r\n"
 # Characters cmd treats specially; none may hide as the second byte of a
@@ -62,6 +73,9 @@ def check_form(data, options):
                 problems.append("line %d: the # stands beyond the tenth byte" % number)
             directives.append((number, line[4:].split(" ")[0]))
     names = [name for _, name in directives]
+    prompts = [line for line in lines if line.upper().startswith("REM #C ")]
+    if len(prompts) != 1 or prompt_option(data) not in PROMPTS:
+        problems.append("not one #c prompt for %s: %r" % (" or ".join(PROMPTS), prompts))
     if "#jww" not in names:
         problems.append("no #jww: the host would drop the texts' fonts and sizes")
     if "#cd" not in names:
@@ -80,6 +94,15 @@ def check_form(data, options):
         problems.append("the call %r does not pass %s, its own options and then \"%%*\""
                         % (commands[0], " ".join(options)))
     return problems
+
+
+def prompt_option(data):
+    """The option the #c prompt's answer is handed on with: "/e" for
+    "REM #c prompt/_/e"."""
+    for line in data.decode("cp932").split("\r\n"):
+        if line.upper().startswith("REM #C ") and "/_" in line:
+            return line[line.rindex("/_") + 2:].lower()
+    return None
 
 
 def call_arguments(data, answers):
@@ -135,25 +158,55 @@ def check_paused_run(wine_run, kageo, batch, data, scratch, label, exchange, ans
 
 
 def check_paused_runs(wine_run, kageo, batch, data, scratch, exchange):
-    """A run without jwc_temp.txt, one with an erase key that cannot be read
-    and one with a message after a completed run all pause."""
+    """A run without jwc_temp.txt, one with an answer that cannot be read and
+    one with a message after a completed run all pause."""
+    prompt = PROMPTS[prompt_option(data)]
     problems, missing = check_paused_run(wine_run, kageo, batch, data, scratch, "missing", None, [])
     if missing["status"] != 255 or not missing["stderr"].startswith(b"Cannot open file: jwc_temp.txt\n"):
         problems.append("kageo.exe without jwc_temp.txt gave status %d and %r"
                         % (missing["status"], missing["stderr"]))
-    found, bad_key = check_paused_run(wine_run, kageo, batch, data, scratch, "bad-key", exchange,
-                                      ["/e2x3"])
+    found, refused = check_paused_run(wine_run, kageo, batch, data, scratch, "refused", exchange,
+                                      prompt["refused"])
     problems += found
-    if bad_key["status"] != 1 or not bad_key["stderr"].startswith(b'Cannot read erase key: "2x3"\n') \
-            or bad_key["files"] != {"jwc_temp.txt": exchange}:
-        problems.append("an erase key that cannot be read gave status %d and %r, files %s"
-                        % (bad_key["status"], bad_key["stderr"], sorted(bad_key["files"])))
+    if refused["status"] != 1 or not refused["stderr"].startswith(prompt["refusal"]) \
+            or refused["files"] != {"jwc_temp.txt": exchange}:
+        problems.append("the answer %s gave status %d and %r, files %s"
+                        % (" ".join(prompt["refused"]), refused["status"], refused["stderr"],
+                           sorted(refused["files"])))
     found, region = check_paused_run(wine_run, kageo, batch, data, scratch, "two-corners",
-                                     TWO_CORNERS, [])
+                                     TWO_CORNERS, prompt["with_message"])
     problems += found
     if region["status"] != 2 or b"pp= 2\n" not in region["stderr"]:
         problems.append("a region of two corners gave status %d and %r"
                         % (region["status"], region["stderr"]))
+    return problems
+
+
+def check_answers_reach_kageo(wine_run, kageo, name, data, scratch, exchange, rewritten):
+    """What the answers must do to the exchange file, by the prompt's option:
+    rewritten holds the file each answer left, by the answer."""
+    problems = []
+    if prompt_option(data) == "/e":
+        # An empty answer to the #c prompt arrives as "/e" alone: the run must
+        # be the one without an erase key.
+        if rewritten["/e"] != rewritten[""]:
+            problems.append("%s: /e alone does not run as without -e" % name)
+        if rewritten["/e23"] == rewritten[""]:
+            problems.append("%s: the answer 23 does not reach kageo.exe" % name)
+        if rewritten["/e3 2"] != rewritten["/e32"]:
+            problems.append("%s: the answer 3 2 does not run as 32" % name)
+        return problems
+    # The figures move onto the layer typed, as kageo.exe -yF by hand moves them.
+    by_hand = os.path.join(scratch, "by-hand")
+    os.makedirs(by_hand)
+    with open(os.path.join(by_hand, "jwc_temp.txt"), "wb") as f:
+        f.write(exchange)
+    arguments = [a for a in call_arguments(data, []) if a not in ("-j", "")] + ["-yF"]
+    moved = run_in([wine_run, kageo] + arguments, by_hand)["files"].get("jwc_temp.txt")
+    for answer, result in rewritten.items():
+        if result != moved or b"\r\nlyf\r\n" not in result:
+            problems.append("%s: the answer %s does not move the figures onto layer F"
+                            % (name, answer))
     return problems
 
 
@@ -173,7 +226,7 @@ def main():
     scratch = tempfile.mkdtemp(prefix="kageo-batch-")
     rewritten = {}
     try:
-        for answers in ANSWERS:
+        for answers in PROMPTS[prompt_option(data)]["answers"]:
             label = "%s %s" % (batch_name, " ".join(answers) or "(no answer)")
             through = os.path.join(scratch, "through%d" % len(rewritten))
             direct = os.path.join(scratch, "direct%d" % len(rewritten))
@@ -198,14 +251,8 @@ def main():
                 problems.append("%s: the banner is not kageo's line: %r" % (label, by_batch["stdout"][:80]))
             rewritten[" ".join(answers)] = by_batch["files"].get("jwc_temp.txt")
         problems += check_paused_runs(wine_run, kageo, batch, data, scratch, exchange)
-        # An empty answer to the #c prompt arrives as "/e" alone: the run must
-        # be the one without an erase key.
-        if rewritten["/e"] != rewritten[""]:
-            problems.append("%s: /e alone does not run as without -e" % batch_name)
-        if rewritten["/e23"] == rewritten[""]:
-            problems.append("%s: the answer 23 does not reach kageo.exe" % batch_name)
-        if rewritten["/e3 2"] != rewritten["/e32"]:
-            problems.append("%s: the answer 3 2 does not run as 32" % batch_name)
+        problems += check_answers_reach_kageo(wine_run, kageo, batch_name, data, scratch,
+                                              exchange, rewritten)
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
     for problem in problems:

@@ -9,9 +9,10 @@ sample folder, whose try.bat is run under wine's cmd: it must write
 before-after.svg from the sample and leave the sample as it was.
 Each unpacked batch file is run under wine's cmd as the host runs it: on a
 file as the host writes it under #jww, whose fonts and sized text types come
-back, with a banner line that names the version and the erase key shown; and
-with a key that cannot be read, without jwc_temp.txt and with a region of two
-corners, each of which keeps the window open.
+back, with a banner line that names the version and the answer to its prompt
+shown (the erase key, or the layer the figures move to); and with an answer
+that cannot be read, without jwc_temp.txt and with a region of two corners,
+each of which keeps the window open.
 Then runs the unpacked program on the sample and checks that it gives what
 the program of the build tree gives, and that --version names the version.
 
@@ -28,7 +29,7 @@ import tarfile
 import tempfile
 import zipfile
 
-from batch_file_test import call_arguments, check_paused_runs
+from batch_file_test import call_arguments, check_paused_runs, prompt_option
 from folder_run import run_in
 
 SYSTEM_DLLS = {"kernel32.dll", "msvcrt.dll", "advapi32.dll", "user32.dll", "ntdll.dll",
@@ -51,7 +52,9 @@ README_TOPICS = ["外部変形", "楕円", "ブロック", "寸法図形", "ソ�
                  # upgrading, Windows' warning, where to report a problem.
                  "REM #jww", "-j", "-k", "-n", "-l", "-m", "Cannot read erase key", "［戻る］",
                  "新しいバージョン", "kageo99.bat", "kageo99o.bat", "許可する",
-                 "Windows によって PC が保護されました", "問題を見つけたら"]
+                 "Windows によって PC が保護されました", "問題を見つけたら",
+                 # Moving instead of erasing: the answer refused, hiding and bringing back.
+                 "-y", "Cannot read layer", "非表示", "グレー", "［属性変更］"]
 # What the third-party notices must hold: winpthreads, the mingw-w64 runtime
 # and its gdtoa, and the GCC run-time libraries, all linked statically.
 NOTICE_TOPICS = ["winpthreads", "Copyright (c) 2011-2016 mingw-w64 project",
@@ -194,17 +197,22 @@ def check_sample(options, top, scratch, checks):
                   "LICENSE.txt is not the MIT licence with CR LF")
 
 
+# For each option a #c prompt asks for: the answer tried on the #jww sample
+# and the line that shows it in the window.
+SHOWN_ANSWERS = {"/e": ("/e23", "消去キー: 線色2・線種3\n".encode("cp932")),
+                 "/y": ("/yF", "移し先のレイヤ: F\n".encode("cp932"))}
+
+
 def check_batch_files(options, top, scratch, checks):
-    """Runs each unpacked batch file on the #jww sample with the answer 23,
-    as kageo.exe called directly with the arguments it hands on, and then the
-    runs that must pause."""
+    """Runs each unpacked batch file on the #jww sample with an answer to its
+    prompt (23, or the layer F), as kageo.exe called directly with the
+    arguments it hands on, and then the runs that must pause."""
     with open(options.jww_sample, "rb") as f:
         exchange = f.read()
     # The host's write settings as the sample's header gives them: the text
     # type, then the font.
     settings = b"\r\ncn3\r\ncn\"$<" + "ＭＳ ゴシック".encode("cp932") + b">\r\n"
     banner = ("kageo %s  " % options.version).encode()
-    key_line = "消去キー: 線色2・線種3\n".encode("cp932")
     kageo = os.path.join(top, "kageo.exe")
     for name in options.batch_files:
         with open(os.path.join(top, name), "rb") as f:
@@ -217,8 +225,9 @@ def check_batch_files(options, top, scratch, checks):
                 f.write(exchange)
         shutil.copy(kageo, through)
         shutil.copy(os.path.join(top, name), through)
-        by_batch = run_in([options.wine_run, "cmd.exe", "/c", name, "/e23"], through)
-        by_kageo = run_in([options.wine_run, kageo] + call_arguments(data, ["/e23"]), direct)
+        answer, shown = SHOWN_ANSWERS[prompt_option(data)]
+        by_batch = run_in([options.wine_run, "cmd.exe", "/c", name, answer], through)
+        by_kageo = run_in([options.wine_run, kageo] + call_arguments(data, [answer]), direct)
         result = by_batch["files"].get("jwc_temp.txt", b"")
         checks.expect(by_batch["status"] == 0 and result == by_kageo["files"].get("jwc_temp.txt"),
                       "%s on the #jww sample: status %d, or not as kageo.exe" % (name, by_batch["status"]))
@@ -226,8 +235,9 @@ def check_batch_files(options, top, scratch, checks):
         checks.expect(result.endswith(settings + b"pn14\r\nlg0\r\nly0\r\nlt1\r\nlc1\r\n")
                       and all(b"\r\n" + line + b"\r\n" in result for line in fonts),
                       "%s: the fonts and sized text types do not come back: %r" % (name, result[-200:]))
-        checks.expect(by_batch["stdout"].startswith(banner) and key_line in by_batch["stdout"],
-                      "%s: the banner line or the key is missing: %r" % (name, by_batch["stdout"][:200]))
+        checks.expect(by_batch["stdout"].startswith(banner) and shown in by_batch["stdout"],
+                      "%s: the banner line or the answer %s is missing: %r"
+                      % (name, answer, by_batch["stdout"][:200]))
         for problem in check_paused_runs(options.wine_run, kageo, os.path.join(top, name), data,
                                          os.path.join(scratch, "paused-" + name), exchange):
             checks.expect(False, problem)

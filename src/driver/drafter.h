@@ -4,6 +4,7 @@
 #ifndef KAGEO_DRIVER_DRAFTER_H_
 #define KAGEO_DRIVER_DRAFTER_H_
 
+#include <cstdint>
 #include <string_view>
 
 #include "common/text_sink.h"
@@ -12,14 +13,20 @@
 namespace kageo {
 
 // "kageo <version>  多角形（3～9 点）の内側を消去します\n": the corners by
-// -m, the side erased by -o.
+// -m, the side erased by -o; with a -y "…の内側を消さずに別のレイヤへ移します".
 void PrintDraftersBanner(const RunOptions& options, TextSink& console);
 
 // "消去キー: 線色3・線種2\n"
 void ShowEraseKey(EraseKey key, TextSink& console);
 
+// "移し先のレイヤ: F\n", the layer's hex digit in capitals as the host shows it.
+void ShowMovedLayer(std::int16_t layer, TextSink& console);
+
 // "Cannot read erase key: \"<text>\"\n", text as it was given.
 void ReportUnreadableKey(std::string_view text, TextSink& errors);
+
+// "Cannot read layer: \"<text>\"\n", text as it was given.
+void ReportUnreadableLayer(std::string_view text, TextSink& errors);
 
 // The Japanese line (without its line feed) that follows a message line,
 // or nothing for a line that is no message.

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +41,22 @@ constexpr std::string_view kKeyThreeTwo =
     "\x8f\xc1\x8b\x8e\x83\x4c\x81\x5b: \x90\xfc\x90\x46"
     "3\x81\x45\x90\xfc\x8e\xed"
     "2\n";
+
+// 多角形（3～99 点）の内側を消さずに別のレイヤへ移します
+constexpr std::string_view kMovingInsideOfNinetyNine =
+    "\x91\xbd\x8a\x70\x8c\x60\x81\x69"
+    "3\x81\x60"
+    "99 \x93\x5f\x81\x6a\x82\xcc\x93\xe0\x91\xa4\x82\xf0\x8f\xc1\x82\xb3\x82\xb8\x82\xc9"
+    "\x95\xca\x82\xcc\x83\x8c\x83\x43\x83\x84\x82\xd6\x88\xda\x82\xb5\x82\xdc\x82\xb7";
+// 多角形（3～9 点）の外側を消さずに別のレイヤへ移します
+constexpr std::string_view kMovingOutsideOfNine =
+    "\x91\xbd\x8a\x70\x8c\x60\x81\x69"
+    "3\x81\x60"
+    "9 \x93\x5f\x81\x6a\x82\xcc\x8a\x4f\x91\xa4\x82\xf0\x8f\xc1\x82\xb3\x82\xb8\x82\xc9"
+    "\x95\xca\x82\xcc\x83\x8c\x83\x43\x83\x84\x82\xd6\x88\xda\x82\xb5\x82\xdc\x82\xb7";
+// 移し先のレイヤ: F
+constexpr std::string_view kLayerF =
+    "\x88\xda\x82\xb5\x90\xe6\x82\xcc\x83\x8c\x83\x43\x83\x84: F\n";
 
 std::string ExplainedLine(std::string_view line) {
   return std::string(line) + std::string(ExplanationOf(line)) + "\n";
@@ -96,6 +114,50 @@ TEST(ReadDraftersEraseKeyTest, Table) {
 }
 
 // ---------------------------------------------------------------------------
+// The layer of -y as typed into the host's prompt.
+
+TEST(ReadDraftersLayerTest, Table) {
+  struct Case {
+    const char* name;
+    std::string_view text;  // what follows the letter y
+    int layer;              // -1: it cannot be read
+  };
+  const Case kCases[] = {
+      {"a digit", "7", 7},
+      {"a small letter", "a", 10},
+      {"a capital letter", "F", 15},
+      {"blanks around it", "  F ", 15},
+      // ０, ９
+      {"full-width zero", "\x82\x4f", 0},
+      {"full-width nine", "\x82\x58", 9},
+      // Ａ, Ｆ, ａ, ｆ
+      {"full-width A", "\x82\x60", 10},
+      {"full-width F", "\x82\x65", 15},
+      {"full-width small a", "\x82\x81", 10},
+      {"full-width small f", "\x82\x86", 15},
+      // 　ｆ　
+      {"ideographic spaces around a full-width letter", "\x81\x40\x82\x86\x81\x40", 15},
+      {"nothing", "", -1},
+      {"blanks alone", " \x81\x40 ", -1},
+      {"two digits", "12", -1},
+      {"two digits apart", "1 2", -1},
+      {"no hex digit", "G", -1},
+      // Ｇ, the full-width letter after Ｆ
+      {"full-width G", "\x82\x66", -1},
+      // ｇ
+      {"full-width small g", "\x82\x87", -1},
+      {"a tab is no blank", "\tF", -1},
+      {"a sign", "-1", -1},
+      {"a lead byte at the end", "F\x82", -1},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::optional<std::int16_t> layer = ReadDraftersLayer(c.text);
+    EXPECT_EQ(c.layer, layer ? *layer : -1);
+  }
+}
+
+// ---------------------------------------------------------------------------
 // Messages and their explanations.
 
 TEST(ExplanationOfTest, EveryMessageHasOne) {
@@ -110,6 +172,7 @@ TEST(ExplanationOfTest, EveryMessageHasOne) {
       "Cannot write file: jwc_temp.txt (disk full)",
       "Cannot lock file: jwc_temp.txt",
       "Cannot read erase key: \"2x\"",
+      "Cannot read layer: \"G\"",
       "Cannot allocate memory",
       // 要素数オーバー    MAX=50000
       "\x97\x76\x91\x66\x90\x94\x83\x49\x81\x5b\x83\x6f\x81\x5b    MAX=50000",
@@ -239,6 +302,76 @@ TEST_F(RunTest, UnderMinusJAMessageEndsACompletedRunWithStatusTwo) {
   EXPECT_EQ(0, Run({"-u"}));
   EXPECT_EQ(Progress(1, 4) + std::string(kBadRegionMessage) + "2\n", console_.text());
   EXPECT_EQ("", errors_.text());
+}
+
+TEST_F(RunTest, DraftersLayerIsShownOnceAndUsed) {
+  WriteExchange(kSquareInput);
+  EXPECT_EQ(0, Run({"-c", "-j", "-m", "-p", "/y\x81\x40\x82\x86"}));
+  EXPECT_EQ("kageo " KAGEO_VERSION "  " + std::string(kMovingInsideOfNinetyNine) + "\n" +
+                std::string(kLayerF),
+            console_.text());
+  EXPECT_EQ("", errors_.text());
+  std::string moved = Exchange();
+  // The run by hand with the layer as one digit.
+  WriteExchange(kSquareInput);
+  EXPECT_EQ(0, Run({"-u", "-c", "-m", "-p", "-yf"}));
+  EXPECT_EQ(moved, Exchange());
+  EXPECT_NE(moved.find("\r\nlyf\r\n"), std::string::npos);
+  // After the key, under -o.
+  console_.Clear();
+  WriteExchange(kSquareInput);
+  EXPECT_EQ(0, Run({"-c", "-j", "-o", "-e32", "-yF"}));
+  EXPECT_EQ("kageo " KAGEO_VERSION "  " + std::string(kMovingOutsideOfNine) + "\n" +
+                std::string(kKeyThreeTwo) + std::string(kLayerF),
+            console_.text());
+}
+
+TEST_F(RunTest, DraftersLayerThatCannotBeReadTouchesNoFile) {
+  // Wherever -j stands, every -y is read as a drafter typed it, the last one
+  // counting; nothing is an illegal option.
+  const std::vector<std::vector<std::string_view>> kRuns = {
+      {"-u", "-c", "-j", "/y"},
+      {"-u", "-c", "/y", "-j"},
+      {"-u", "-c", "-yF", "-j", "/y12"},
+  };
+  for (const std::vector<std::string_view>& arguments : kRuns) {
+    SCOPED_TRACE(arguments.back());
+    errors_.Clear();
+    WriteExchange(kSquareInput);
+    EXPECT_EQ(1, Run(arguments));
+    std::string text(arguments.back() == "-j" ? "" : arguments.back().substr(2));
+    EXPECT_EQ(ExplainedLine("Cannot read layer: \"" + text + "\"\n"), errors_.text());
+    EXPECT_EQ("", console_.text());
+    EXPECT_EQ(Files{kExchangeFileName}, folder_.Files());
+    EXPECT_EQ(kSquareInput, Exchange());
+  }
+  // A key and a layer that cannot be read: both are quoted.
+  errors_.Clear();
+  EXPECT_EQ(1, Run({"-u", "-c", "-j", "/e2x", "/yG"}));
+  EXPECT_EQ(ExplainedLine("Cannot read erase key: \"2x\"\n") +
+                ExplainedLine("Cannot read layer: \"G\"\n"),
+            errors_.text());
+  EXPECT_EQ(kSquareInput, Exchange());
+  // The banner says what the batch file would have done.
+  errors_.Clear();
+  EXPECT_EQ(1, Run({"-c", "-j", "-m", "/y"}));
+  EXPECT_EQ("kageo " KAGEO_VERSION "  " + std::string(kMovingInsideOfNinetyNine) + "\n",
+            console_.text());
+}
+
+TEST_F(RunTest, WithoutMinusJTheLayerKeepsItsOldGrammar) {
+  WriteExchange(kSquareInput);
+  EXPECT_EQ(0, Run({"-u", "-c", "/y"}));
+  EXPECT_EQ("\nIllegal Option.\n", errors_.text());
+  std::string erased = Exchange();
+  WriteExchange(kSquareInput);
+  EXPECT_EQ(0, Run({"-u", "-c"}));
+  EXPECT_EQ(erased, Exchange());
+  errors_.Clear();
+  WriteExchange(kSquareInput);
+  EXPECT_EQ(0, Run({"-u", "-c", "-y\x82\x65"}));
+  EXPECT_EQ("\nIllegal Option.\n", errors_.text());
+  EXPECT_EQ(erased, Exchange());
 }
 
 TEST_F(RunTest, UnderMinusJAFailedRunKeepsItsStatus) {

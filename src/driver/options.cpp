@@ -54,9 +54,10 @@ constexpr std::string_view kHelp =
     "              file holds (without -n more than 50000 are refused)\n"
     "  -y<h>       move instead of erase: what would be erased is written on\n"
     "              layer h (one hex digit, 0 to F) of its own layer group\n"
-    "  -j          as the batch files run it: -e takes two digits, spaces skipped,\n"
-    "              and refuses anything else; a one-line banner, the erase key\n"
-    "              shown; every message on standard error with a line in\n"
+    "  -j          as the batch files run it: -e takes two digits and -y one hex\n"
+    "              digit, full-width or not, spaces skipped, and anything else\n"
+    "              refuses the run; a one-line banner, the erase key and the\n"
+    "              layer shown; every message on standard error with a line in\n"
     "              Japanese after it, and status 2 after a message\n"
     "  --help, -?, /?  show this text and end\n"
     "  --version   show the version and end\n"
@@ -67,7 +68,8 @@ constexpr std::string_view kHelp =
     "       it then holds the error message for JW_CAD)\n"
     "  1    jwc_temp.txt was left as JW_CAD wrote it (more than 50000 records\n"
     "       without -n, another run in the same folder, a file could not be\n"
-    "       read or written, memory ran out, or an erase key -j cannot read)\n"
+    "       read or written, memory ran out, or an erase key or a layer -j\n"
+    "       cannot read)\n"
     "  2    (-j only) jwc_temp.txt was rewritten, after a message\n"
     "  255  jwc_temp.txt could not be opened, or the folder lets kageo create\n"
     "       no file (read-only, or not listable)\n"
@@ -81,7 +83,11 @@ constexpr unsigned char kFullWidthNine = 0x58;      // ９
 constexpr unsigned char kFullWidthSignLead = 0x81;  // ＋ is 0x81 0x7B, － 0x81 0x7C
 constexpr unsigned char kFullWidthPlus = 0x7B;
 constexpr unsigned char kFullWidthMinus = 0x7C;
-constexpr unsigned char kIdeographicSpace = 0x40;  // 　 is 0x81 0x40
+constexpr unsigned char kIdeographicSpace = 0x40;   // 　 is 0x81 0x40
+constexpr unsigned char kFullWidthCapitalA = 0x60;  // Ａ to Ｆ are 0x82 0x60 to 0x65
+constexpr unsigned char kFullWidthCapitalF = 0x65;
+constexpr unsigned char kFullWidthSmallA = 0x81;  // ａ to ｆ are 0x82 0x81 to 0x86
+constexpr unsigned char kFullWidthSmallF = 0x86;
 
 // The two bytes of text at pos, when there are two.
 bool IsPairAt(std::string_view text,
@@ -139,6 +145,42 @@ std::size_t DigitAt(std::string_view text, std::size_t pos, int& digit) {
   return 2;
 }
 
+// The hex digit at pos, ASCII or full-width, and the bytes it takes; 0
+// bytes when there is none.
+std::size_t HexDigitAt(std::string_view text, std::size_t pos, int& digit) {
+  if (std::optional<std::int16_t> ascii = ReadLayerDigit(text.substr(pos, 1))) {
+    digit = *ascii;
+    return 1;
+  }
+  if (std::size_t taken = DigitAt(text, pos, digit))
+    return taken;
+  if (IsPairAt(text, pos, kFullWidthLead, kFullWidthCapitalA, kFullWidthCapitalF)) {
+    digit = 10 + (static_cast<unsigned char>(text[pos + 1]) - kFullWidthCapitalA);
+    return 2;
+  }
+  if (IsPairAt(text, pos, kFullWidthLead, kFullWidthSmallA, kFullWidthSmallF)) {
+    digit = 10 + (static_cast<unsigned char>(text[pos + 1]) - kFullWidthSmallA);
+    return 2;
+  }
+  return 0;
+}
+
+// The blank a drafter may type anywhere in an answer, ASCII or ideographic,
+// and the bytes it takes; 0 bytes when there is none.
+std::size_t BlankAt(std::string_view text, std::size_t pos) {
+  if (text[pos] == ' ')
+    return 1;
+  return IsPairAt(text, pos, kFullWidthSignLead, kIdeographicSpace, kIdeographicSpace) ? 2 : 0;
+}
+
+// The option's letter in lower case, or '\0' when it has none.
+char OptionLetter(std::string_view argument) {
+  char letter = argument.size() > 1 ? argument[1] : '\0';
+  if (letter >= 'A' && letter <= 'Z')
+    letter = static_cast<char>(letter - 'A' + 'a');
+  return letter;
+}
+
 // "/?" and "-?", the Windows way of asking for help.
 bool IsQuestionMark(std::string_view argument) { return argument == "/?" || argument == "-?"; }
 
@@ -153,12 +195,8 @@ DraftersKeyReading ReadDraftersEraseKey(std::string_view text, EraseKey& key) {
   int count = 0;
   std::size_t pos = 0;
   while (pos < text.size()) {
-    if (text[pos] == ' ') {
-      ++pos;
-      continue;
-    }
-    if (IsPairAt(text, pos, kFullWidthSignLead, kIdeographicSpace, kIdeographicSpace)) {
-      pos += 2;
+    if (std::size_t blank = BlankAt(text, pos)) {
+      pos += blank;
       continue;
     }
     int digit = 0;
@@ -177,11 +215,26 @@ DraftersKeyReading ReadDraftersEraseKey(std::string_view text, EraseKey& key) {
   return DraftersKeyReading::Key;
 }
 
+std::optional<std::int16_t> ReadDraftersLayer(std::string_view text) {
+  std::optional<std::int16_t> layer;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    if (std::size_t blank = BlankAt(text, pos)) {
+      pos += blank;
+      continue;
+    }
+    int digit = 0;
+    std::size_t taken = HexDigitAt(text, pos, digit);
+    if (taken == 0 || layer.has_value())
+      return std::nullopt;
+    layer = static_cast<std::int16_t>(digit);
+    pos += taken;
+  }
+  return layer;
+}
+
 void ParseOption(std::string_view argument, RunOptions& options, TextSink& errors) {
-  char letter = argument.size() > 1 ? argument[1] : '\0';
-  if (letter >= 'A' && letter <= 'Z')
-    letter = static_cast<char>(letter - 'A' + 'a');
-  switch (letter) {
+  switch (OptionLetter(argument)) {
     case 'u':
       options.showBanner = false;
       break;
@@ -214,7 +267,11 @@ void ParseOption(std::string_view argument, RunOptions& options, TextSink& error
       options.numberText = NumberText::Shortest;
       break;
     case 'y':
-      if (std::optional<std::int16_t> layer = ReadLayerDigit(argument.substr(2))) {
+      // A drafter's answer is read as typed once every option is known: an
+      // answer that cannot be read refuses the run instead.
+      if (options.forDrafter) {
+        options.movedLayerText = std::string(argument.substr(2));
+      } else if (std::optional<std::int16_t> layer = ReadLayerDigit(argument.substr(2))) {
         options.movedLayer = layer;
       } else {
         errors.Write("\nIllegal Option.\n");
@@ -234,6 +291,19 @@ void ParseOption(std::string_view argument, RunOptions& options, TextSink& error
       errors.Write("\nIllegal Option.\n");
       break;
   }
+}
+
+RunOptions ScanOptions(std::span<const std::string_view> arguments, TextSink& errors) {
+  RunOptions options;
+  for (std::string_view argument : arguments) {
+    if (IsOption(argument) && OptionLetter(argument) == 'j')
+      options.forDrafter = true;
+  }
+  for (std::string_view argument : arguments) {
+    if (IsOption(argument))
+      ParseOption(argument, options, errors);
+  }
+  return options;
 }
 
 InformationRequest FindInformationRequest(std::span<const std::string_view> arguments) {

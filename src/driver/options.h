@@ -49,6 +49,9 @@ struct RunOptions {
   std::string eraseKeyText;  // what followed the letter of the last -e
   // -y<h>: what the run would erase is written on layer h (0 to 15) instead
   std::optional<std::int16_t> movedLayer;
+  // -j: what followed the letter of the last -y, read as a drafter typed it
+  // once the options are scanned; none without -y
+  std::optional<std::string> movedLayerText;
 };
 
 // What the -e value that a drafter typed reads as: two digits, ASCII or
@@ -57,11 +60,22 @@ struct RunOptions {
 enum class DraftersKeyReading { NoKey, Key, Unreadable };
 DraftersKeyReading ReadDraftersEraseKey(std::string_view text, EraseKey& key);
 
+// What the -y value that a drafter typed reads as: one hex digit, ASCII or
+// full-width (０ to ９, Ａ to Ｆ, ａ to ｆ), with ASCII and ideographic spaces
+// anywhere skipped; nothing when it is anything else, nothing at all included.
+std::optional<std::int16_t> ReadDraftersLayer(std::string_view text);
+
 // Applies one argument whose first character is "-" or "/". An unknown letter,
 // or none, writes "\nIllegal Option.\n" to errors and changes nothing. The
 // number of -e may be written in CP932 full-width digits and signs; -y takes
-// exactly one hex digit, and anything else after it is an illegal option.
+// exactly one hex digit, and anything else after it is an illegal option,
+// unless options.forDrafter is set: then the -y value is only kept, for
+// ReadDraftersLayer.
 void ParseOption(std::string_view argument, RunOptions& options, TextSink& errors);
+
+// The options of the arguments that are options, in their order, with -j
+// in force for all of them wherever it stands.
+RunOptions ScanOptions(std::span<const std::string_view> arguments, TextSink& errors);
 
 // True when the argument is an option: its first character is "-" or "/".
 bool IsOption(std::string_view argument);

@@ -329,24 +329,34 @@ int RunPasses(const RunOptions& options, FileSystem& fs, TextSink& console, Text
   return ReplaceExchangeFile(fs, work, std::move(output), std::move(exchange), errors);
 }
 
-// The run after the option scan. A drafter's erase key that cannot be read
-// ends it before any file is touched.
+// The run after the option scan. A drafter's erase key or layer that cannot
+// be read ends it before any file is touched.
 int RunWithOptions(RunOptions& options, FileSystem& fs, TextSink& console, TextSink& errors) {
   DraftersKeyReading key = DraftersKeyReading::NoKey;
+  bool unreadableLayer = false;
   if (options.forDrafter) {
     options.eraseKey = EraseKey{};
     key = ReadDraftersEraseKey(options.eraseKeyText, options.eraseKey);
+    if (options.movedLayerText.has_value()) {
+      options.movedLayer = ReadDraftersLayer(*options.movedLayerText);
+      unreadableLayer = !options.movedLayer.has_value();
+    }
   }
   if (options.showBanner && options.forDrafter)
     PrintDraftersBanner(options, console);
   else if (options.showBanner)
     PrintBanner(console);
-  if (key == DraftersKeyReading::Unreadable) {
+  if (key == DraftersKeyReading::Unreadable)
     ReportUnreadableKey(options.eraseKeyText, errors);
+  // Run without the layer, it would erase what the drafter meant to move.
+  if (unreadableLayer)
+    ReportUnreadableLayer(*options.movedLayerText, errors);
+  if (key == DraftersKeyReading::Unreadable || unreadableLayer)
     return kStatusFailed;
-  }
   if (key == DraftersKeyReading::Key)
     ShowEraseKey(options.eraseKey, console);
+  if (options.forDrafter && options.movedLayer.has_value())
+    ShowMovedLayer(*options.movedLayer, console);
 
   // A second run in the same folder would share the work file with this
   // one and interleave their results.
@@ -373,12 +383,8 @@ int RunTool(std::span<const std::string_view> arguments,
     if (AnswerInformationRequest(arguments, console))
       return kStatusDone;
     // The scan's messages wait until the options say how they are shown.
-    RunOptions options;
     StringSink optionMessages;
-    for (std::string_view argument : arguments) {
-      if (IsOption(argument))
-        ParseOption(argument, options, optionMessages);
-    }
+    RunOptions options = ScanOptions(arguments, optionMessages);
     if (options.forDrafter)
       drafter.Explain();
     drafter.messages().Write(optionMessages.text());

@@ -16,7 +16,8 @@ struct Point2 {
 struct LineShape {
   Point2 from;
   Point2 to;
-  int colour = 0;  // the lc value in force
+  int colour = 0;      // the lc value in force
+  bool moved = false;  // on the layer of -y: what kageo -y moved instead of erasing
 };
 
 // A circle, circular arc, ellipse or elliptic arc. A circle or arc has ratio
@@ -31,6 +32,7 @@ struct ConicShape {
   double start = 0.0;    // degrees, counter-clockwise
   double sweep = 360.0;  // degrees from start, counter-clockwise, in (0, 360]
   int colour = 0;
+  bool moved = false;
 
   bool IsWhole() const { return sweep == 360.0; }
 };
@@ -38,6 +40,7 @@ struct ConicShape {
 struct PointShape {
   Point2 at;
   int colour = 0;
+  bool moved = false;
 };
 
 // A text along its baseline vector; vertical texts (cv) stack their
@@ -49,6 +52,7 @@ struct TextShape {
   double cells = 0;  // the string's width in full-width character cells
   bool vertical = false;
   int colour = 0;
+  bool moved = false;
 };
 
 struct Drawing {

@@ -68,6 +68,12 @@ void DrawingReader::Read(std::string_view record) {
         colour_ = static_cast<std::int16_t>(value);
       break;
     }
+    case RecordKind::Layer: {
+      unsigned int value;
+      if (NumberScanner(FromPosition(record, 3)).ReadHex(value))
+        layer_ = static_cast<std::int16_t>(value);
+      break;
+    }
     case RecordKind::Line:
       ReadLine(record);
       break;
@@ -119,7 +125,7 @@ void DrawingReader::ReadLine(std::string_view record) {
   Segment segment;
   if (!ReadLineNumbers(record, segment))
     return;
-  LineShape line{{segment.x1, segment.y1}, {segment.x2, segment.y2}, colour_};
+  LineShape line{{segment.x1, segment.y1}, {segment.x2, segment.y2}, colour_, IsMoved()};
   if (line.from.x == line.to.x && line.from.y == line.to.y)
     return;
   if (IsDrawable({line.from.x, line.from.y, line.to.x, line.to.y}))
@@ -137,6 +143,7 @@ void DrawingReader::ReadCircle(std::string_view record) {
   conic.centre = {circle.centreX, circle.centreY};
   conic.radius = circle.radius;
   conic.colour = colour_;
+  conic.moved = IsMoved();
   bool ellipse = ellipses_ == EllipseReading::AsWithL ? IsCutEllipse(circle)
                                                       : circle.ratio > 0.0 && circle.ratio < 1.0;
   if (ellipse) {
@@ -177,27 +184,29 @@ void DrawingReader::ReadText(std::string_view record) {
   text.cells = Cp932Cells(bytes);
   text.vertical = record.size() > 1 && record[1] == 'v';
   text.colour = colour_;
+  text.moved = IsMoved();
   drawing_.texts.push_back(std::move(text));
 }
 
 void DrawingReader::ReadPoint(std::string_view record) {
   Point at{};
   if (ReadPointNumbers(record, at) && IsDrawable({at.x, at.y}))
-    drawing_.points.push_back(PointShape{{at.x, at.y}, colour_});
+    drawing_.points.push_back(PointShape{{at.x, at.y}, colour_, IsMoved()});
 }
 
 bool ReadExchangeFile(FileSystem& fs,
                       const std::string& name,
                       Drawing& drawing,
                       std::string& error,
-                      EllipseReading ellipses) {
+                      EllipseReading ellipses,
+                      MovedLayer movedLayer) {
   std::unique_ptr<InputFile> file = fs.OpenFollowingLinks(name);
   if (file == nullptr) {
     error = "cannot open " + name;
     return false;
   }
   auto lines = std::make_unique<DosLineReader>(*file);
-  DrawingReader reader(ellipses);
+  DrawingReader reader(ellipses, movedLayer);
   std::string record;
   while (lines->ReadLine(record)) reader.Read(record);
   if (lines->failed()) {

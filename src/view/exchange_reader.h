@@ -5,6 +5,8 @@
 #ifndef KAGEO_VIEW_EXCHANGE_READER_H_
 #define KAGEO_VIEW_EXCHANGE_READER_H_
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,10 +26,16 @@ namespace kageo::view {
 // circle) or with -l (every finite ratio above 0 is an ellipse).
 enum class EllipseReading { AsWithoutL, AsWithL };
 
+// The figures on this layer (-y: where kageo -y moved what it would erase)
+// are marked moved; the layer in force is the last ly record's, read as
+// kageo reads it. None: no figure is marked.
+using MovedLayer = std::optional<std::int16_t>;
+
 class DrawingReader {
  public:
   DrawingReader() = default;
-  explicit DrawingReader(EllipseReading ellipses) : ellipses_(ellipses) {}
+  explicit DrawingReader(EllipseReading ellipses, MovedLayer movedLayer = {})
+      : ellipses_(ellipses), movedLayer_(movedLayer) {}
   // One record, ending in its line feed.
   void Read(std::string_view record);
   // The drawing of every record read.
@@ -39,8 +47,13 @@ class DrawingReader {
   void ReadText(std::string_view record);
   void ReadPoint(std::string_view record);
 
+  // True when the figures read now lie on the moved layer.
+  bool IsMoved() const { return movedLayer_.has_value() && layer_ == *movedLayer_; }
+
   EllipseReading ellipses_ = EllipseReading::AsWithoutL;
+  MovedLayer movedLayer_;
   Drawing drawing_;
+  std::int16_t layer_ = 0;     // the ly value in force, 16 bits as kageo keeps it
   int colour_ = 0;             // the lc value in force, 16 bits as kageo keeps it
   bool regionPending_ = true;  // before the first comment record: hp records count
   RegionCorners corners_;      // as kageo -m reads the hp records
@@ -53,7 +66,8 @@ bool ReadExchangeFile(FileSystem& fs,
                       const std::string& name,
                       Drawing& drawing,
                       std::string& error,
-                      EllipseReading ellipses = EllipseReading::AsWithoutL);
+                      EllipseReading ellipses = EllipseReading::AsWithoutL,
+                      MovedLayer movedLayer = {});
 
 }  // namespace kageo::view
 

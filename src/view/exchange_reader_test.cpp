@@ -29,6 +29,32 @@ TEST(DrawingReaderTest, FiguresTakeTheColourInForce) {
   EXPECT_EQ(d.texts[0].colour, 3);  // 16 bits, as kageo keeps it
 }
 
+// Under -y<h> the figures read while layer h is in force are moved; an ly
+// record that cannot be read leaves the layer.
+TEST(DrawingReaderTest, FiguresOnTheMovedLayerAreMarked) {
+  const std::initializer_list<std::string_view> records = {
+      " 0 0 1 1\n",       "lyf\n", " 1 1 2 2\n", "ci 0 0 1\n", "pt 1 2\n",
+      "ch 0 0 1 0 \"a\n", "ly\n",  " 2 2 3 3\n", "ly2\n",      " 3 3 4 4\n"};
+  for (MovedLayer layer : {MovedLayer(0xf), MovedLayer()}) {
+    SCOPED_TRACE(layer ? "-yf" : "without -y");
+    DrawingReader reader(EllipseReading::AsWithoutL, layer);
+    for (std::string_view r : records) reader.Read(r);
+    Drawing d = reader.Finish();
+    ASSERT_EQ(d.lines.size(), 4u);
+    bool y = layer.has_value();
+    EXPECT_FALSE(d.lines[0].moved);
+    EXPECT_EQ(d.lines[1].moved, y);
+    EXPECT_EQ(d.lines[2].moved, y);
+    EXPECT_FALSE(d.lines[3].moved);
+    ASSERT_EQ(d.conics.size(), 1u);
+    EXPECT_EQ(d.conics[0].moved, y);
+    ASSERT_EQ(d.points.size(), 1u);
+    EXPECT_EQ(d.points[0].moved, y);
+    ASSERT_EQ(d.texts.size(), 1u);
+    EXPECT_EQ(d.texts[0].moved, y);
+  }
+}
+
 TEST(DrawingReaderTest, SkipsWhatKageoDoesNotHandleAsAFigure) {
   Drawing d = Read({
       " 1 2 3\n",             // a line record with three numbers is written back as read

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "files/replacement_file.h"
+#include "records/record_grammar.h"
 #include "view/cp932.h"
 #include "view/exchange_reader.h"
 #include "view/svg_picture.h"
@@ -12,8 +13,8 @@ namespace kageo::view {
 namespace {
 
 constexpr std::string_view kUsage =
-    "Usage: kageo-view [-l] [--english] BEFORE AFTER -o OUT.svg\n"
-    "       kageo-view [-l] [--english] FILE -o OUT.svg\n"
+    "Usage: kageo-view [-l] [-y<h>] [--english] BEFORE AFTER -o OUT.svg\n"
+    "       kageo-view [-l] [-y<h>] [--english] FILE -o OUT.svg\n"
     "\n"
     "Draws exchange files (jwc_temp.txt) as an SVG picture: BEFORE and AFTER side\n"
     "by side, on the same scale and in the same frame, or one FILE alone.\n"
@@ -36,6 +37,9 @@ constexpr std::string_view kUsage =
     "  -l          read ellipses as kageo -l does: every finite ratio above 0 other\n"
     "              than 1 makes an ellipse (a ratio of 2 too, otherwise a circle),\n"
     "              for files that kageo -l cut\n"
+    "  -y<h>       draw the figures on layer h (one hex digit, as kageo -y<h>\n"
+    "              takes it) dashed in the region's colour: what kageo -y moved\n"
+    "              there instead of erasing it\n"
     "  --english   titles and key in English\n"
     "  -h, --help  show this text\n"
     "\n"
@@ -48,6 +52,7 @@ struct ViewArguments {
   bool help = false;
   EllipseReading ellipses = EllipseReading::AsWithoutL;  // -l
   Language language = Language::Japanese;                // --english
+  MovedLayer movedLayer;                                 // -y<h>
 };
 
 void Report(TextSink& errors, std::string_view message) {
@@ -77,6 +82,8 @@ bool ParseArguments(std::span<const std::string_view> arguments,
       parsed.ellipses = EllipseReading::AsWithL;
     } else if (a == "--english") {
       parsed.language = Language::English;
+    } else if (a.starts_with("-y") && ReadLayerDigit(a.substr(2)).has_value()) {
+      parsed.movedLayer = ReadLayerDigit(a.substr(2));
     } else if (a.size() > 1 && a[0] == '-') {
       error = "unknown option " + std::string(a);
       return false;
@@ -183,7 +190,8 @@ int RunView(std::span<const std::string_view> arguments,
   }
   std::vector<Drawing> drawings(parsed.files.size());
   for (std::size_t i = 0; i < parsed.files.size(); ++i) {
-    if (!ReadExchangeFile(fs, parsed.files[i], drawings[i], error, parsed.ellipses)) {
+    if (!ReadExchangeFile(fs, parsed.files[i], drawings[i], error, parsed.ellipses,
+                          parsed.movedLayer)) {
       Report(errors, error);
       return kViewFailed;
     }

@@ -163,12 +163,57 @@ TEST(RunViewTest, LDrawsThePiecesOfACutEllipse) {
   }
 }
 
+// -y<h> draws what lies on layer h dashed in the region's colour, with an
+// entry in the key; the ghosts under the after panel stay grey and whole.
+TEST(RunViewTest, YDrawsTheMovedLayerDashed) {
+  TestFolder folder;
+  WriteFileBytes(folder.PathOf("before.txt"), "ly2\r\n#\r\n 0 5 3 5\r\n");
+  WriteFileBytes(folder.PathOf("after.txt"),
+                 "ly2\r\n#\r\n 0 5 1 5\r\nlyF\r\n 1 5 2 5\r\nly2\r\n 2 5 3 5\r\n");
+  DiskFileSystem fs(folder.path());
+  struct Case {
+    std::vector<std::string_view> arguments;
+    std::size_t dashed;  // lines dashed in the region's colour
+    std::string key;     // the key's entry for them, or nothing
+  };
+  const Case cases[] = {
+      // The middle line, and the key's swatch; 移した図形
+      {{"-yf", "before.txt", "after.txt", "-o", "out.svg"},
+       2,
+       ">\xe7\xa7\xbb\xe3\x81\x97\xe3\x81\x9f\xe5\x9b\xb3\xe5\xbd\xa2</text>"},
+      {{"--english", "-yF", "before.txt", "after.txt", "-o", "out.svg"}, 2, ">moved</text>"},
+      {{"-yF", "--english", "after.txt", "-o", "out.svg"}, 2, ">moved</text>"},
+      {{"-y3", "--english", "before.txt", "after.txt", "-o", "out.svg"}, 0, ""},
+      {{"before.txt", "after.txt", "-o", "out.svg"}, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments[0]);
+    ASSERT_EQ(RunWith(fs, c.arguments).status, kViewDone);
+    std::string svg;
+    ASSERT_TRUE(ReadFileBytes(folder.PathOf("out.svg"), svg));
+    std::size_t dashed = 0;
+    for (std::size_t at = svg.find("<line"); at != std::string::npos;
+         at = svg.find("<line", at + 1)) {
+      std::string line = svg.substr(at, svg.find("/>", at) - at);
+      if (line.find("stroke-dasharray=\"3 2\"") != std::string::npos &&
+          line.find("#e4002b") != std::string::npos)
+        ++dashed;
+    }
+    EXPECT_EQ(dashed, c.dashed);
+    if (c.key.empty()) {
+      EXPECT_EQ(svg.find(">moved<"), std::string::npos);
+    } else {
+      EXPECT_NE(svg.find(c.key), std::string::npos);
+    }
+  }
+}
+
 TEST(RunViewTest, HelpAndWrongArguments) {
   TestFolder folder;
   DiskFileSystem fs(folder.path());
   Result help = RunWith(fs, {"--help"});
   EXPECT_EQ(help.status, kViewDone);
-  EXPECT_NE(help.out.find("Usage: kageo-view [-l] [--english] BEFORE AFTER -o OUT.svg"),
+  EXPECT_NE(help.out.find("Usage: kageo-view [-l] [-y<h>] [--english] BEFORE AFTER -o OUT.svg"),
             std::string::npos);
   EXPECT_NE(help.out.find("parametric"), std::string::npos);
   struct Case {
@@ -182,6 +227,9 @@ TEST(RunViewTest, HelpAndWrongArguments) {
       {{"a"}, "kageo-view: no picture file given (-o OUT.svg)\n"},
       {{"a", "-o"}, "kageo-view: -o needs a file name\n"},
       {{"a", "-x", "-o", "x.svg"}, "kageo-view: unknown option -x\n"},
+      {{"a", "-y", "-o", "x.svg"}, "kageo-view: unknown option -y\n"},
+      {{"a", "-y10", "-o", "x.svg"}, "kageo-view: unknown option -y10\n"},
+      {{"a", "-yg", "-o", "x.svg"}, "kageo-view: unknown option -yg\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);

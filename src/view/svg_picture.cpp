@@ -34,10 +34,22 @@ constexpr const char* kGhostColour = "#d4d4d4";
 
 const char* ColourOf(int lc) { return lc >= 1 && lc <= 9 ? kPalette[lc - 1] : kOtherColour; }
 
-// How a figure is inked: in its lc colour, or as a ghost.
+// Figures kageo -y moved instead of erasing are drawn in the region's
+// colour, their lines and arcs dashed.
+constexpr const char* kMovedDashes = "3 2";
+
+// How a figure is inked: in its lc colour (in the region's when it was
+// moved), or as a ghost.
 enum class Ink { ByColour, Ghost };
 
-const char* InkOf(Ink ink, int lc) { return ink == Ink::Ghost ? kGhostColour : ColourOf(lc); }
+const char* InkOf(Ink ink, int lc, bool moved) {
+  if (ink == Ink::Ghost)
+    return kGhostColour;
+  return moved ? kRegionColour : ColourOf(lc);
+}
+
+// A moved line or arc is dashed, unless it is drawn as a ghost.
+bool IsDashed(Ink ink, bool moved) { return moved && ink != Ink::Ghost; }
 
 double Radians(double degrees) { return degrees * Pi() / 180.0; }
 double Degrees(double radians) { return radians * 180.0 / Pi(); }
@@ -159,7 +171,9 @@ void WriteLine(SvgWriter& w, const PixelMap& m, const LineShape& line, Ink ink) 
   w.Attribute("y1", m.Y(line.from.y));
   w.Attribute("x2", m.X(line.to.x));
   w.Attribute("y2", m.Y(line.to.y));
-  w.Attribute("stroke", InkOf(ink, line.colour));
+  w.Attribute("stroke", InkOf(ink, line.colour, line.moved));
+  if (IsDashed(ink, line.moved))
+    w.Attribute("stroke-dasharray", kMovedDashes);
   w.Raw("/>\n");
 }
 
@@ -194,7 +208,9 @@ void WriteConic(SvgWriter& w, const PixelMap& m, const ConicShape& c, Ink ink) {
     w.Open("path");
     w.Attribute("d", d);
   }
-  w.Attribute("stroke", InkOf(ink, c.colour));
+  w.Attribute("stroke", InkOf(ink, c.colour, c.moved));
+  if (IsDashed(ink, c.moved))
+    w.Attribute("stroke-dasharray", kMovedDashes);
   w.Raw("/>\n");
 }
 
@@ -204,7 +220,7 @@ void WritePoint(SvgWriter& w, const PixelMap& m, const PointShape& p, Ink ink) {
   w.Attribute("cx", m.X(p.at.x));
   w.Attribute("cy", m.Y(p.at.y));
   w.Attribute("r", kPointMark);
-  w.Attribute("fill", InkOf(ink, p.colour));
+  w.Attribute("fill", InkOf(ink, p.colour, p.moved));
   w.Attribute("stroke", "none");
   w.Raw("/>\n");
 }
@@ -242,7 +258,7 @@ void WriteText(SvgWriter& w, const PixelMap& m, const TextShape& t, Ink ink) {
     }
     if (angle != 0.0)
       w.Attribute("transform", Rotation(-angle, x, y));
-    w.Attribute("fill", InkOf(ink, t.colour));
+    w.Attribute("fill", InkOf(ink, t.colour, t.moved));
     w.Raw(">");
     w.Raw(EscapeXml(t.text));
     w.Raw("</text>\n");
@@ -255,7 +271,7 @@ void WriteText(SvgWriter& w, const PixelMap& m, const TextShape& t, Ink ink) {
   w.Attribute("class", "vertical");
   w.Attribute("font-size", size);
   w.Attribute("text-anchor", "middle");
-  w.Attribute("fill", InkOf(ink, t.colour));
+  w.Attribute("fill", InkOf(ink, t.colour, t.moved));
   if (length != 0.0 && angle != -90.0)
     w.Attribute("transform", Rotation(-(angle + 90.0), x, y));
   w.Raw(">\n");
@@ -372,8 +388,8 @@ bool IsEmpty(const Drawing& d) {
 }
 
 // The colours the panel's figures use, as a key beside the scale bar: lc 1
-// to 9 by number, every other value as one grey "other", then the ghosts'
-// grey when the panel shows any.
+// to 9 by number, every other value as one grey "other", the moved figures
+// of -y, dashed, then the ghosts' grey when the panel shows any.
 void WriteColourKey(SvgWriter& w,
                     const Drawing& d,
                     const Drawing* ghosts,
@@ -381,28 +397,42 @@ void WriteColourKey(SvgWriter& w,
                     double right,
                     double top) {
   std::set<int> used;
-  auto note = [&](int lc) { used.insert(lc >= 1 && lc <= 9 ? lc : 0); };
-  for (const LineShape& s : d.lines) note(s.colour);
-  for (const ConicShape& s : d.conics) note(s.colour);
-  for (const PointShape& s : d.points) note(s.colour);
-  for (const TextShape& s : d.texts) note(s.colour);
+  bool anyMoved = false;
+  auto note = [&](int lc, bool moved) {
+    if (moved)
+      anyMoved = true;
+    else
+      used.insert(lc >= 1 && lc <= 9 ? lc : 0);
+  };
+  for (const LineShape& s : d.lines) note(s.colour, s.moved);
+  for (const ConicShape& s : d.conics) note(s.colour, s.moved);
+  for (const PointShape& s : d.points) note(s.colour, s.moved);
+  for (const TextShape& s : d.texts) note(s.colour, s.moved);
   struct Entry {
     std::string label;
     const char* colour;
+    bool dashed;
   };
   std::vector<Entry> entries;
   // Grey last, after the numbered colours.
   for (auto lc = used.upper_bound(0); lc != used.end(); ++lc)
-    entries.push_back({ColourLabel(*lc, language), ColourOf(*lc)});
+    entries.push_back({ColourLabel(*lc, language), ColourOf(*lc), false});
   if (used.count(0) != 0)
-    entries.push_back({ColourLabel(0, language), kOtherColour});
+    entries.push_back({ColourLabel(0, language), kOtherColour, false});
+  if (anyMoved) {
+    // "移した図形" (moved figures)
+    entries.push_back({language == Language::English
+                           ? "moved"
+                           : "\xe7\xa7\xbb\xe3\x81\x97\xe3\x81\x9f\xe5\x9b\xb3\xe5\xbd\xa2",
+                       kRegionColour, true});
+  }
   if (ghosts != nullptr && !IsEmpty(*ghosts)) {
     // "消去した図形" (erased figures)
     entries.push_back(
         {language == Language::English
              ? "erased"
              : "\xe6\xb6\x88\xe5\x8e\xbb\xe3\x81\x97\xe3\x81\x9f\xe5\x9b\xb3\xe5\xbd\xa2",
-         kGhostColour});
+         kGhostColour, false});
   }
   if (entries.empty())
     return;
@@ -422,6 +452,8 @@ void WriteColourKey(SvgWriter& w,
     w.Attribute("y2", y);
     w.Attribute("stroke", e.colour);
     w.Attribute("stroke-width", 3.0);
+    if (e.dashed)
+      w.Attribute("stroke-dasharray", kMovedDashes);
     w.Raw("/>\n");
     w.Open("text");
     w.Attribute("x", x + kSwatch);

@@ -19,6 +19,7 @@ import zlib
 
 KAGEO_VIEW, KAGEO, SAMPLE = (os.path.abspath(a) for a in sys.argv[1:4])
 SVG = "{http://www.w3.org/2000/svg}"
+REGION = "#e4002b"  # the region's colour, which moved figures take
 GHOST = "#d4d4d4"  # what was erased, under the figures of the after panel
 
 # A square region (0,0)-(10,10) to read the picture's scale from, and one of
@@ -235,13 +236,13 @@ class SvgTest(unittest.TestCase):
         self.assertInked(image, p, 50.0, 10.0, "#222222")
         self.assertInked(image, p, 0.0, -40.0, "#9a9a9a")
 
-    def sample_picture(self, name, *options):
-        """The sample before and after kageo, drawn with the options into a
-        well-formed picture; its path."""
+    def sample_picture(self, name, *options, kageo_options=()):
+        """The sample before and after kageo (run with kageo_options), drawn
+        with the options into a well-formed picture; its path."""
         work = os.path.join(self.folder, name)
         os.mkdir(work)
         shutil.copy(SAMPLE, os.path.join(work, "jwc_temp.txt"))
-        self.assertEqual(subprocess.run([KAGEO, "-u", "-c"], cwd=work,
+        self.assertEqual(subprocess.run([KAGEO, "-u", "-c", *kageo_options], cwd=work,
                                         capture_output=True).returncode, 0)
         svg = os.path.join(self.folder, name + ".svg")
         result = run(KAGEO_VIEW, *options, SAMPLE, os.path.join(work, "jwc_temp.txt"), "-o", svg)
@@ -278,6 +279,25 @@ class SvgTest(unittest.TestCase):
         self.assertEqual(key[-1], "erased")
         self.assertTrue(all(k.startswith("colour ") or k in ("other", "erased") for k in key), key)
         self.render(svg)
+
+    def test_moved_figures_are_drawn_dashed_in_the_region_colour(self):
+        svg = self.sample_picture("moved", "-yF", kageo_options=("-yF",))
+        before, after = Picture(svg, "before"), Picture(svg, "after")
+        image = self.render(svg)
+        # The piece of the line inside the region went onto layer F: red over
+        # its ghost, the pieces outside as before.
+        self.assertInked(image, before, 2.0, 5.0, "#1f77b4")
+        self.assertInked(image, after, 2.0, 5.0, REGION)
+        self.assertInked(image, after, -2.0, 5.0, "#1f77b4")
+        dashed = [line for line in after.panel.find("%sg[@class='figures']" % SVG).findall(
+            "%sline" % SVG) if line.get("stroke") == REGION]
+        self.assertTrue(dashed and all(line.get("stroke-dasharray") == "3 2" for line in dashed))
+        key = [t.text for t in after.panel.find("%sg[@class='key']" % SVG).findall(
+            "%stext" % SVG)]
+        self.assertEqual(key[-2:], ["\u79fb\u3057\u305f\u56f3\u5f62",  # 移した図形
+                                    "\u6d88\u53bb\u3057\u305f\u56f3\u5f62"])  # 消去した図形
+        # Nothing of the before file lies on layer F.
+        self.assertNotIn(REGION, [line.get("stroke") for line in before.all("line")])
 
 
 if __name__ == "__main__":

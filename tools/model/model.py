@@ -16,7 +16,9 @@ in which the ellipse is a circle about the origin);
 they combine. -n lifts the limit of 50000 records.
 -y<h> writes what would be erased on layer h, each moved record and every
 other one after the ly line that puts the output on its layer when it is not
-there; they combine.
+there; they combine. Under -j (as the batch files run it) the -e and -y
+values are read as a drafter types them, and one that cannot be read
+refuses the run.
 """
 import ctypes
 import decimal
@@ -138,6 +140,8 @@ EXPLANATIONS = [(start.encode("cp932"), (line + "\n").encode("cp932")) for start
     ("Cannot lock file: ", "同じフォルダで kageo が動いています。図面は変わっていません。終わってから実行してください。"),
     ("Cannot read erase key: ",
      "消去キーは線色と線種の 2 桁の数字です（例：23）。図面は変わっていません。やり直してください。"),
+    ("Cannot read layer: ",
+     "移し先のレイヤは 0～9、A～F の 1 文字です（例：F）。図面は変わっていません。やり直してください。"),
     ("Cannot allocate memory", "メモリが足りません。図面は変わっていません。範囲を分けて実行してください。"),
     ("要素数オーバー", "選択した図形が多すぎます。図面は変わっていません。範囲を分けて実行してください。"),
     ("消去範囲の指定が変です pp=", "頂点の数が 3 点未満か多すぎます。図形は消えずに戻ります。頂点を指示し直してください。"),
@@ -168,6 +172,39 @@ def drafters_key(text):
     if not digits:
         return None
     return (digits[0], digits[1]) if len(digits) == 2 else False
+
+
+# The hex digits a drafter may type for -y under -j: ASCII in either case,
+# and the full-width ０ to ９, Ａ to Ｆ and ａ to ｆ.
+HEX_DIGITS = {}
+for k, c in enumerate("0123456789abcdef"):
+    HEX_DIGITS[c.encode()] = k
+    HEX_DIGITS[c.upper().encode()] = k
+    HEX_DIGITS[chr(0xFF10 + k if k < 10 else 0xFF21 + k - 10).encode("cp932")] = k
+    if k >= 10:
+        HEX_DIGITS[chr(0xFF41 + k - 10).encode("cp932")] = k
+
+
+def drafters_layer(text):
+    """The -y value as typed into the host's prompt under -j: the layer, or
+    None when it is not one hex digit (ASCII or full-width) once blanks and
+    ideographic spaces are left out."""
+    digits = []
+    i = 0
+    while i < len(text):
+        if text[i:i + 1] == b" ":
+            i += 1
+        elif text[i:i + 2] == IDEOGRAPHIC_SPACE:
+            i += 2
+        elif text[i:i + 1] in HEX_DIGITS:
+            digits.append(HEX_DIGITS[text[i:i + 1]])
+            i += 1
+        elif text[i:i + 2] in HEX_DIGITS:
+            digits.append(HEX_DIGITS[text[i:i + 2]])
+            i += 2
+        else:
+            return None
+    return digits[0] if len(digits) == 1 else None
 
 COUNT, RECORD = 0, 1
 
@@ -280,6 +317,7 @@ class Run:
         self.keyText = b""          # what followed the last -e
         self.noLimit = False        # -n: every record, however many
         self.moveLayer = None       # -y<h>: what would be erased goes on layer h
+        self.layerTexts = []        # what followed the letter of each -y, in order
         self.outLayer = 0           # -y: the layer the output is on, by its last ly line
         self.plSide = False         # -y: whether the open output polyline is a moved one
         self.rec = b""              # the record being handled, as read
@@ -287,6 +325,15 @@ class Run:
         for a in args:
             if a[:1] in (b"-", b"/"):
                 self.parse_option(a)
+        # By hand each -y takes one hex digit or is illegal (and leaves the
+        # layer as it was); under -j, wherever it stands, the last one is read
+        # as a drafter typed it, when the run begins.
+        if not self.forDrafter:
+            for text in self.layerTexts:
+                if len(text) == 1 and text in b"0123456789abcdefABCDEF":
+                    self.moveLayer = int(text, 16)
+                else:
+                    self.stderr += b"\nIllegal Option.\n"
         # The scan's messages wait for -j, wherever it stands.
         scanned, self.stderr = bytes(self.stderr), bytearray()
         self.tell(scanned)
@@ -355,8 +402,8 @@ class Run:
             self.forDrafter = True
         elif letter == b"n":
             self.noLimit = True
-        elif letter == b"y" and len(a) == 3 and a[2:3] in b"0123456789abcdefABCDEF":
-            self.moveLayer = int(a[2:3], 16)
+        elif letter == b"y":
+            self.layerTexts.append(a[2:])
         else:
             self.stderr += b"\nIllegal Option.\n"
 
@@ -1335,7 +1382,8 @@ def drafters_banner(R, version):
         raise ValueError("the model needs the version for the banner of -j")
     corners = "99" if R.manyCorners else "9"
     side = "外側" if R.eraseOutside else "内側"
-    return ("kageo %s  多角形（3～%s 点）の%sを消去します\n" % (version, corners, side)).encode("cp932")
+    done = "消さずに別のレイヤへ移します" if R.layerTexts else "消去します"
+    return ("kageo %s  多角形（3～%s 点）の%sを%s\n" % (version, corners, side, done)).encode("cp932")
 
 
 def run_records(R, data, version):
@@ -1343,14 +1391,22 @@ def run_records(R, data, version):
     if R.forDrafter:
         R.keyC = R.keyT = 0
         key = drafters_key(R.keyText)
+        if R.layerTexts:
+            R.moveLayer = drafters_layer(R.layerTexts[-1])
     if R.showBanner:
         R.stdout += drafters_banner(R, version) if R.forDrafter else BANNER
+    bad_layer = R.forDrafter and R.layerTexts and R.moveLayer is None
     if key is False:
         R.tell(b'Cannot read erase key: "%s"\n' % R.keyText)
+    if bad_layer:
+        R.tell(b'Cannot read layer: "%s"\n' % R.layerTexts[-1])
+    if key is False or bad_layer:
         return dict(files={"jwc_temp.txt": data}, stdout=bytes(R.stdout), stderr=bytes(R.stderr), rc=1)
     if key:
         R.keyC, R.keyT = key
         R.stdout += ("消去キー: 線色%d・線種%d\n" % key).encode("cp932")
+    if R.forDrafter and R.moveLayer is not None:
+        R.stdout += ("移し先のレイヤ: %X\n" % R.moveLayer).encode("cp932")
     lines = read_lines(data)
     count = len(lines) if R.noLimit else min(len(lines), 50001)
     if count > 50000 and not R.noLimit:
