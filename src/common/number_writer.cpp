@@ -185,28 +185,40 @@ constexpr int kLeadFractionBits = 52;
 constexpr std::uint64_t kLeadFractionMask = (std::uint64_t{1} << kLeadFractionBits) - 1;
 constexpr std::uint64_t kMillionthUp = (std::uint64_t{1} << kLeadFractionBits) / 1000000 + 1;
 
+// "000" to "999", four characters each, the fourth a filler.
+constexpr auto kThreeDigits = [] {
+  std::array<char, 4000> digits{};
+  for (int n = 0; n < 1000; ++n) {
+    digits[static_cast<std::size_t>(4 * n)] = static_cast<char>('0' + n / 100);
+    digits[static_cast<std::size_t>(4 * n + 1)] = static_cast<char>('0' + n / 10 % 10);
+    digits[static_cast<std::size_t>(4 * n + 2)] = static_cast<char>('0' + n % 10);
+  }
+  return digits;
+}();
+
 // Writes "d.dddddde" and the exponent's sign and digits.
 //
 // The digits (below 10^7) times kMillionthUp are digits / 10^6 in fixed point
 // with 52 fraction bits: the whole part is the lead digit, and each
-// multiplication of the fraction by 100 brings the next two digits into the
-// whole part. The fixed value lies above digits / 10^6 by less than
-// 10^7 * 0.63 / 2^52 < 1.4e-9, an excess that grows a hundredfold with each
-// pair, to less than 1.4e-7, 1.4e-5 and 1.4e-3. Below the lead digit and the
-// three pairs, the exact value's fraction is a multiple of 10^-6, 10^-4,
-// 10^-2 and 1, and so at most 1 - 10^-6, 1 - 10^-4, 1 - 10^-2 and 0: the
-// excess never carries into a whole part.
+// multiplication of the fraction by 1000 brings the next three digits into
+// the whole part. The fixed value lies above digits / 10^6 by less than
+// 10^7 * 0.63 / 2^52 < 1.4e-9, an excess that grows a thousandfold with each
+// step, to less than 1.4e-6 and 1.4e-3. Below the lead digit and the two
+// threes, the exact value's fraction is a multiple of 10^-6, 10^-3 and 1,
+// and so at most 1 - 10^-6, 1 - 10^-3 and 0: the excess never carries into a
+// whole part.
 [[gnu::always_inline]] inline char* PutDigitsAndExponent(char* p, SevenDigits rounded) {
   std::uint64_t fixed = std::uint64_t{rounded.digits} * kMillionthUp;
   p[0] = static_cast<char>('0' + (fixed >> kLeadFractionBits));
   p[1] = '.';
-  auto putPair = [&fixed](char* at) {
-    fixed = (fixed & kLeadFractionMask) * 100;
-    std::memcpy(at, &kTwoDigits[2 * (fixed >> kLeadFractionBits)], 2);
+  // Each three is written with its filler, which the next characters
+  // overwrite.
+  auto putThree = [&fixed](char* at) {
+    fixed = (fixed & kLeadFractionMask) * 1000;
+    std::memcpy(at, &kThreeDigits[4 * (fixed >> kLeadFractionBits)], 4);
   };
-  putPair(p + 2);
-  putPair(p + 4);
-  putPair(p + 6);
+  putThree(p + 2);
+  putThree(p + 5);
   p += 8;
   if (rounded.exponent > -100 && rounded.exponent < 100) {
     std::memcpy(p, &kExponentTails[rounded.exponent + 99], sizeof kExponentTails[0]);
