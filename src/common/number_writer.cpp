@@ -93,15 +93,16 @@ inline bool RoundInRangeToSevenDigitsQuickly(double magnitude,
   // Away from one half, adding one half carries exactly when the fraction is
   // above it.
   std::uint32_t digits = static_cast<std::uint32_t>((fixed + 0x80000000U) >> 32);
-  // Rounding up to 10^7 carries into the exponent: 9999999.5 is 1.000000e+07.
-  if (digits >= 10000000) {
+  if (digits - 1000000 >= 9000000) {
+    // Rounding up to 10^7 carries into the exponent: 9999999.5 is
+    // 1.000000e+07. Fewer than seven digits cannot happen while the exponent
+    // estimate is never above the true one; they fall back so that a wrong
+    // estimate never prints wrong digits.
+    if (digits != 10000000)
+      return false;
     digits = 1000000;
     ++exponent;
   }
-  // Cannot happen while the exponent estimate is never above the true one;
-  // kept so that a wrong estimate falls back instead of printing wrong digits.
-  if (digits < 1000000)
-    return false;
   result = {digits, exponent};
   return true;
 }
@@ -179,14 +180,45 @@ void PutTwoDigits(char* p, std::uint32_t n) {
   return digits + 0x3030303030303030ULL;
 }
 
+// 2^52 / 10^6 rounded up (2^52 is no multiple of 10^6).
+constexpr int kLeadFractionBits = 52;
+constexpr std::uint64_t kLeadFractionMask = (std::uint64_t{1} << kLeadFractionBits) - 1;
+constexpr std::uint64_t kMillionthUp = (std::uint64_t{1} << kLeadFractionBits) / 1000000 + 1;
+
+// "000" to "999", four characters each, the fourth a filler.
+constexpr auto kThreeDigits = [] {
+  std::array<char, 4000> digits{};
+  for (int n = 0; n < 1000; ++n) {
+    digits[static_cast<std::size_t>(4 * n)] = static_cast<char>('0' + n / 100);
+    digits[static_cast<std::size_t>(4 * n + 1)] = static_cast<char>('0' + n / 10 % 10);
+    digits[static_cast<std::size_t>(4 * n + 2)] = static_cast<char>('0' + n % 10);
+  }
+  return digits;
+}();
+
 // Writes "d.dddddde" and the exponent's sign and digits.
+//
+// The digits (below 10^7) times kMillionthUp are digits / 10^6 in fixed point
+// with 52 fraction bits: the whole part is the lead digit, and each
+// multiplication of the fraction by 1000 brings the next three digits into
+// the whole part. The fixed value lies above digits / 10^6 by less than
+// 10^7 * 0.63 / 2^52 < 1.4e-9, an excess that grows a thousandfold with each
+// step, to less than 1.4e-6 and 1.4e-3. Below the lead digit and the two
+// threes, the exact value's fraction is a multiple of 10^-6, 10^-3 and 1,
+// and so at most 1 - 10^-6, 1 - 10^-3 and 0: the excess never carries into a
+// whole part.
 [[gnu::always_inline]] inline char* PutDigitsAndExponent(char* p, SevenDigits rounded) {
-  // "0ddddddd" becomes "d.dddddd": the lead digit moves down over the '0'
-  // and the point takes its place.
-  const std::uint64_t characters = EightDigitCharacters(rounded.digits);
-  const std::uint64_t mantissa =
-      (characters & ~std::uint64_t{0xFFFF}) | ((characters >> 8) & 0xFF) | ('.' << 8);
-  std::memcpy(p, &mantissa, sizeof mantissa);
+  std::uint64_t fixed = std::uint64_t{rounded.digits} * kMillionthUp;
+  p[0] = static_cast<char>('0' + (fixed >> kLeadFractionBits));
+  p[1] = '.';
+  // Each three is written with its filler, which the next characters
+  // overwrite.
+  auto putThree = [&fixed](char* at) {
+    fixed = (fixed & kLeadFractionMask) * 1000;
+    std::memcpy(at, &kThreeDigits[4 * (fixed >> kLeadFractionBits)], 4);
+  };
+  putThree(p + 2);
+  putThree(p + 5);
   p += 8;
   if (rounded.exponent > -100 && rounded.exponent < 100) {
     std::memcpy(p, &kExponentTails[rounded.exponent + 99], sizeof kExponentTails[0]);
@@ -217,6 +249,13 @@ void PutTwoDigits(char* p, std::uint32_t n) {
       rounded = RoundToSevenDigits(magnitude);
     }
     return PutDigitsAndExponent(p, rounded);
+  }
+  // Zero, the commonest value off the quick path.
+  if ((bits << 1) == 0) {
+    *p = '-';
+    p += bits >> 63;
+    std::memcpy(p, "0.000000e+00", 12);
+    return p + 12;
   }
   // to_chars spells the special values differently on some runtimes.
   auto put = [&buffer](std::string_view text) {

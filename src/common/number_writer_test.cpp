@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cfloat>
 #include <charconv>
@@ -437,6 +438,48 @@ TEST(FormatEGlibcTest, NearTiesAndRangeEnds) {
         mismatches.Add(GlibcE(signedValue));
     }
   }
+}
+
+// Every double that lies exactly on a tie of the seventh digit is
+// (10 d + 5) * 10^q for seven digits d: (2 d + 1) * 5^(q + 1) * 2^q. Up from
+// q = 0 the odd part (2 d + 1) * 5^(q + 1) must stay below 2^53 (so q is at
+// most 12); below, 2 d + 1 must be a multiple of 5^(-q - 1) (so q is at least
+// -11), and the tie is the rest times 2^q. Thousands of the ties of each
+// exponent, their neighbours and their negatives, are written as glibc
+// writes them, and each tie goes to an even seventh digit.
+TEST(FormatEGlibcTest, ExactTiesOfTheSeventhDigit) {
+  Mismatches mismatches("\"%e\" of a tie");
+  int ties = 0;
+  for (int q = -11; q <= 12; ++q) {
+    // 5^|q + 1|.
+    std::uint64_t five = 1;
+    for (int k = 0; k < std::abs(q + 1); ++k) five *= 5;
+    // The odd multiples of five (of 1 from q = -1 up) that are 2 d + 1.
+    const std::uint64_t step = q < 0 ? 2 * five : 2;
+    const std::uint64_t first = q < 0 ? five : 1;
+    std::uint64_t odd = first;
+    while (odd < 2000001) odd += step;
+    const std::uint64_t count = (20000000 - odd + step - 1) / step;
+    const std::uint64_t stride = std::max<std::uint64_t>(1, count / 10000) * step;
+    for (; odd < 20000000; odd += stride) {
+      const std::uint64_t significand = q < 0 ? odd / five : odd * five;
+      if (significand >= std::uint64_t{1} << 53)
+        break;
+      const double tie = std::ldexp(static_cast<double>(significand), q);
+      const std::string text = GlibcE(tie);
+      ASSERT_EQ(text.size(), 12U) << text;
+      if ((text[7] - '0') % 2 != 0)
+        ADD_FAILURE() << text << " is not a tie";
+      ++ties;
+      for (double value : {tie, std::nextafter(tie, 0.0), std::nextafter(tie, kInf)}) {
+        for (double signedValue : {value, -value}) {
+          if (WrittenE(signedValue) != GlibcE(signedValue))
+            mismatches.Add(GlibcE(signedValue));
+        }
+      }
+    }
+  }
+  EXPECT_GT(ties, 150000);
 }
 
 TEST(FormatEGlibcTest, SameTextDecidedWithoutTexts) {
