@@ -9,9 +9,12 @@
 namespace kageo {
 namespace {
 
-// True when the bytes from begin to end begin with prefix.
+// True when the bytes from begin to end begin with prefix. Most lines
+// differ from it in their first byte, which is looked at first.
 bool BeginsWith(const char* begin, const char* end, std::string_view prefix) {
   if (static_cast<std::size_t>(end - begin) < prefix.size())
+    return false;
+  if (!prefix.empty() && *begin != prefix[0])
     return false;
   for (char c : prefix) {
     if (*begin++ != c)
@@ -22,9 +25,12 @@ bool BeginsWith(const char* begin, const char* end, std::string_view prefix) {
 
 }  // namespace
 
+// Only the bytes a search may look at past the end mark are cleared: the
+// block itself is always read into before it is searched.
 DosLineReader::DosLineReader(InputFile& file)
-    : file_(file), buffer_(new char[kBlockSize + 1 + kSearchSlack]()) {
+    : file_(file), buffer_(new char[kBlockSize + 1 + kSearchSlack]) {
   buffer_[0] = '\n';
+  std::memset(buffer_.get() + 1, 0, kSearchSlack);
 }
 
 bool DosLineReader::Fill() {
@@ -41,6 +47,7 @@ bool DosLineReader::Fill() {
     ended_ = true;
   }
   buffer_[size_] = '\n';
+  std::memset(buffer_.get() + size_ + 1, 0, kSearchSlack);
   return size_ > 0;
 }
 
