@@ -59,7 +59,7 @@ bool DosLineReader::ReadLine(std::string& line) {
   return true;
 }
 
-bool DosLineReader::ReadLine(std::string_view& line) {
+bool DosLineReader::ReadLineAnyhow(std::string_view& line) {
   midLine_ = false;
   if (pos_ == size_ && !Fill())
     return false;

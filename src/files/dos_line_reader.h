@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "files/file_system.h"
+#include "files/line_break_search.h"
 
 namespace kageo {
 
@@ -62,6 +63,10 @@ class DosLineReader {
 
  private:
   bool Fill();
+  // ReadLine(std::string_view&) for every line, the ones it takes inline too:
+  // at the end of the buffer, and for a line that cannot be handed out
+  // where it stands.
+  bool ReadLineAnyhow(std::string_view& line);
   // ReadLine through spill_, for any line.
   bool ReadLineSlowly(std::string& line);
   InputFile& file_;
@@ -75,6 +80,34 @@ class DosLineReader {
   bool midLine_ = false;  // pieces of the current line have been handed out
   std::string spill_;
 };
+
+// Inline for the lines of the DOS form and the lines that end in a line feed
+// alone, which end in the buffer: the record loop reads every record here.
+inline bool DosLineReader::ReadLine(std::string_view& line) {
+  if (pos_ != size_) {
+    char* start = buffer_.get() + pos_;
+    char* end = buffer_.get() + size_;
+    char* found = FindLineBreak(start);
+    if (found != end) {
+      if (*found == '\n') {
+        midLine_ = false;
+        pos_ += found + 1 - start;
+        line = std::string_view(start, found + 1 - start);
+        return true;
+      }
+      if (found + 1 != end && found[1] == '\n') {
+        // A line in the DOS form: its carriage return becomes its line feed,
+        // so that the line without it stands in the buffer.
+        midLine_ = false;
+        *found = '\n';
+        pos_ += found + 2 - start;
+        line = std::string_view(start, found + 1 - start);
+        return true;
+      }
+    }
+  }
+  return ReadLineAnyhow(line);
+}
 
 }  // namespace kageo
 
