@@ -61,25 +61,11 @@ bool DosLineReader::ReadLine(std::string& line) {
 
 bool DosLineReader::ReadLineAnyhow(std::string_view& line) {
   midLine_ = false;
-  if (pos_ == size_ && !Fill())
-    return false;
-  char* start = buffer_.get() + pos_;
-  char* end = buffer_.get() + size_;
-  char* found = FindLineBreak(start);
-  if (found != end) {
-    if (*found == '\n') {
-      pos_ += found + 1 - start;
-      line = std::string_view(start, found + 1 - start);
+  if (pos_ == size_) {
+    if (!Fill())
+      return false;
+    if (TakeLineInBuffer(line))
       return true;
-    }
-    if (found + 1 != end && found[1] == '\n') {
-      // A line in the DOS form: its carriage return becomes its line feed,
-      // so that the line without it stands in the buffer.
-      *found = '\n';
-      pos_ += found + 2 - start;
-      line = std::string_view(start, found + 1 - start);
-      return true;
-    }
   }
   if (!ReadLineSlowly(spill_))
     return false;

@@ -63,9 +63,12 @@ class DosLineReader {
 
  private:
   bool Fill();
-  // ReadLine(std::string_view&) for every line, the ones it takes inline too:
-  // at the end of the buffer, and for a line that cannot be handed out
-  // where it stands.
+  // Hands out the line at pos_, which holds one, where it stands when it
+  // ends in the buffer and has no carriage return but right before its line
+  // feed; false, with nothing read, for any other line.
+  bool TakeLineInBuffer(std::string_view& line);
+  // ReadLine(std::string_view&) for the lines TakeLineInBuffer does not
+  // take, and at the end of the buffer.
   bool ReadLineAnyhow(std::string_view& line);
   // ReadLine through spill_, for any line.
   bool ReadLineSlowly(std::string& line);
@@ -81,31 +84,35 @@ class DosLineReader {
   std::string spill_;
 };
 
-// Inline for the lines of the DOS form and the lines that end in a line feed
-// alone, which end in the buffer: the record loop reads every record here.
-inline bool DosLineReader::ReadLine(std::string_view& line) {
-  if (pos_ != size_) {
-    char* start = buffer_.get() + pos_;
-    char* end = buffer_.get() + size_;
-    char* found = FindLineBreak(start);
-    if (found != end) {
-      if (*found == '\n') {
-        midLine_ = false;
-        pos_ += found + 1 - start;
-        line = std::string_view(start, found + 1 - start);
-        return true;
-      }
-      if (found + 1 != end && found[1] == '\n') {
-        // A line in the DOS form: its carriage return becomes its line feed,
-        // so that the line without it stands in the buffer.
-        midLine_ = false;
-        *found = '\n';
-        pos_ += found + 2 - start;
-        line = std::string_view(start, found + 1 - start);
-        return true;
-      }
-    }
+// The lines of the DOS form and the lines that end in a line feed alone,
+// when they end in the buffer, are read inline: the record loop reads every
+// record here.
+inline bool DosLineReader::TakeLineInBuffer(std::string_view& line) {
+  char* start = buffer_.get() + pos_;
+  char* end = buffer_.get() + size_;
+  char* found = FindLineBreak(start);
+  if (found == end)
+    return false;
+  if (*found == '\n') {
+    midLine_ = false;
+    pos_ += found + 1 - start;
+    line = std::string_view(start, found + 1 - start);
+    return true;
   }
+  if (found + 1 == end || found[1] != '\n')
+    return false;
+  // A line in the DOS form: its carriage return becomes its line feed, so
+  // that the line without it stands in the buffer.
+  midLine_ = false;
+  *found = '\n';
+  pos_ += found + 2 - start;
+  line = std::string_view(start, found + 1 - start);
+  return true;
+}
+
+inline bool DosLineReader::ReadLine(std::string_view& line) {
+  if (pos_ != size_ && TakeLineInBuffer(line))
+    return true;
   return ReadLineAnyhow(line);
 }
 
