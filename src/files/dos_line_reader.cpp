@@ -9,9 +9,12 @@
 namespace kageo {
 namespace {
 
-// True when the bytes from begin to end begin with prefix.
+// True when the bytes from begin to end begin with prefix. Most lines
+// differ from it in their first byte, which is looked at first.
 bool BeginsWith(const char* begin, const char* end, std::string_view prefix) {
   if (static_cast<std::size_t>(end - begin) < prefix.size())
+    return false;
+  if (!prefix.empty() && *begin != prefix[0])
     return false;
   for (char c : prefix) {
     if (*begin++ != c)
@@ -22,9 +25,12 @@ bool BeginsWith(const char* begin, const char* end, std::string_view prefix) {
 
 }  // namespace
 
+// Only the bytes a search may look at past the end mark are cleared: the
+// block itself is always read into before it is searched.
 DosLineReader::DosLineReader(InputFile& file)
-    : file_(file), buffer_(new char[kBlockSize + 1 + kSearchSlack]()) {
+    : file_(file), buffer_(new char[kBlockSize + 1 + kSearchSlack]) {
   buffer_[0] = '\n';
+  std::memset(buffer_.get() + 1, 0, kSearchSlack);
 }
 
 bool DosLineReader::Fill() {
@@ -41,6 +47,7 @@ bool DosLineReader::Fill() {
     ended_ = true;
   }
   buffer_[size_] = '\n';
+  std::memset(buffer_.get() + size_ + 1, 0, kSearchSlack);
   return size_ > 0;
 }
 
@@ -52,27 +59,13 @@ bool DosLineReader::ReadLine(std::string& line) {
   return true;
 }
 
-bool DosLineReader::ReadLine(std::string_view& line) {
+bool DosLineReader::ReadLineAnyhow(std::string_view& line) {
   midLine_ = false;
-  if (pos_ == size_ && !Fill())
-    return false;
-  char* start = buffer_.get() + pos_;
-  char* end = buffer_.get() + size_;
-  char* found = FindLineBreak(start);
-  if (found != end) {
-    if (*found == '\n') {
-      pos_ += found + 1 - start;
-      line = std::string_view(start, found + 1 - start);
+  if (pos_ == size_) {
+    if (!Fill())
+      return false;
+    if (TakeLineInBuffer(line))
       return true;
-    }
-    if (found + 1 != end && found[1] == '\n') {
-      // A line in the DOS form: its carriage return becomes its line feed,
-      // so that the line without it stands in the buffer.
-      *found = '\n';
-      pos_ += found + 2 - start;
-      line = std::string_view(start, found + 1 - start);
-      return true;
-    }
   }
   if (!ReadLineSlowly(spill_))
     return false;

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "files/file_system.h"
+#include "files/line_break_search.h"
 
 namespace kageo {
 
@@ -62,6 +63,13 @@ class DosLineReader {
 
  private:
   bool Fill();
+  // Hands out the line at pos_, which holds one, where it stands when it
+  // ends in the buffer and has no carriage return but right before its line
+  // feed; false, with nothing read, for any other line.
+  bool TakeLineInBuffer(std::string_view& line);
+  // ReadLine(std::string_view&) for the lines TakeLineInBuffer does not
+  // take, and at the end of the buffer.
+  bool ReadLineAnyhow(std::string_view& line);
   // ReadLine through spill_, for any line.
   bool ReadLineSlowly(std::string& line);
   InputFile& file_;
@@ -75,6 +83,38 @@ class DosLineReader {
   bool midLine_ = false;  // pieces of the current line have been handed out
   std::string spill_;
 };
+
+// The lines of the DOS form and the lines that end in a line feed alone,
+// when they end in the buffer, are read inline: the record loop reads every
+// record here.
+inline bool DosLineReader::TakeLineInBuffer(std::string_view& line) {
+  char* start = buffer_.get() + pos_;
+  char* end = buffer_.get() + size_;
+  char* found = FindLineBreak(start);
+  if (found == end)
+    return false;
+  if (*found == '\n') {
+    midLine_ = false;
+    pos_ += found + 1 - start;
+    line = std::string_view(start, found + 1 - start);
+    return true;
+  }
+  if (found + 1 == end || found[1] != '\n')
+    return false;
+  // A line in the DOS form: its carriage return becomes its line feed, so
+  // that the line without it stands in the buffer.
+  midLine_ = false;
+  *found = '\n';
+  pos_ += found + 2 - start;
+  line = std::string_view(start, found + 1 - start);
+  return true;
+}
+
+inline bool DosLineReader::ReadLine(std::string_view& line) {
+  if (pos_ != size_ && TakeLineInBuffer(line))
+    return true;
+  return ReadLineAnyhow(line);
+}
 
 }  // namespace kageo
 
