@@ -76,14 +76,6 @@ inline Location LocatePieceProbe(
   return LocateProbe(region, {(from.x + to.x) / 2.0, (from.y + to.y) / 2.0}, keptSide, boundary);
 }
 
-// True when the middle of the piece counts as on the output's kept side.
-inline bool IsPieceOnKeptSide(const EraseRegion& region,
-                              Point from,
-                              Point to,
-                              const FigureOutput& out) {
-  return LocatePieceProbe(region, from, to, out.keptSide, out.boundary) == out.keptSide;
-}
-
 // The most "z%d\n" takes.
 inline constexpr std::size_t kMaxZLineLength = 1 + kMaxInt16DecimalLength + kMaxLineEndLength;
 

@@ -173,6 +173,30 @@ std::size_t BlankAt(std::string_view text, std::size_t pos) {
   return IsPairAt(text, pos, kFullWidthSignLead, kIdeographicSpace, kIdeographicSpace) ? 2 : 0;
 }
 
+// The digits of a value as a drafter types it, blanks anywhere skipped, each
+// read by digitAt: their count, or -1 when a character is no digit or there
+// are more than N.
+template <std::size_t N>
+int ReadTypedDigits(std::string_view text,
+                    std::size_t (*digitAt)(std::string_view, std::size_t, int&),
+                    int (&digits)[N]) {
+  std::size_t count = 0;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    if (std::size_t blank = BlankAt(text, pos)) {
+      pos += blank;
+      continue;
+    }
+    int digit = 0;
+    std::size_t taken = digitAt(text, pos, digit);
+    if (taken == 0 || count == N)
+      return -1;
+    digits[count++] = digit;
+    pos += taken;
+  }
+  return static_cast<int>(count);
+}
+
 // The option's letter in lower case, or '\0' when it has none.
 char OptionLetter(std::string_view argument) {
   char letter = argument.size() > 1 ? argument[1] : '\0';
@@ -192,23 +216,10 @@ bool IsOption(std::string_view argument) {
 
 DraftersKeyReading ReadDraftersEraseKey(std::string_view text, EraseKey& key) {
   int digits[2];
-  int count = 0;
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    if (std::size_t blank = BlankAt(text, pos)) {
-      pos += blank;
-      continue;
-    }
-    int digit = 0;
-    std::size_t taken = DigitAt(text, pos, digit);
-    if (taken == 0 || count == 2)
-      return DraftersKeyReading::Unreadable;
-    digits[count++] = digit;
-    pos += taken;
-  }
+  int count = ReadTypedDigits(text, DigitAt, digits);
   if (count == 0)
     return DraftersKeyReading::NoKey;
-  if (count == 1)
+  if (count != 2)
     return DraftersKeyReading::Unreadable;
   key.colour = static_cast<std::int16_t>(digits[0]);
   key.lineType = static_cast<std::int16_t>(digits[1]);
@@ -216,21 +227,10 @@ DraftersKeyReading ReadDraftersEraseKey(std::string_view text, EraseKey& key) {
 }
 
 std::optional<std::int16_t> ReadDraftersLayer(std::string_view text) {
-  std::optional<std::int16_t> layer;
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    if (std::size_t blank = BlankAt(text, pos)) {
-      pos += blank;
-      continue;
-    }
-    int digit = 0;
-    std::size_t taken = HexDigitAt(text, pos, digit);
-    if (taken == 0 || layer.has_value())
-      return std::nullopt;
-    layer = static_cast<std::int16_t>(digit);
-    pos += taken;
-  }
-  return layer;
+  int digit[1];
+  if (ReadTypedDigits(text, HexDigitAt, digit) != 1)
+    return std::nullopt;
+  return static_cast<std::int16_t>(digit[0]);
 }
 
 void ParseOption(std::string_view argument, RunOptions& options, TextSink& errors) {
